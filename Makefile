@@ -1,0 +1,30 @@
+# Thin front over the CMake presets. `make` builds both configurations and
+# leaves what a user installs in dist/; `make test` runs every test of both.
+.PHONY: all deps native win32 test test-native test-win32 bench clean
+
+all: native win32
+	mkdir -p dist
+	cp build/win32/Tamrix.dll dist/
+
+deps:
+	./scripts/install-deps
+
+native: deps
+	cmake --preset native >/dev/null
+	cmake --build --preset native
+
+win32: deps
+	cmake --preset win32 >/dev/null
+	cmake --build --preset win32
+
+test: all
+	ctest --preset native
+	ctest --preset win32
+
+bench: deps
+	cmake --preset bench >/dev/null
+	cmake --build --preset bench
+	./build/bench/bench/tamrix_bench
+
+clean:
+	rm -rf build dist

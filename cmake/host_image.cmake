@@ -1,0 +1,30 @@
+# The stand-in host image: a Windows program linked at the host's image base
+# with one zero-filled, writable and executable section first, spanning the
+# host's code and data addresses (and free space after them for records), so
+# that Tamrix.dll loaded into it writes where the host's bytes would be.
+#
+# The linker script is the linker's own default with that section put in
+# front of .text; it is derived at configure time.
+
+execute_process(
+  COMMAND ${CMAKE_CXX_COMPILER} -Wl,--verbose -x c /dev/null -o /dev/null
+  OUTPUT_VARIABLE _ld_verbose ERROR_QUIET)
+string(REGEX MATCH "==================================================\n(.*)\n==================================================" _ "${_ld_verbose}")
+set(_script "${CMAKE_MATCH_1}")
+set(_text_line ".text  __image_base__ + ( __section_alignment__ < 0x1000 ? . : __section_alignment__ ) :")
+string(FIND "${_script}" "${_text_line}" _at)
+if(_at EQUAL -1)
+  message(FATAL_ERROR "host_image: the linker's default script has no .text line to put the host image before")
+endif()
+string(REPLACE "${_text_line}"
+  ".hostimg __image_base__ + 0x1000 : { KEEP(*(.hostimg)) }\n  .text ALIGN(__section_alignment__) :"
+  _script "${_script}")
+set(TAMRIX_HOST_IMAGE_LDS "${CMAKE_BINARY_DIR}/host_image.ld")
+file(WRITE "${TAMRIX_HOST_IMAGE_LDS}" "${_script}\n")
+
+function(tamrix_host_image target)
+  target_sources(${target} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support/host_image.S)
+  target_link_options(${target} PRIVATE
+    -Wl,--image-base=0x400000 -Wl,--disable-dynamicbase -Wl,-T,${TAMRIX_HOST_IMAGE_LDS})
+  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${TAMRIX_HOST_IMAGE_LDS})
+endfunction()

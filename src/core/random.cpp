@@ -1,0 +1,3 @@
+#include "core/random.h"
+
+constinit std::uint32_t randomState = 1;

@@ -1,0 +1,95 @@
+#include "core/startup.h"
+
+#include <cmath>
+#include <cstdint>
+#include <ctime>
+
+#include "core/random.h"
+#include "core/state.h"
+#include "dated/calendar.h"
+#include "host/image_check.h"
+#include "host/patch_groups.h"
+#include "platform/platform.h"
+
+namespace {
+
+std::uint32_t readSetting(const char* section, const char* key, std::int32_t defaultValue) {
+    return platformProfileInt(section, key, defaultValue, kSettingsFile);
+}
+
+bool settingOn(const char* section, const char* key) { return readSetting(section, key, 1) != 0; }
+
+#define TAMRIX_INSTALL(call)            \
+    do {                                \
+        platformTraceStep(#call);       \
+        call;                           \
+    } while (0)
+
+void deriveWind() {
+    windFpsCos = 0.0f;
+    windFpsSin = 0.0f;
+    if (windVelocity <= 0) return;
+    const double angle = 2.0 * 3.1415926535 * windAngle / 360.0;
+    windFpsSin = static_cast<float>(std::sin(angle) * windVelocity * 6076.0 / 3600.0);
+    windFpsCos = static_cast<float>(std::cos(angle) * windVelocity * 6076.0 / 3600.0);
+}
+
+double chanceFromSettings() {
+    if (!settingOn("Engine", "Damage")) return 0.0;
+    std::int32_t chances = static_cast<std::int32_t>(readSetting("Engine", "Chances", 20));
+    if (chances < 1) chances = 1;
+    if (chances > 100) chances = 100;
+    return chances / 100.0;
+}
+
+// The absolute temperature must stay positive up to 35000 feet, where the
+// model's temperature stops falling (by 64.008 degrees from sea level).
+bool temperatureUsable(float celsius) { return static_cast<double>(celsius) - 64.008 + 273.15 > 0.0; }
+
+}  // namespace
+
+void initializePlugin() {
+    seedRandom(static_cast<std::uint32_t>(std::time(nullptr)));
+    fuel_mix = 0.0f;
+    hostProcess = platformCurrentProcess();
+    hostImageMatches = mainImageIsHost();
+
+    TAMRIX_INSTALL(installAircraftHook());
+    if (settingOn("System", "Info")) TAMRIX_INSTALL(installInfoLinePatch());
+    if (settingOn("Gun", "Unjam")) TAMRIX_INSTALL(installUnjamHook());
+    const std::uint32_t rearmSeconds = readSetting("Gun", "TamrixDT", 10);
+    if (rearmSeconds != 10) TAMRIX_INSTALL(installRearmTimePatch(static_cast<float>(rearmSeconds)));
+    if (settingOn("Gun", "Tamrix")) TAMRIX_INSTALL(installRearmPatch());
+
+    windVelocity = static_cast<std::int32_t>(readSetting("Wind", "Velocity", 0));
+    windAngle = static_cast<std::int32_t>(readSetting("Wind", "Angle", 0));
+    deriveWind();
+    TAMRIX_INSTALL(installMotionHook());
+
+    engine_type = readSetting("Engine", "Type", 0);
+    TAMRIX_INSTALL(installMixtureKeyHooks());
+    TAMRIX_INSTALL(installThrottleHook());
+    rotary_constant = readSetting("Engine", "A", 60);
+    stationary_constant = readSetting("Engine", "B", 25);
+
+    if (settingOn("System", "NoLandFM")) TAMRIX_INSTALL(installLandingPatch());
+    if (settingOn("System", "DateDir")) {
+        TAMRIX_INSTALL(installFileRouting());
+        TAMRIX_INSTALL(installCampaignStartPatches());
+        if (hostImageMatches) TAMRIX_INSTALL(setDefaultCampaignDay(dayNumberFromDate(7, 1, 1918)));
+    }
+    if (settingOn("System", "ExtraSQs")) TAMRIX_INSTALL(installExtraSquadronPatches());
+    if (settingOn("System", "FrontGuns")) TAMRIX_INSTALL(installFrontGunPatches());
+
+    damageChance = chanceFromSettings();
+
+    // A sea level that leaves the model without a positive density or
+    // absolute temperature would put non-finite numbers into the host's
+    // engine output; such a setting takes its default.
+    const float temperature = static_cast<float>(static_cast<std::int32_t>(readSetting("Engine", "Temperature", 15)));
+    seaLevelTemperature = temperatureUsable(temperature) ? temperature : 15.0f;
+    const std::uint32_t pressureMmHg = readSetting("Engine", "Pressure", 760);
+    seaLevelPressure = static_cast<float>((pressureMmHg != 0 ? pressureMmHg : 760u) * static_cast<double>(133.322f));
+
+    TAMRIX_INSTALL(installMaxPowerKey());
+}

@@ -1,0 +1,3 @@
+#include "core/exports.h"
+
+std::int32_t TAMRIX_STDCALL getVersion() { return 1163; }

@@ -1,0 +1,11 @@
+// Day numbers: the integer part of the Julian date at 0 hours of the civil
+// day, Gregorian rules for every year (1 July 1918 is 2421775).
+#pragma once
+
+#include <cstdint>
+
+std::int32_t dayNumberFromDate(std::uint32_t month, std::uint32_t day, std::uint32_t year);
+
+// Stores the day that stands for the current one while the host has no
+// campaign record.
+void setDefaultCampaignDay(std::int32_t dayNumber);

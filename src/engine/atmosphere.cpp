@@ -1,0 +1,3 @@
+#include "core/exports.h"
+
+std::uint32_t TAMRIX_ECX_CALL computeAirDensity(HostAddr) { return 0; }

@@ -1,0 +1,3 @@
+#include "core/exports.h"
+
+void TAMRIX_STDCALL updateLinearMotion(HostAddr, HostAddr) {}

@@ -1,0 +1,58 @@
+#include "standin/recorder.h"
+
+#include <cstring>
+
+#include "host/addresses.h"
+#include "standin/fake_host.h"
+
+namespace {
+
+std::vector<PlatformEvent> events;
+int writeCount = 0;
+int failingWrite = -1;
+MainImage mainImage = fittingMainImage();
+char processToken;  // its address is the process pseudo-handle
+
+}  // namespace
+
+const std::vector<PlatformEvent>& platformEvents() { return events; }
+
+void clearPlatformEvents() {
+    events.clear();
+    writeCount = 0;
+    failingWrite = -1;
+}
+
+void failPlatformWrite(int index) { failingWrite = index; }
+
+MainImage fittingMainImage() { return MainImage{kHostImageBase, 0x14C, kFakeHostEnd - kHostImageBase}; }
+
+void setStandinMainImage(MainImage image) { mainImage = image; }
+
+MainImage platformMainImage() { return mainImage; }
+
+ProcessHandle platformCurrentProcess() { return &processToken; }
+
+bool platformWriteMemory(ProcessHandle process, HostAddr addr, const void* bytes, std::uint32_t length) {
+    PlatformEvent event{PlatformEvent::Write, {}, addr, {}, length, true};
+    const auto* p = static_cast<const std::uint8_t*>(bytes);
+    event.bytes.assign(p, p + length);
+    const bool fail = writeCount++ == failingWrite || process != &processToken;
+    if (!fail) {
+        if (std::uint8_t* dest = fakeHostBytes(addr, length)) std::memcpy(dest, bytes, length);
+    }
+    event.succeeded = !fail;
+    events.push_back(std::move(event));
+    return !fail;
+}
+
+bool platformFlushCode(ProcessHandle, HostAddr addr, std::uint32_t length) {
+    events.push_back(PlatformEvent{PlatformEvent::Flush, {}, addr, {}, length, true});
+    return true;
+}
+
+void platformTraceStep(const char* step) { events.push_back(PlatformEvent{PlatformEvent::Step, step, 0, {}, 0, true}); }
+
+void recordProfileRead(const char* section, const char* key) {
+    events.push_back(PlatformEvent{PlatformEvent::ProfileRead, std::string(section) + "." + key, 0, {}, 0, true});
+}
