@@ -1,0 +1,21 @@
+// The model of the air: temperature and pressure falling linearly from the
+// sea-level settings, density from the gas law, the ideal-mixture mapping.
+#pragma once
+
+#include <cstdint>
+
+#include "host/memory.h"
+
+double temperatureAtAltitude(double seaLevelTemp, double altitudeFt);   // degrees Celsius, unrounded
+double pressureAtAltitude(double seaLevelPressure, double altitudeFt);  // pascal, unrounded
+double airDensity(double temperature, double pressure);                 // slugs per cubic foot, unrounded
+
+// Density at the altitude over density at sea level, from the sea-level settings.
+double densityRatio(double altitudeFt);
+
+// (x - 5) * 0.4 + 2.5, rounded to a float.
+float idealMixtureFor(double airFigure);
+
+// The logic behind computeAirDensity: the density's float bits; writes the
+// record's Mach number.
+std::uint32_t airDensityOfRecord(HostAddr flightState);

@@ -1,0 +1,10 @@
+// The engine output routines, and the dispatch by engine_type that the motion
+// step and the throttle hook share.
+#pragma once
+
+void updateRotaryFixedAir();     // types 1 and 2
+void updateRotaryWithAir();      // type 3
+void updateStationaryWithAir();  // types 4 and 5
+
+// Runs the routine of engine_type; nothing for type 0 or above 5.
+void updateEngineForType();
