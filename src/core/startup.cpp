@@ -19,10 +19,11 @@ std::uint32_t readSetting(const char* section, const char* key, std::int32_t def
 
 bool settingOn(const char* section, const char* key) { return readSetting(section, key, 1) != 0; }
 
-#define TAMRIX_INSTALL(call)            \
+// Runs one step of start-up, marking it by name for the tests of the order.
+#define TAMRIX_STEP(step, ...)          \
     do {                                \
-        platformTraceStep(#call);       \
-        call;                           \
+        platformTraceStep(#step);       \
+        step(__VA_ARGS__);              \
     } while (0)
 
 void deriveWind() {
@@ -54,32 +55,32 @@ void initializePlugin() {
     hostProcess = platformCurrentProcess();
     hostImageMatches = mainImageIsHost();
 
-    TAMRIX_INSTALL(installAircraftHook());
-    if (settingOn("System", "Info")) TAMRIX_INSTALL(installInfoLinePatch());
-    if (settingOn("Gun", "Unjam")) TAMRIX_INSTALL(installUnjamHook());
+    TAMRIX_STEP(installAircraftHook);
+    if (settingOn("System", "Info")) TAMRIX_STEP(installInfoLinePatch);
+    if (settingOn("Gun", "Unjam")) TAMRIX_STEP(installUnjamHook);
     const std::uint32_t rearmSeconds = readSetting("Gun", "TamrixDT", 10);
-    if (rearmSeconds != 10) TAMRIX_INSTALL(installRearmTimePatch(static_cast<float>(rearmSeconds)));
-    if (settingOn("Gun", "Tamrix")) TAMRIX_INSTALL(installRearmPatch());
+    if (rearmSeconds != 10) TAMRIX_STEP(installRearmTimePatch, static_cast<float>(rearmSeconds));
+    if (settingOn("Gun", "Tamrix")) TAMRIX_STEP(installRearmPatch);
 
     windVelocity = static_cast<std::int32_t>(readSetting("Wind", "Velocity", 0));
     windAngle = static_cast<std::int32_t>(readSetting("Wind", "Angle", 0));
     deriveWind();
-    TAMRIX_INSTALL(installMotionHook());
+    TAMRIX_STEP(installMotionHook);
 
     engine_type = readSetting("Engine", "Type", 0);
-    TAMRIX_INSTALL(installMixtureKeyHooks());
-    TAMRIX_INSTALL(installThrottleHook());
+    TAMRIX_STEP(installMixtureKeyHooks);
+    TAMRIX_STEP(installThrottleHook);
     rotary_constant = readSetting("Engine", "A", 60);
     stationary_constant = readSetting("Engine", "B", 25);
 
-    if (settingOn("System", "NoLandFM")) TAMRIX_INSTALL(installLandingPatch());
+    if (settingOn("System", "NoLandFM")) TAMRIX_STEP(installLandingPatch);
     if (settingOn("System", "DateDir")) {
-        TAMRIX_INSTALL(installFileRouting());
-        TAMRIX_INSTALL(installCampaignStartPatches());
-        if (hostImageMatches) TAMRIX_INSTALL(setDefaultCampaignDay(dayNumberFromDate(7, 1, 1918)));
+        TAMRIX_STEP(installFileRouting);
+        TAMRIX_STEP(installCampaignStartPatches);
+        if (hostImageMatches) TAMRIX_STEP(setDefaultCampaignDay, dayNumberFromDate(7, 1, 1918));
     }
-    if (settingOn("System", "ExtraSQs")) TAMRIX_INSTALL(installExtraSquadronPatches());
-    if (settingOn("System", "FrontGuns")) TAMRIX_INSTALL(installFrontGunPatches());
+    if (settingOn("System", "ExtraSQs")) TAMRIX_STEP(installExtraSquadronPatches);
+    if (settingOn("System", "FrontGuns")) TAMRIX_STEP(installFrontGunPatches);
 
     damageChance = chanceFromSettings();
 
@@ -91,5 +92,5 @@ void initializePlugin() {
     const std::uint32_t pressureMmHg = readSetting("Engine", "Pressure", 760);
     seaLevelPressure = static_cast<float>((pressureMmHg != 0 ? pressureMmHg : 760u) * static_cast<double>(133.322f));
 
-    TAMRIX_INSTALL(installMaxPowerKey());
+    TAMRIX_STEP(installMaxPowerKey);
 }

@@ -93,7 +93,7 @@ std::uint32_t parseInteger(const std::string& text) {
 
 std::uint32_t platformProfileInt(const char* section, const char* key, std::int32_t defaultValue,
                                  const char* fileName) {
-    recordProfileRead(section, key);
+    recordProfileRead(section, key, fileName);
     std::string value;
     if (!findValue(section, key, fileName, value) || value.empty()) return static_cast<std::uint32_t>(defaultValue);
     return parseInteger(value);

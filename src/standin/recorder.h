@@ -17,6 +17,7 @@ struct PlatformEvent {
     std::vector<std::uint8_t> bytes; // Write
     std::uint32_t length = 0;        // Write, Flush
     bool succeeded = true;           // Write
+    std::string file;                // ProfileRead: the settings file named
 };
 
 const std::vector<PlatformEvent>& platformEvents();
@@ -27,7 +28,7 @@ void clearPlatformEvents();
 void failPlatformWrite(int index);
 
 // Called by the stand-in settings reader for each read.
-void recordProfileRead(const char* section, const char* key);
+void recordProfileRead(const char* section, const char* key, const char* fileName);
 
 // What platformMainImage() answers; by default an image that fits.
 void setStandinMainImage(MainImage image);
