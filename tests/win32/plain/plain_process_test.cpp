@@ -1,0 +1,53 @@
+// Tamrix.dll loaded into an ordinary Windows program: the program's own
+// image sits at the host's base address but is far smaller than the host's,
+// so start-up must read its settings and write nothing into the process.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+// Host addresses that start-up writes when it takes the process for the host.
+const std::uint32_t kHostWriteSites[] = {0x491FD9, 0x4068C2, 0x4037D6, 0x403808, 0x49368A, 0x564E20,
+                                         0x4178C7, 0x46F77F, 0x507AD2, 0x5A5920, 0x897524, 0x89753C};
+
+// The bytes at addr, or an empty vector when that memory cannot be read.
+std::vector<unsigned char> bytesAt(std::uint32_t addr, std::size_t length) {
+    MEMORY_BASIC_INFORMATION info;
+    void* p = reinterpret_cast<void*>(std::uintptr_t{addr});
+    if (VirtualQuery(p, &info, sizeof info) == 0 || info.State != MEM_COMMIT ||
+        (info.Protect & (PAGE_NOACCESS | PAGE_GUARD)) != 0)
+        return {};
+    const auto* b = static_cast<const unsigned char*>(p);
+    return std::vector<unsigned char>(b, b + length);
+}
+
+TEST(PlainProcess, StartUpReadsSettingsAndWritesNothing) {
+    ASSERT_EQ(reinterpret_cast<std::uintptr_t>(GetModuleHandleA(nullptr)), 0x400000u);
+    std::FILE* file = std::fopen("Tamrix.ini", "wb");
+    ASSERT_NE(file, nullptr);
+    std::fputs("[Engine]\r\nType=4\r\nB=33\r\n[Gun]\r\nTamrixDT=30\r\n", file);
+    std::fclose(file);
+
+    std::vector<std::vector<unsigned char>> before;
+    for (std::uint32_t site : kHostWriteSites) before.push_back(bytesAt(site, 32));
+
+    HMODULE module = LoadLibraryA(TAMRIX_DLL_PATH);
+    std::remove("Tamrix.ini");
+    ASSERT_NE(module, nullptr) << GetLastError();
+
+    for (std::size_t i = 0; i < before.size(); ++i)
+        EXPECT_EQ(bytesAt(kHostWriteSites[i], 32), before[i]) << "at 0x" << std::hex << kHostWriteSites[i];
+    EXPECT_EQ(*reinterpret_cast<std::uint32_t*>(GetProcAddress(module, "engine_type")), 4u);
+    EXPECT_EQ(*reinterpret_cast<std::uint32_t*>(GetProcAddress(module, "stationary_constant")), 33u);
+    auto getVersion = reinterpret_cast<int(__stdcall*)()>(GetProcAddress(module, "getVersion"));
+    EXPECT_EQ(getVersion(), 1163);
+    FreeLibrary(module);
+}
+
+}  // namespace
