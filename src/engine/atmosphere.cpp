@@ -1,3 +1,75 @@
-#include "core/exports.h"
+#include "engine/atmosphere.h"
 
-std::uint32_t TAMRIX_ECX_CALL computeAirDensity(HostAddr) { return 0; }
+#include <bit>
+#include <cmath>
+
+#include "core/exports.h"
+#include "core/state.h"
+#include "host/addresses.h"
+
+namespace {
+
+// Single-precision model constants, widened where they are used; only the
+// factor of the speed of sound is a double.
+constexpr float kLapsePerMetre = 0.006f;          // degrees per metre
+constexpr float kMetresPerFoot = 0.3048f;
+constexpr float kPressureDropPerMetre = 6.932744f; // pascal per metre
+constexpr float kCelsiusToKelvin = 273.15f;
+constexpr float kGasConstant = 287.05f;            // J/(kg K)
+constexpr float kKgM3ToSlugFt3 = 0.00194f;
+constexpr float kIsothermalAbove = 35000.0f;       // feet
+constexpr float kKelvinToRankine = 1.8f;
+constexpr double kSoundSpeedFactor = 2402.82;      // ft^2/(s^2 degR)
+
+constexpr double d(float value) { return static_cast<double>(value); }
+
+// The temperature stops falling above 35000 feet; the pressure does not.
+double temperatureAltitude(double altitudeFt) {
+    return altitudeFt > d(kIsothermalAbove) ? d(kIsothermalAbove) : altitudeFt;
+}
+
+// Temperature and pressure at the altitude from the sea-level settings,
+// each rounded to a float as it is kept.
+float temperatureAt(double altitudeFt) {
+    return static_cast<float>(temperatureAtAltitude(d(seaLevelTemperature), temperatureAltitude(altitudeFt)));
+}
+float pressureAt(double altitudeFt) {
+    return static_cast<float>(pressureAtAltitude(d(seaLevelPressure), altitudeFt));
+}
+
+}  // namespace
+
+double temperatureAtAltitude(double seaLevelTemp, double altitudeFt) {
+    return seaLevelTemp - (d(kLapsePerMetre) * altitudeFt) * d(kMetresPerFoot);
+}
+
+double pressureAtAltitude(double seaLevelPressureValue, double altitudeFt) {
+    return seaLevelPressureValue - (d(kPressureDropPerMetre) * altitudeFt) * d(kMetresPerFoot);
+}
+
+double airDensity(double temperature, double pressure) {
+    return pressure / ((temperature + d(kCelsiusToKelvin)) * d(kGasConstant)) * d(kKgM3ToSlugFt3);
+}
+
+double densityRatio(double altitudeFt) {
+    const float density = static_cast<float>(airDensity(temperatureAt(altitudeFt), pressureAt(altitudeFt)));
+    const float seaLevelDensity = static_cast<float>(airDensity(seaLevelTemperature, seaLevelPressure));
+    return d(density) / d(seaLevelDensity);
+}
+
+float idealMixtureFor(double airFigure) {
+    return static_cast<float>((airFigure - 5.0) * d(0.4f) + 2.5);
+}
+
+std::uint32_t airDensityOfRecord(HostAddr flightState) {
+    const double altitude = hostRead<float>(flightState + kFlightAltitude);
+    const double velocity = hostRead<float>(flightState + kFlightVelocity);
+    const float temperature = temperatureAt(altitude);
+    const float density = static_cast<float>(airDensity(temperature, pressureAt(altitude)));
+    const float rankine = static_cast<float>((d(temperature) + d(kCelsiusToKelvin)) * d(kKelvinToRankine));
+    const double speedOfSound = std::sqrt(d(rankine) * kSoundSpeedFactor);
+    hostWrite<float>(flightState + kFlightMach, static_cast<float>(velocity / speedOfSound));
+    return std::bit_cast<std::uint32_t>(density);
+}
+
+std::uint32_t TAMRIX_ECX_CALL computeAirDensity(HostAddr flightState) { return airDensityOfRecord(flightState); }
