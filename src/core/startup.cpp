@@ -7,6 +7,7 @@
 #include "core/random.h"
 #include "core/state.h"
 #include "dated/calendar.h"
+#include "engine/atmosphere.h"
 #include "host/image_check.h"
 #include "host/patch_groups.h"
 #include "platform/platform.h"
@@ -42,10 +43,6 @@ double chanceFromSettings() {
     if (chances > 100) chances = 100;
     return chances / 100.0;
 }
-
-// The absolute temperature must stay positive up to 35000 feet, where the
-// model's temperature stops falling (by 64.008 degrees from sea level).
-bool temperatureUsable(float celsius) { return static_cast<double>(celsius) - 64.008 + 273.15 > 0.0; }
 
 }  // namespace
 
@@ -88,7 +85,7 @@ void initializePlugin() {
     // absolute temperature would put non-finite numbers into the host's
     // engine output; such a setting takes its default.
     const float temperature = static_cast<float>(static_cast<std::int32_t>(readSetting("Engine", "Temperature", 15)));
-    seaLevelTemperature = temperatureUsable(temperature) ? temperature : 15.0f;
+    seaLevelTemperature = seaLevelTemperatureUsable(temperature) ? temperature : 15.0f;
     const std::uint32_t pressureMmHg = readSetting("Engine", "Pressure", 760);
     seaLevelPressure = static_cast<float>((pressureMmHg != 0 ? pressureMmHg : 760u) * static_cast<double>(133.322f));
 

@@ -57,6 +57,11 @@ double densityRatio(double altitudeFt) {
     return d(density) / d(seaLevelDensity);
 }
 
+bool seaLevelTemperatureUsable(float celsius) {
+    const float coldest = static_cast<float>(temperatureAtAltitude(d(celsius), d(kIsothermalAbove)));
+    return d(coldest) + d(kCelsiusToKelvin) > 0.0;
+}
+
 float idealMixtureFor(double airFigure) {
     return static_cast<float>((airFigure - 5.0) * d(0.4f) + 2.5);
 }

@@ -13,6 +13,10 @@ double airDensity(double temperature, double pressure);                 // slugs
 // Density at the altitude over density at sea level, from the sea-level settings.
 double densityRatio(double altitudeFt);
 
+// Whether a sea-level temperature leaves the absolute temperature positive at
+// every altitude (the coldest is that of 35000 feet and above).
+bool seaLevelTemperatureUsable(float celsius);
+
 // (x - 5) * 0.4 + 2.5, rounded to a float.
 float idealMixtureFor(double airFigure);
 
