@@ -8,7 +8,7 @@
    up from where it was before the call (0 when the handler popped exactly
    its arguments), and EBX, ESI, EDI and EBP as the host code left them.
 
-   Entry layout (HostSiteEntry in host_sites.h):
+   Entry layout (HostSiteEntry in stand_in_host.h):
      +0 site   +4 esi   +8 frameTimeStep   +12 frameHeight   +16 misalignment
      +20 ebx   +24 edi  +28 ebp
      +32 eax out   +36 siteEsp out   +40 espDrift out
