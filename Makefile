@@ -21,10 +21,13 @@ test: all
 	ctest --preset native
 	ctest --preset win32
 
-bench: deps
+# Native Google Benchmarks, then the motion stub's timing loop under Wine.
+bench: deps win32
 	cmake --preset bench >/dev/null
 	cmake --build --preset bench
 	./build/bench/bench/tamrix_bench
+	WINEPREFIX=$(CURDIR)/build/win32/wineprefix WINEDEBUG=-all WINEDLLOVERRIDES=mscoree,mshtml= \
+	  wine build/win32/tests/win32/motion_stub_timing.exe
 
 clean:
 	rm -rf build dist

@@ -6,25 +6,9 @@
 #include "core/state.h"
 #include "engine/output.h"
 #include "engine/wear.h"
-#include "standin/fake_host.h"
-#include "support/default_settings.h"
-#include "support/player_aircraft.h"
+#include "flight_setup.h"
 
 namespace {
-
-void layOutFlight(std::uint32_t type) {
-    resetFakeHost();
-    restoreLoadState();
-    applyDefaultSettings();
-    layOutPlayerAircraft();
-    setHostEngineState(1);
-    setPlayerAltitude(8000.0f);
-    setPlayerEngineOutput(60.0f);
-    engine_type = type;
-    air_mix = 9.0f;
-    THR = 90.0f;
-    fuel_mix = 3.9f;
-}
 
 void BM_EngineUpdate(benchmark::State& state) {
     layOutFlight(static_cast<std::uint32_t>(state.range(0)));

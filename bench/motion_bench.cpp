@@ -7,32 +7,21 @@
 
 #include "core/exports.h"
 #include "core/state.h"
-#include "standin/fake_host.h"
-#include "support/default_settings.h"
+#include "flight_setup.h"
 #include "support/motion_records.h"
 #include "support/player_aircraft.h"
 
 namespace {
 
 void layOutStep(std::uint32_t type, std::int32_t modeFlag) {
-    resetFakeHost();
-    restoreLoadState();
-    applyDefaultSettings();
+    layOutFlight(type);
     windFpsSin = 16.877777f;
     windFpsCos = 29.233f;
-    layOutPlayerAircraft();
     layOutBody();
     setBody(0.0f, 0.0f, 0.0f);
     setMotionFrame(1.0f / 30.0f, 8000.0f);
-    setHostEngineState(1);
     setHostModeFlag(modeFlag);
     setHostClockMs(500);
-    setPlayerAltitude(8000.0f);
-    setPlayerEngineOutput(60.0f);
-    engine_type = type;
-    air_mix = 9.0f;
-    THR = 90.0f;
-    fuel_mix = 3.9f;
 }
 
 // Arguments: engine type, host mode flag.

@@ -15,9 +15,7 @@ protected:
     void SetUp() override { prepare(); }
 
     static void prepare() {
-        resetHostSpace();
-        applyDefaultSettings();
-        layOutPlayerAircraft();
+        startWithPlayerAircraft();
         setHostEngineState(1);
     }
 

@@ -17,9 +17,7 @@ protected:
     void SetUp() override { prepare(); }
 
     static void prepare() {
-        resetHostSpace();
-        applyDefaultSettings();
-        layOutPlayerAircraft();
+        startWithPlayerAircraft();
         setPlayerEngineOutput(100.0f);
     }
 

@@ -8,6 +8,7 @@
 
 #include "host/addresses.h"
 #include "host/memory.h"
+#include "support/default_settings.h"
 #include "support/host_space.h"
 
 constexpr HostAddr kPlayerAircraft = kRecordArea;
@@ -20,6 +21,13 @@ inline void layOutPlayerAircraft() {
     hostWrite<HostAddr>(kHostPlayerAircraft, kPlayerAircraft);
     hostWrite<HostAddr>(kPlayerAircraft + kAircraftFlightLink, kPlayerFlightLink);
     hostWrite<HostAddr>(kPlayerFlightLink + kFlightLinkState, kPlayerFlightState);
+}
+
+// A fresh host space with the default settings and the player aircraft laid out.
+inline void startWithPlayerAircraft() {
+    resetHostSpace();
+    applyDefaultSettings();
+    layOutPlayerAircraft();
 }
 
 inline void setPlayerEngineOutput(float percent) { hostWrite<float>(kPlayerAircraft + kAircraftEngineOutput, percent); }
