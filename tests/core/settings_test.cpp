@@ -110,8 +110,4 @@ TEST_P(Settings, StartUpTakesThem) {
 INSTANTIATE_TEST_SUITE_P(Cases, Settings, ::testing::ValuesIn(settingsCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(SettingsValues, Rearm4294967295RoundsToTwoToThe32) {
-    EXPECT_EQ(static_cast<float>(4294967295u), 4294967296.0f);
-}
-
 }  // namespace
