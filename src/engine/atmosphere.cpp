@@ -66,6 +66,8 @@ float idealMixtureFor(double airFigure) {
     return static_cast<float>((airFigure - 5.0) * d(0.4f) + 2.5);
 }
 
+float airFigureForMixture(float mixture) { return static_cast<float>((d(mixture) - 2.5) / d(0.4f) + 5.0); }
+
 std::uint32_t airDensityOfRecord(HostAddr flightState) {
     const double altitude = hostRead<float>(flightState + kFlightAltitude);
     const double velocity = hostRead<float>(flightState + kFlightVelocity);

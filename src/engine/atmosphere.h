@@ -20,6 +20,9 @@ bool seaLevelTemperatureUsable(float celsius);
 // (x - 5) * 0.4 + 2.5, rounded to a float.
 float idealMixtureFor(double airFigure);
 
+// The inverse: the air figure whose ideal mixture is the given one, (m - 2.5) / 0.4 + 5.
+float airFigureForMixture(float mixture);
+
 // The logic behind computeAirDensity: the density's float bits; writes the
 // record's Mach number.
 std::uint32_t airDensityOfRecord(HostAddr flightState);

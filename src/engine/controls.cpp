@@ -29,9 +29,6 @@ bool takesMixtureKeys() {
     return hostModeFlag() == 0 && engine_type != 0 && engine_type != 1 && engine_type != 5;
 }
 
-// The air lever whose sea-level ideal mixture is the given one.
-float airForIdealMixture(float mixture) { return static_cast<float>((d(mixture) - 2.5) / d(0.4f) + 5.0); }
-
 // Sets the air lever and the throttle, the fuel mixture following the lever
 // for the types that have it.
 void moveLevers(float air, float throttle) {
@@ -64,7 +61,7 @@ void followAirLever() {
     }
     fuel_mix = limit;
     idealMixture = static_cast<float>(d(limit) + d(mixtureOffset));
-    air_mix = airForIdealMixture(idealMixture);
+    air_mix = airFigureForMixture(idealMixture);
 }
 
 void releaseMaxPower() {

@@ -23,8 +23,7 @@ HostAddr sampleMixtureError(double airFigure) {
     const HostAddr flight = flightStateOf(aircraft);
     if (flight == 0) return 0;
     player_altitude = altitudeOf(flight);
-    const float ideal = idealMixtureFor(airFigure * densityRatio(player_altitude));
-    mixtureDiff = std::fabs(d(fuel_mix) - d(ideal));
+    updateMixtureError(airFigure);
     return aircraft;
 }
 
@@ -50,6 +49,11 @@ void driveOutput(HostAddr aircraft, float target, double cap) {
 double leverCap() { return 10.0 * d(air_mix); }
 
 }  // namespace
+
+void updateMixtureError(double airFigure) {
+    const float ideal = idealMixtureFor(airFigure * densityRatio(player_altitude));
+    mixtureDiff = std::fabs(d(fuel_mix) - d(ideal));
+}
 
 void updateRotaryFixedAir() {
     const HostAddr aircraft = sampleMixtureError(10.0);

@@ -1,11 +1,8 @@
 // The host's linear-motion step: gravity and wind on the body being stepped,
 // then the per-step work on the player's aircraft (altitude sample, engine,
 // new-aircraft reset, wear).
-#include <cmath>
-
 #include "core/exports.h"
 #include "core/state.h"
-#include "engine/atmosphere.h"
 #include "engine/controls.h"
 #include "engine/output.h"
 #include "engine/wear.h"
@@ -41,8 +38,7 @@ void applyWindDrift(HostAddr body, HostAddr frame) {
 // engine between 20 and 100 percent, at most 10 points above a cap that the
 // mixture error sets.
 void applySimplifiedOutputRule(HostAddr aircraft) {
-    const float ideal = idealMixtureFor(10.0 * densityRatio(player_altitude));
-    mixtureDiff = std::fabs(static_cast<double>(fuel_mix) - ideal);
+    updateMixtureError(10.0);  // from density alone, for type 5 too
 
     float cap;
     if (engine_type == 1) {
