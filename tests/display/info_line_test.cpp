@@ -51,6 +51,15 @@ const InfoLineCase kCases[] = {
          withGuns({97.9f, 0, 0}, {1234.0f, 0, 0});
      },
      "ammo:097u 1234u, e.dmg:  0%, f.adj:0.00, w:0/0, f.diff: 0.00, throttle: 100, T: 15 (\xB0" "C), P: 760 (mmHg)  "},
+    // A value without a 32-bit integer shows as the DLL's conversion gives it.
+    {"RoundsOutOfRange",
+     [] {
+         layOutPlayerAircraft();
+         setPlayerEngineOutput(100.0f);
+         withGuns({3.0e9f, 0, 0}, {-1.0e10f, 0, 0});
+     },
+     "ammo:-2147483648u -2147483648u, e.dmg:  0%, f.adj:0.00, w:0/0, f.diff: 0.00, throttle: 100, T: 15 (\xB0" "C), P: "
+     "760 (mmHg)  "},
     {"NullGunPointersWithAnAircraft",
      [] {
          layOutPlayerAircraft();

@@ -35,10 +35,10 @@ TEST_P(FeatureSites, InfoLineRoutineShowsTheModulesLine) {
     setPlayerEngineDamage(12.7f);
     setPlayerEngineOutput(99.9f);
     *tamrixVariable<float>(load.module, "player_altitude") = 10000.0f;
-    *tamrixVariable<float>(load.module, "fuel_mix") = 4.5f;
+    *tamrixVariable<float>(load.module, "fuel_mix") = 4.125f;  // an exact tie, rounded away from zero by msvcrt
     *tamrixVariable<std::int32_t>(load.module, "maxPowerOn") = 1;
     const std::string expected =
-        "ammo:097j 1234r, e.dmg: 12%, f.adj:4.50, w:-5/90, f.diff: 0.00, throttle: 99, T: -3 (\xB0"
+        "ammo:097j 1234r, e.dmg: 12%, f.adj:4.13, w:-5/90, f.diff: 0.00, throttle: 99, T: -3 (\xB0"
         "C), P: 602 (mmHg) , MAX POWER ON";
 
     for (std::uint32_t misalignment : kMisalignments) {
