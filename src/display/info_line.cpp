@@ -1,5 +1,80 @@
+// The cockpit status line, rebuilt into info_display at every call of the
+// host's text routine.
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+
 #include "core/exports.h"
 #include "core/state.h"
+#include "engine/atmosphere.h"
+#include "host/records.h"
 
-// The info line is not built yet: the buffer keeps its last text.
-void TAMRIX_STDCALL displayInfo(HostAddr) {}
+namespace {
+
+constexpr double d(float value) { return static_cast<double>(value); }
+
+constexpr const char* kInfoFormat =
+    "ammo:%.3d%c %.3d%c, e.dmg:%3d%%, f.adj:%.2f, w:%d/%d, f.diff: %.2f, throttle: %d, T: %.0f (%cC), P: %.0f "
+    "(mmHg) %s";
+constexpr const char* kMaxPowerSuffix[2] = {" ", ", MAX POWER ON"};
+constexpr int kDegreeSign = 176;  // Windows-1252
+constexpr float kPascalPerMmHg = 133.322f;
+constexpr float kIsothermalAbove = 35000.0f;  // feet
+
+// A float truncated toward zero; a value without a 32-bit integer (NaN or
+// out of range) shows as the x86 conversion shows it, INT32_MIN.
+std::int32_t truncated(float value) {
+    if (!(value > -2147483904.0f && value < 2147483648.0f)) return INT32_MIN;
+    return static_cast<std::int32_t>(value);
+}
+
+struct Gun {
+    std::int32_t rounds = 0;
+    char letter = 'u';
+};
+
+Gun gunOf(HostAddr aircraft, std::uint32_t pointerOffset) {
+    Gun gun;
+    const HostAddr record = hostRead<HostAddr>(aircraft + pointerOffset);
+    if (record == 0) return gun;
+    gun.rounds = truncated(hostRead<float>(record + kGunRounds));
+    if (hostRead<std::uint32_t>(record + kGunJammed) != 0) gun.letter = 'j';
+    if (hostRead<std::uint32_t>(record + kGunRearming) != 0) gun.letter = 'r';
+    return gun;
+}
+
+// The DLL formats with msvcrt's own _snprintf, so that exact ties round as
+// the host's runtime rounds them (away from zero: 0.125 shows as 0.13); the
+// native build's C library rounds them to even (0.12).
+#if defined(_WIN32)
+#define TAMRIX_FORMAT_LINE _snprintf
+#else
+#define TAMRIX_FORMAT_LINE std::snprintf
+#endif
+
+}  // namespace
+
+void TAMRIX_STDCALL displayInfo(HostAddr) {
+    Gun first, second;
+    std::int32_t damage = 0;
+    std::int32_t output = 100;
+    const HostAddr aircraft = playerAircraft();
+    if (aircraft != 0) {
+        first = gunOf(aircraft, kAircraftFirstGun);
+        second = gunOf(aircraft, kAircraftSecondGun);
+        if (const HostAddr flight = flightStateOf(aircraft)) damage = truncated(engineDamageOf(flight));
+        output = truncated(engineOutputOf(aircraft));
+    }
+
+    const double temperatureAltitude = player_altitude > kIsothermalAbove ? d(kIsothermalAbove) : d(player_altitude);
+    const auto temperature = static_cast<float>(temperatureAtAltitude(d(seaLevelTemperature), temperatureAltitude));
+    const auto pressure = static_cast<float>(pressureAtAltitude(d(seaLevelPressure), d(player_altitude)) /
+                                             d(kPascalPerMmHg));
+
+    // Bounded by the buffer, and always terminated: the line cannot reach
+    // its end, but a cut line still ends inside it.
+    TAMRIX_FORMAT_LINE(info_display, kInfoDisplaySize - 1, kInfoFormat, first.rounds, first.letter, second.rounds,
+                       second.letter, damage, d(fuel_mix), windVelocity, windAngle, mixtureDiff, output,
+                       d(temperature), kDegreeSign, d(pressure), kMaxPowerSuffix[maxPowerOn != 0 ? 1 : 0]);
+    info_display[kInfoDisplaySize - 1] = '\0';
+}

@@ -57,6 +57,8 @@ SettingsCase settingsCases[] = {
     {.name = "EngineType9", .ini = "[Engine]\nType=9\nA=70\nB=30\n", .engineType = 9, .rotary = 70, .stationary = 30},
     {.name = "DateDirOff", .ini = "[System]\nDateDir=0\n", .campaignDayWritten = false},
     {.name = "Pressure720", .ini = "[Engine]\nPressure=720\n", .pressure = 95991.84375f},
+    // Read as unsigned: 4294967295 x 133.322 as a float.
+    {.name = "PressureMinus1", .ini = "[Engine]\nPressure=-1\n", .pressure = 572613656576.0f},
     // Sea levels the model cannot work with take their defaults.
     {.name = "PressureZero", .ini = "[Engine]\nPressure=0\n"},
     {.name = "TemperatureTooCold", .ini = "[Engine]\nTemperature=-210\n"},

@@ -83,6 +83,60 @@ TEST_F(EngineControls, MarkedPreviousAxisKeepsTheLevers) {
     }
 }
 
+// Max power, then an event after the host marked the axis: the max-power
+// levers stay for that event and the engine update runs with them; only the
+// next event moves the levers.
+TEST_F(EngineControls, MaxPowerThenAnEventAfterTheMarkedAxis) {
+    const struct {
+        std::uint32_t type;
+        float fuelAtMaxPower;
+        double output;  // 0.1 x target + 0.9 x 100 + 1, capped at 110 by air lever 11
+    } cases[] = {{3, 4.5f, 99.36}, {4, 4.9f, 102.0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.type);
+        prepare();
+        engine_type = c.type;
+        setLevers(10.0f, 100.0f, 4.5f);
+        engageMaxPower();
+        EXPECT_EQ(fuel_mix, c.fuelAtMaxPower);
+        setPlayerEngineOutput(100.0f);
+        hostWrite<float>(kHostThrottleAxis, -2.0f);
+        throttleTo(0.5f);
+        EXPECT_EQ(maxPowerOn, 0);
+        EXPECT_EQ(air_mix, 11.0f);
+        EXPECT_EQ(THR, 110.0f);
+        EXPECT_EQ(fuel_mix, c.fuelAtMaxPower);
+        EXPECT_EQ(throttleAxis(), 0.5f);
+        EXPECT_NEAR(playerEngineOutput(), c.output, 1e-4);
+        throttleTo(0.5f);
+        EXPECT_EQ(air_mix, 5.0f);
+        EXPECT_EQ(THR, 50.0f);
+    }
+}
+
+// An axis above 1 gives a negative air lever; a stopped engine's output then
+// ends at its cap, 10 x air_mix, below 0: nothing bounds it from below.
+TEST_F(EngineControls, StoppedEngineWithANegativeLeverEndsAtTenTimesIt) {
+    const struct {
+        std::uint32_t type;
+        float axis, air;
+    } cases[] = {{3, 1.5f, -5.0f}, {3, 3.0f, -20.0f},
+                 // The mixture follows the lever to 0 and takes the lever back to about -1.25.
+                 {4, 1.5f, -1.25f}, {5, 1.5f, -1.25f}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "type " << c.type << " axis " << c.axis);
+        prepare();
+        setHostEngineState(0);
+        engine_type = c.type;
+        setLevers(10.0f, 100.0f, 4.5f);
+        setPlayerEngineOutput(80.0f);
+        throttleTo(c.axis);
+        EXPECT_NEAR(air_mix, c.air, 1e-6);
+        EXPECT_EQ(playerEngineOutput(), static_cast<float>(10.0 * static_cast<double>(air_mix)));
+        EXPECT_LT(playerEngineOutput(), 0.0f);
+    }
+}
+
 // While hostModeFlag is set, and always for type 0, the throttle maps onto
 // the output with a floor of 10, running or not.
 TEST_F(EngineControls, DirectMapping) {
@@ -227,6 +281,15 @@ TEST_F(EngineControls, MixtureKeysStepAndClamp) {
     EXPECT_EQ(fuel_mix, 0.0f);
     decreaseFuelMix();
     EXPECT_EQ(fuel_mix, 0.0f);
+
+    // The step is the float 0.1 widened: from 0.1 it lands on 0 exactly
+    // (0.1 as a double would leave 1.5e-9).
+    fuel_mix = 0.1f;
+    decreaseFuelMix();
+    EXPECT_EQ(fuel_mix, 0.0f);
+    fuel_mix = 9.9f;
+    increaseFuelMix();
+    EXPECT_EQ(fuel_mix, 10.0f);
 
     fuel_mix = 4.5f;
     for (int i = 0; i < 54; ++i) increaseFuelMix();

@@ -60,7 +60,8 @@ const OutputCase kOutputCases[] = {
     {"type 2, error exactly 1: settles near 50", 2, 0, 0, 0, 3.5f, 0, 400, 50.0f, 0.001},
     {"type 2, target about 34 becomes 0", 2, 0, 0, 0, 3.4f, 0, 1, 1.0f, 0},
     {"type 2, floored target settles near 10", 2, 0, 0, 0, 3.4f, 0, 400, 10.0f, 0.001},
-    {"type 1 at 10000 ft settles near 72.82", 1, 10000, 0, 0, 4.5f, 0, 400, 72.82f, 0.01},
+    // Exact bits: the lag worked out in single precision settles at 72.8209915.
+    {"type 1 at 10000 ft settles at 72.8210144", 1, 10000, 0, 0, 4.5f, 0, 400, 72.8210144f, 0},
     {"types 1 and 2 ignore the levers", 1, 0, 3, 30, 4.5f, 0, 1, 11.0f, 0},
     {"type 3, target 40 stands", 3, 0, 10, 100, 3.5f, 0, 1, 5.0f, 0},
     {"type 3, target about 34 becomes 0", 3, 0, 10, 100, 3.4f, 0, 1, 1.0f, 0},

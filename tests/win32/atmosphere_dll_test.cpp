@@ -3,8 +3,7 @@
 #include <cstring>
 
 #include "support/player_aircraft.h"
-#include "win32/dll_support.h"
-#include "win32/register_thunk.h"
+#include "win32/stand_in_host.h"
 
 namespace {
 
@@ -32,7 +31,7 @@ TEST(DllAtmosphere, ComputeAirDensityTakesTheRecordInEcx) {
         setPlayerAltitude(c.altitude);
         setPlayerVelocity(c.velocity);
         std::uint32_t changed = ~0u;
-        const std::uint32_t bits = callChecked(computeAirDensity, kPlayerFlightState, 0, 0, &changed);
+        const std::uint32_t bits = callChecked(computeAirDensity, kPlayerFlightState, nullptr, 0, &changed);
         EXPECT_EQ(changed, 0u);
         EXPECT_EQ(bits, c.densityBits);
         EXPECT_EQ(std::bit_cast<std::uint32_t>(playerMach()), c.machBits);

@@ -2,16 +2,13 @@
 #include <cstring>
 
 #include "support/player_aircraft.h"
-#include "win32/dll_support.h"
-#include "win32/register_thunk.h"
+#include "win32/stand_in_host.h"
 
 namespace {
 
 using NoArgs = void(__stdcall*)();
 using ThrottleEvent = void(__stdcall*)(std::uint32_t inputEvent);
 using AircraftCtor = std::uint32_t(__stdcall*)();
-
-constexpr HostAddr kInputEvent = kPlayerRecordsEnd;
 
 // The DLL's exported state and control functions, with a player aircraft
 // laid out in this stand-in host image.
@@ -113,26 +110,6 @@ TEST_F(DllControls, StationaryEngineThroughTheExports) {
     *engineType = 5;
     increaseFuelMix();
     EXPECT_EQ(*fuelMix, stepped);
-}
-
-// Each export pops exactly its own arguments and keeps EBX, ESI, EDI, EBP.
-TEST_F(DllControls, ExportsAreStdcall) {
-    *engineType = 4;
-    const struct {
-        const char* name;
-        std::uint32_t pushArg;
-    } exports[] = {{"inPlayersAircraftCtor", 0}, {"changeThrottleEvent", 1}, {"engageMaxPower", 0},
-                   {"increaseFuelMix", 0},       {"decreaseFuelMix", 0}};
-    hostWrite<float>(kInputEvent + kInputEventAxis, 0.25f);
-    for (const auto& e : exports) {
-        SCOPED_TRACE(e.name);
-        std::uint32_t changed = ~0u;
-        const std::uint32_t result = callChecked(tamrixExport(module, e.name), 0, e.pushArg, kInputEvent, &changed);
-        EXPECT_EQ(changed, 0u);
-        if (std::strcmp(e.name, "inPlayersAircraftCtor") == 0) EXPECT_EQ(result, 0x0C000000u);
-    }
-    EXPECT_EQ(*throttle, 110.0f);
-    EXPECT_EQ(hostRead<float>(kHostThrottleAxis), 0.25f);
 }
 
 }  // namespace

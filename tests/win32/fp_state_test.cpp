@@ -3,7 +3,6 @@
 #include <cstdint>
 #include <cstring>
 
-#include "win32/dll_support.h"
 #include "win32/stand_in_host.h"
 
 namespace {

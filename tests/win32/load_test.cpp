@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "host/addresses.h"
-#include "win32/dll_support.h"
+#include "win32/stand_in_host.h"
 #include "win32/pe_image.h"
 
 namespace {
@@ -64,7 +64,7 @@ TEST(DllSurface, VariablesHoldTheirValuesAtLoadBeforeStartUp) {
 class DllStartUp : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::memset(reinterpret_cast<void*>(std::uintptr_t{0x401000}), 0, 0xA00000 - 0x401000);
+        prepareStandInHost();
         std::remove("Tamrix.ini");
     }
     void TearDown() override { std::remove("Tamrix.ini"); }

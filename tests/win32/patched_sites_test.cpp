@@ -7,7 +7,7 @@
 #include <set>
 #include <vector>
 
-#include "win32/host_sites.h"
+#include "win32/stand_in_host.h"
 
 namespace {
 
@@ -61,6 +61,11 @@ TEST_P(PatchedSites, SitesCarryTheHandlersOfThisLoad) {
     };
     for (const auto& s : sites) {
         EXPECT_EQ(siteBytes(s.site, s.bytes.size()), s.bytes) << "site 0x" << std::hex << s.site;
+        // Written through WriteProcessMemory, which leaves the code pages as
+        // the host has them: read and execute only.
+        MEMORY_BASIC_INFORMATION info{};
+        ASSERT_NE(VirtualQuery(reinterpret_cast<void*>(std::uintptr_t{s.site}), &info, sizeof info), 0u);
+        EXPECT_EQ(info.Protect, static_cast<DWORD>(PAGE_EXECUTE_READ)) << "site 0x" << std::hex << s.site;
     }
     // The continuations are the stand-in's own returns, left alone.
     for (HostAddr continuation :

@@ -10,7 +10,7 @@
 #include <memory>
 #include <string>
 
-#include "win32/host_sites.h"
+#include "win32/stand_in_host.h"
 
 namespace {
 
@@ -63,17 +63,9 @@ TEST_P(Sortie, TenMinutesThroughTheMotionStub) {
                   "[Engine]\nType=%u\nChances=100\n[Wind]\nVelocity=%d\nAngle=%d\n", engineType, kWindKnots,
                   kWindAngle);
 
-    // The module seeds its generator with the time in seconds at start-up;
-    // a load within one second tells the seed.
+    // The module seeds its generator with the time of the load.
     std::unique_ptr<TamrixLoad> load;
-    std::time_t seed = 0;
-    for (int attempt = 0; attempt < 5 && seed == 0; ++attempt) {
-        load.reset();
-        load = std::make_unique<TamrixLoad>();
-        const std::time_t before = std::time(nullptr);
-        ASSERT_NO_FATAL_FAILURE(loadIntoStandInHost(*load, settings, Placement::Preferred));
-        if (std::time(nullptr) == before) seed = before;
-    }
+    const std::time_t seed = loadWithKnownSeed(load, settings);
     ASSERT_NE(seed, 0) << "no load within one second";
     std::srand(static_cast<unsigned>(seed));
 

@@ -1,19 +1,34 @@
-// The stand-in host's side of the patched sites: the image prepared before
-// Tamrix.dll is loaded into it, the records the host hands to the hooks, and
-// entry into the patched code the way the host's own code reaches it.
+// Everything a test of the real Tamrix.dll needs, in one header: the stand-in
+// host image prepared as the host would have it before the load, loading the
+// DLL into it and finding its exports, the settings file, the patched sites
+// with the host's continuations, and entering host code or calling an export
+// with the checks that every handler owes the host. tests/win32/README.md
+// maps the folder.
 #pragma once
 
 #include <windows.h>
 
+#include <gtest/gtest.h>
+
+#include <bit>
 #include <cstdint>
-#include <cstdio>
-#include <cstring>
-#include <initializer_list>
+#include <ctime>
+#include <memory>
 
 #include "host/addresses.h"
 #include "host/memory.h"
 #include "support/motion_records.h"
 #include "support/player_aircraft.h"
+
+// ---- The image --------------------------------------------------------------
+
+constexpr HostAddr kStandInImageStart = 0x401000;
+constexpr HostAddr kStandInImageEnd = 0xA00000;
+// The host's code pages: from the image start up to the page of the first
+// data address that the module writes (hostThrottleAux). Read-and-execute
+// only once prepared, as in the host, so that every patch must go through
+// WriteProcessMemory.
+constexpr HostAddr kStandInCodeEnd = kHostThrottleAux & ~HostAddr{0xFFF};
 
 // The patched sites, and where the host goes on after them.
 constexpr HostAddr kAircraftSite = 0x491FD9, kAircraftContinuation = 0x491FE4;
@@ -22,95 +37,147 @@ constexpr HostAddr kDecreaseMixtureSite = 0x4037D6, kIncreaseMixtureSite = 0x403
 constexpr HostAddr kMixtureKeysContinuation = 0x403865;
 constexpr HostAddr kThrottleSite = 0x49368A, kThrottleContinuation = 0x4936CA;
 constexpr HostAddr kMaxPowerCave = 0x564E20;
+constexpr HostAddr kInfoLineSite = 0x4664CD, kInfoLineContinuation = 0x4664D2;
+// The routine's later push of its text; the stand-in's "pop eax; ret" after
+// it hands the pushed address back in EAX.
+constexpr HostAddr kInfoTextSite = 0x4664F5, kInfoTextContinuation = 0x4664FE;
+// The jam stub goes on at one of two places; the stand-in's code at each
+// returns its own address in EAX.
+constexpr HostAddr kUnjamSite = 0x5078A7, kUnjamClears = 0x5078E7, kUnjamStays = 0x5078EE;
+constexpr HostAddr kRearmSite = 0x50798D, kRearmContinuation = 0x507997;
 
-// A throttle inputEvent, after the body's records.
+// Records the host hands over, after the body's records: a throttle
+// inputEvent and two gunRecords.
 constexpr HostAddr kInputEvent = kMotionRecordsEnd;
+constexpr HostAddr kFirstGunRecord = kMotionRecordsEnd + 0x100;
+constexpr HostAddr kSecondGunRecord = kMotionRecordsEnd + 0x200;
 inline void setThrottleEventAxis(float axis) { hostWrite<float>(kInputEvent + kInputEventAxis, axis); }
 
-constexpr HostAddr kStandInImageStart = 0x401000;
-constexpr HostAddr kStandInImageEnd = 0xA00000;
+// The image as the host would have it before the load: zeroed (a DLL freed
+// earlier leaves stubs that point at its freed code), the stand-in's code at
+// each continuation that the patched code reaches, the player's aircraft
+// with its flightState chain, a body and a throttle event, the host globals,
+// and then the code pages read-and-execute only.
+void prepareStandInHost();
+// Makes the code pages writable again (prepareStandInHost does it itself).
+void unprotectStandInCode();
 
-// One entry into a site; see host_site_thunk.S.
+// The settings file the next load reads (empty text: none).
+bool writeTamrixIni(const char* text);
+
+// ---- The DLL ----------------------------------------------------------------
+
+// Loads Tamrix.dll (running its start-up); FreeLibrary undoes the load.
+HMODULE loadTamrix();
+
+// The address of an export; fails the test when it is missing.
+void* tamrixExport(HMODULE module, const char* name);
+
+template <class T>
+T* tamrixVariable(HMODULE module, const char* name) {
+    return static_cast<T*>(tamrixExport(module, name));
+}
+
+template <class Fn>
+Fn tamrixFunction(HMODULE module, const char* name) {
+    return reinterpret_cast<Fn>(tamrixExport(module, name));
+}
+
+// Tamrix.dll loaded into the prepared stand-in host; freed again, with the
+// reservation that kept it off its preferred base, when this goes.
+struct TamrixLoad {
+    HMODULE module = nullptr;
+    void* occupied = nullptr;
+
+    TamrixLoad() = default;
+    TamrixLoad(const TamrixLoad&) = delete;
+    TamrixLoad& operator=(const TamrixLoad&) = delete;
+    ~TamrixLoad() {
+        if (module) FreeLibrary(module);
+        if (occupied) VirtualFree(occupied, 0, MEM_RELEASE);
+    }
+};
+
+enum class Placement { Preferred, Elsewhere };
+
+// Prepares the image, writes the settings for the start-up, and loads the
+// DLL; Elsewhere occupies its preferred base first, so the loader has to
+// move it.
+void loadIntoStandInHost(TamrixLoad& load, const char* settings, Placement placement);
+
+// The same at the preferred base, retried until start-up ran within one
+// second of clock: the module seeds its generator with the time in seconds,
+// so the seed is then known. Returns it (0 after five failed tries).
+std::time_t loadWithKnownSeed(std::unique_ptr<TamrixLoad>& load, const char* settings);
+
+// ---- Entering host code -----------------------------------------------------
+
+// One entry into a site; see enter_host_site.S for the layout.
 struct HostSiteEntry {
     std::uint32_t site;
     std::uint32_t esi;
-    float frameTimeStep;
-    float frameHeight;
+    std::uint32_t ecx;
     std::uint32_t misalignment;  // 0, 4, 8 or 12
     std::uint32_t ebx, edi, ebp;
     // Filled in by the entry.
-    std::uint32_t eax;
+    std::uint32_t eax, ecxAfter;
     std::uint32_t siteEsp;
     std::int32_t espDrift;
     std::uint32_t ebxAfter, esiAfter, ediAfter, ebpAfter;
+    // The host's frame: frame[i] is the word at the site's ESP + 4 i
+    // (frame[0], the return address, is the entry's own).
+    std::uint32_t frame[64];
 };
-static_assert(sizeof(HostSiteEntry) == 60);
+static_assert(sizeof(HostSiteEntry) == 60 + 256);
 
 extern "C" void enterHostSite(HostSiteEntry* entry);
 
+// The motion frame's time step and height lie 236 and 240 bytes above the
+// site's ESP.
 inline HostSiteEntry siteEntry(HostAddr site, HostAddr esi, std::uint32_t misalignment, float frameTimeStep = 0.0f,
                                float frameHeight = 0.0f) {
-    return HostSiteEntry{site, esi,         frameTimeStep, frameHeight, misalignment, 0xB0B0B0B0u, 0xD0D0D0D0u,
-                         0xEBEBEBEBu, 0, 0, 0, 0, 0, 0, 0};
+    HostSiteEntry entry{};
+    entry.site = site;
+    entry.esi = esi;
+    entry.ecx = 0xC0C0C0C0u;
+    entry.misalignment = misalignment;
+    entry.ebx = 0xB0B0B0B0u;
+    entry.edi = 0xD0D0D0D0u;
+    entry.ebp = 0xEBEBEBEBu;
+    entry.frame[kFrameTimeStep / 4] = std::bit_cast<std::uint32_t>(frameTimeStep);
+    entry.frame[kFrameHeight / 4] = std::bit_cast<std::uint32_t>(frameHeight);
+    return entry;
 }
 
 // The four alignments of ESP modulo 16 that the host may arrive with.
 constexpr std::uint32_t kMisalignments[] = {0, 4, 8, 12};
 
-// The settings file the next load reads (empty text: none).
-inline bool writeTamrixIni(const char* text) {
-    std::remove("Tamrix.ini");
-    if (*text == '\0') return true;
-    std::FILE* file = std::fopen("Tamrix.ini", "wb");
-    if (!file) return false;
-    std::fputs(text, file);
-    return std::fclose(file) == 0;
+// Enters the site and checks what every stdcall handler owes the host: ESP
+// back where it was, EBX, ESI, EDI and EBP kept. Returns EAX; the entry
+// keeps the rest of what came back.
+std::uint32_t enterSite(HostSiteEntry& entry);
+
+inline std::uint32_t enterSite(HostAddr site, HostAddr esi, std::uint32_t misalignment, float frameTimeStep = 0.0f,
+                               float frameHeight = 0.0f, std::uint32_t* siteEsp = nullptr) {
+    HostSiteEntry entry = siteEntry(site, esi, misalignment, frameTimeStep, frameHeight);
+    const std::uint32_t eax = enterSite(entry);
+    if (siteEsp) *siteEsp = entry.siteEsp;
+    return eax;
 }
 
-// The image as the host would have it before the load: zeroed (a DLL freed
-// earlier leaves stubs that point at its freed code), a return at each
-// continuation the patched code reaches, the player's aircraft with its
-// flightState chain, a body and a throttle event, and the host globals.
-inline void prepareStandInHost() {
-    std::memset(reinterpret_cast<void*>(std::uintptr_t{kStandInImageStart}), 0,
-                kStandInImageEnd - kStandInImageStart);
-    for (HostAddr continuation :
-         {kAircraftContinuation, kMotionContinuation, kMixtureKeysContinuation, kThrottleContinuation})
-        hostWrite<std::uint8_t>(continuation, 0xC3);
-    layOutPlayerAircraft();
-    layOutBody();
-    setHostModeFlag(0);
-    setHostEngineState(1);
-    setHostClockMs(0);
-    hostWrite<float>(kHostThrottleAxis, 0.0f);
-    hostWrite<float>(kHostThrottleAux, 0.0f);
-}
+// ---- Calling an export ------------------------------------------------------
 
-// The base the DLL file asks for and the size of its image, from its PE
-// header; both 0 when the file cannot be read as a 32-bit image.
-struct PreferredPlacement {
-    std::uintptr_t base;
-    std::uint32_t size;
+enum ChangedRegister : std::uint32_t {
+    kChangedEsp = 1,
+    kChangedEbx = 2,
+    kChangedEsi = 4,
+    kChangedEdi = 8,
+    kChangedEbp = 16,
 };
 
-inline PreferredPlacement preferredPlacement(const char* dllPath) {
-    PreferredPlacement placement{0, 0};
-    std::FILE* file = std::fopen(dllPath, "rb");
-    if (!file) return placement;
-    unsigned char header[4096] = {};
-    const std::size_t got = std::fread(header, 1, sizeof header, file);
-    std::fclose(file);
-    IMAGE_DOS_HEADER dos;
-    IMAGE_NT_HEADERS32 nt;
-    if (got < sizeof dos) return placement;
-    std::memcpy(&dos, header, sizeof dos);
-    if (dos.e_magic != IMAGE_DOS_SIGNATURE || dos.e_lfanew < 0 ||
-        static_cast<std::size_t>(dos.e_lfanew) + sizeof nt > got)
-        return placement;
-    std::memcpy(&nt, header + dos.e_lfanew, sizeof nt);
-    if (nt.Signature != IMAGE_NT_SIGNATURE || nt.OptionalHeader.Magic != IMAGE_NT_OPTIONAL_HDR32_MAGIC)
-        return placement;
-    placement.base = nt.OptionalHeader.ImageBase;
-    placement.size = nt.OptionalHeader.SizeOfImage;
-    return placement;
-}
+// Calls fn with ecxValue in ECX and the count words of args pushed as its
+// stack arguments, args[0] the first (pushed last). Returns EAX; *changedMask
+// tells which of ESP (not back where it was before the pushes, so the callee
+// did not pop exactly its arguments), EBX, ESI, EDI and EBP the call changed.
+extern "C" std::uint32_t callChecked(const void* fn, std::uint32_t ecxValue, const std::uint32_t* args,
+                                     std::uint32_t count, std::uint32_t* changedMask);

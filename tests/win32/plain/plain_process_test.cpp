@@ -13,8 +13,11 @@
 namespace {
 
 // Host addresses that start-up writes when it takes the process for the host.
-const std::uint32_t kHostWriteSites[] = {0x491FD9, 0x4068C2, 0x4037D6, 0x403808, 0x49368A, 0x564E20,
-                                         0x4178C7, 0x46F77F, 0x507AD2, 0x5A5920, 0x897524, 0x89753C};
+const std::uint32_t kHostWriteSites[] = {0x491FD9, 0x4068C2, 0x4037D6, 0x403808, 0x49368A, 0x564E20, 0x4178C7,
+                                         0x46F77F, 0x4664CD, 0x564DED, 0x4664F5, 0x4664C1, 0x5078A7, 0x507AD2,
+                                         0x50798D, 0x564DFA, 0x4AC3EE, 0x403632, 0x4479DA, 0x44880E, 0x4478B7,
+                                         0x45254C, 0x45B342, 0x460EEE, 0x46C2E6, 0x492AD4, 0x492A5F, 0x5A5920,
+                                         0x897524, 0x89753C};
 
 // The bytes at addr, or an empty vector when that memory cannot be read.
 std::vector<unsigned char> bytesAt(std::uint32_t addr, std::size_t length) {
