@@ -1,6 +1,6 @@
 # Thin front over the CMake presets. `make` builds both configurations and
 # leaves what a user installs in dist/; `make test` runs every test of both.
-.PHONY: all deps native win32 test test-native test-win32 bench clean
+.PHONY: all deps native win32 fuzz test test-native test-win32 bench clean
 
 all: native win32
 	mkdir -p dist
@@ -17,9 +17,16 @@ win32: deps
 	cmake --preset win32 >/dev/null
 	cmake --build --preset win32
 
-test: all
+# The libFuzzer targets (clang, AddressSanitizer); make test runs each for a
+# bounded time.
+fuzz: deps
+	cmake --preset fuzz >/dev/null
+	cmake --build --preset fuzz
+
+test: all fuzz
 	ctest --preset native
 	ctest --preset win32
+	ctest --preset fuzz
 
 # Native Google Benchmarks, then the motion stub's timing loop under Wine.
 bench: deps win32
