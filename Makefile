@@ -28,13 +28,18 @@ test: all fuzz
 	ctest --preset win32
 	ctest --preset fuzz
 
-# Native Google Benchmarks, then the motion stub's timing loop under Wine.
+# Native Google Benchmarks, then the Wine timing loops: the motion stub, and
+# routed against plain CreateFileA (in a run directory, where it makes its
+# date directories).
 bench: deps win32
 	cmake --preset bench >/dev/null
 	cmake --build --preset bench
 	./build/bench/bench/tamrix_bench
 	WINEPREFIX=$(CURDIR)/build/win32/wineprefix WINEDEBUG=-all WINEDLLOVERRIDES=mscoree,mshtml= \
 	  wine build/win32/tests/win32/motion_stub_timing.exe
+	mkdir -p build/win32/timing-runs/dated
+	cd build/win32/timing-runs/dated && WINEPREFIX=$(CURDIR)/build/win32/wineprefix WINEDEBUG=-all \
+	  WINEDLLOVERRIDES=mscoree,mshtml= wine $(CURDIR)/build/win32/tests/win32/dated_open_timing.exe
 
 clean:
 	rm -rf build dist

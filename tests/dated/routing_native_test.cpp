@@ -124,7 +124,7 @@ TEST(DateDirectoryTable, StopsAtOnceWhenFull) {
     addListedEntry(".", kDirectoryAttribute);
     addListedEntry("..", kDirectoryAttribute);
     addListedEntry("readme.txt", 0x20);
-    for (int i = 0; i < 1023; ++i) addListedEntry("d" + std::to_string(i), kDirectoryAttribute);
+    for (int i = 0; i < 1023; ++i) addListedEntry(std::string("d").append(std::to_string(i)), kDirectoryAttribute);
     addListedEntry(k254, kDirectoryAttribute);
     addListedEntry("after", kDirectoryAttribute);
     addListedEntry("after2", kDirectoryAttribute);
@@ -219,13 +219,13 @@ TEST(RoutingRule, TheCampaignRecordsDayIsReadAtEveryCall) {
     EXPECT_EQ(routed("x.dat"), "(none)");
 }
 
-// The longest entry (a 254-character name, smaller than the date), a backslash and a 2051-character
-// file name fill the 2312 bytes with the NUL; one character more is not routed
-// and nothing is tested on disk for it.
+// The longest entry (a 254-character name, smaller than the date), a
+// backslash and a 2051-character file name fill the 2312 bytes with the NUL;
+// one character more is not routed and nothing is tested on disk for it.
 TEST(RoutingRule, ANameTooLongForTheRoomIsNotRouted) {
     const std::string longest(kLongestRoutedName, 'x');
     const std::string tooLong(kLongestRoutedName + 1, 'x');
-    const std::string smallLongest = "0" + std::string(kLongestDateDirName - 1, 'n');
+    const std::string smallLongest = std::string(1, '0').append(kLongestDateDirName - 1, 'n');
     const std::string dated = "date\\" + smallLongest + "\\" + longest;
     ASSERT_EQ(dated.size() + 1, kRoutedPathSize);
     setUpFiles({"180601", smallLongest}, {dated, "date\\180601\\" + tooLong});
