@@ -45,8 +45,10 @@ std::string fileNameOf(const std::string& path) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size < 3) return 0;
-    resetFakeHost();
-    restoreLoadState();
+    // Only what the rule reads is set afresh: the table's count and the
+    // three host words of the campaign day.
+    dateDirCount = 0;
+    hostWrite<std::uint32_t>(kHostCampaignRecord, 0);
     clearStandinFiles();
 
     const std::uint32_t raw = data[0] | (data[1] << 8);
