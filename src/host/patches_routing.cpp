@@ -1,13 +1,21 @@
-// File routing: the host's import slots of FindFirstFileA and CreateFileA
-// point at the routed functions. The slots are data, so nothing is flushed.
+// The file-routing group: the date directories are listed, then the host's
+// import slots of FindFirstFileA and CreateFileA are pointed at the routed
+// functions. The slots are data, so nothing is flushed; they are written
+// whether or not a date directory was found.
 #include "core/exports.h"
+#include "dated/date_directories.h"
 #include "host/addresses.h"
 #include "host/patch_groups.h"
 #include "host/patch_writer.h"
 
+namespace {
+
+void pointSlotAt(HostAddr slot, HostAddr function) { writeHostBytesUnflushed(slot, &function, sizeof function); }
+
+}  // namespace
+
 void installFileRouting() {
-    const HostAddr findFirst = moduleAddress(&RoutedFindFirstFileA);
-    const HostAddr create = moduleAddress(&RoutedCreateFileA);
-    writeHostBytesUnflushed(kHostFindFirstFileSlot, &findFirst, 4);
-    writeHostBytesUnflushed(kHostCreateFileSlot, &create, 4);
+    scanDateDirectories();
+    pointSlotAt(kHostFindFirstFileSlot, moduleAddress(&RoutedFindFirstFileA));
+    pointSlotAt(kHostCreateFileSlot, moduleAddress(&RoutedCreateFileA));
 }

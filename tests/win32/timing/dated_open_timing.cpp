@@ -1,0 +1,129 @@
+// How long a routed CreateFileA takes through the host's import slot against
+// a plain CreateFileA of the same file, with 1, 30 and 1024 date directories:
+// the file in the directory the walk meets first (the newest qualifying one
+// when the listing is sorted) and in none. Run by hand under Wine (make
+// bench); it prints its figures and judges nothing.
+#include <windows.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "win32/dated_tree.h"
+#include "win32/stand_in_host.h"
+
+namespace {
+
+// Directory names of consecutive days from 1 January 1915 on, all before the
+// default campaign day (1 July 1918) even at 1024 of them.
+std::vector<std::string> dateNames(int count) {
+    static const int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    std::vector<std::string> names;
+    int year = 1915, month = 1, day = 1;
+    while (static_cast<int>(names.size()) < count) {
+        char name[16];
+        std::snprintf(name, sizeof name, "%02d%02d%02d", year - 1900, month, day);
+        names.push_back(name);
+        const int length = kDays[month - 1] + (month == 2 && year % 4 == 0 ? 1 : 0);
+        if (++day > length) {
+            day = 1;
+            if (++month > 12) month = 1, ++year;
+        }
+    }
+    return names;
+}
+
+// The directories of "date" in the order the listing gives them, which is
+// the order of the module's table.
+std::vector<std::string> listedOrder() {
+    std::vector<std::string> names;
+    WIN32_FIND_DATAA found;
+    HANDLE listing = FindFirstFileA("date\\*", &found);
+    if (listing == INVALID_HANDLE_VALUE) return names;
+    do {
+        if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && found.cFileName[0] != '.')
+            names.push_back(found.cFileName);
+    } while (FindNextFileA(listing, &found));
+    FindClose(listing);
+    return names;
+}
+
+// Microseconds a call, the best of five rounds of calls that each open the
+// path and close the handle again.
+template <class Open>
+double microsecondsPerOpen(Open open, int calls) {
+    LARGE_INTEGER frequency, start, end;
+    QueryPerformanceFrequency(&frequency);
+    double best = 1e30;
+    for (int round = 0; round < 5; ++round) {
+        QueryPerformanceCounter(&start);
+        for (int i = 0; i < calls; ++i) {
+            HANDLE handle = open();
+            if (handle == INVALID_HANDLE_VALUE) return -1.0;
+            CloseHandle(handle);
+        }
+        QueryPerformanceCounter(&end);
+        const double us = 1e6 * static_cast<double>(end.QuadPart - start.QuadPart) / frequency.QuadPart / calls;
+        if (us < best) best = us;
+    }
+    return best;
+}
+
+HANDLE plainOpen(const std::string& path) {
+    return CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                       nullptr);
+}
+
+bool timeTable(int count) {
+    char name[32];
+    std::snprintf(name, sizeof name, "dated-timing-%d", count);
+    ScratchDirectory scratch(name);
+    if (!scratch.entered()) return false;
+    for (const std::string& dir : dateNames(count)) makeDirectories("date\\" + dir);
+    const std::vector<std::string> order = listedOrder();
+    if (static_cast<int>(order.size()) != count) return false;
+    bool sorted = true;
+    for (std::size_t i = 1; i < order.size(); ++i) sorted = sorted && order[i - 1] < order[i];
+    const std::string hit = "date\\" + order.back() + "\\x.dat";
+    if (!writeMarkedFile(hit, "dated") || !writeMarkedFile("data\\x.dat", "plain") ||
+        !writeMarkedFile("data\\y.dat", "plain"))
+        return false;
+
+    prepareStandInHost();
+    fillHostImportSlots();
+    if (!writeTamrixIni("")) return false;
+    HMODULE module = LoadLibraryA(TAMRIX_DLL_PATH);
+    if (!module) return false;
+    if (readAndClose(createFileThroughSlot("data\\x.dat")) != "dated") {
+        std::fprintf(stderr, "the routed open did not reach %s\n", hit.c_str());
+        FreeLibrary(module);
+        return false;
+    }
+
+    const int calls = count >= 1024 ? 20 : 500;  // a miss tests every directory on disk
+    const double routedHit = microsecondsPerOpen([] { return createFileThroughSlot("data\\x.dat"); }, 2000);
+    const double plainHit = microsecondsPerOpen([&] { return plainOpen(hit); }, 2000);
+    const double routedMiss = microsecondsPerOpen([] { return createFileThroughSlot("data\\y.dat"); }, calls);
+    const double plainMiss = microsecondsPerOpen([] { return plainOpen("data\\y.dat"); }, 2000);
+    FreeLibrary(module);
+
+    std::printf("%4d date directories (listing %s):\n", count, sorted ? "sorted" : "not sorted");
+    std::printf("  file in the first directory met: routed %8.2f us, plain %6.2f us, ratio %6.2f\n", routedHit,
+                plainHit, routedHit / plainHit);
+    std::printf("  file in no directory:            routed %8.2f us, plain %6.2f us, ratio %6.2f\n", routedMiss,
+                plainMiss, routedMiss / plainMiss);
+    return true;
+}
+
+}  // namespace
+
+int main() {
+    std::printf("CreateFileA of an existing file and CloseHandle, routed through the host's slot against plain\n");
+    for (int count : {1, 30, 1024}) {
+        if (!timeTable(count)) {
+            std::fprintf(stderr, "timing with %d date directories failed\n", count);
+            return 1;
+        }
+    }
+    return 0;
+}
