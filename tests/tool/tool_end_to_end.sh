@@ -1,13 +1,15 @@
 #!/bin/sh
 # End-to-end tests of the tamrix tool on small fixtures: output, exit
 # status, malformed and missing files. Run as
-#   tool_end_to_end.sh FIXTURES_DIR TOOL [RUNNER...]
-# in an empty run directory; RUNNER is e.g. "wine" for tamrix.exe.
+#   tool_end_to_end.sh FIXTURES_DIR SAMPLE_INI [RUNNER] TOOL
+# in a run directory of its own; RUNNER is e.g. "wine" for tamrix.exe.
 set -u
 fixtures=$1
-shift
+sample=$2
+shift 2
 failures=0
 cp "$fixtures"/* .
+cp "$sample" sample.ini
 
 # run EXPECTED_STATUS ARGS...: runs the tool, keeps its output (without
 # carriage returns) in out.txt, and checks the status.
@@ -55,6 +57,14 @@ has "No warnings" "^ +Type +0 +file " "^ +Chances +20 +file " "^ +Pressure +760 
 has "sea level +15.0 deg C, 101324.7266 Pa, density 0.0023765" "damage chance +0.20"
 has "installAircraftHook" "installFileRouting" "installMaxPowerKey"
 lacks "installRearmTimePatch"
+
+# The sample Tamrix.ini of dist/ sets every key to its default and is clean.
+run 0 "$@" check sample.ini
+has "No warnings"
+for pair in Info:1 NoLandFM:1 DateDir:1 ExtraSQs:1 FrontGuns:1 Unjam:1 Tamrix:1 TamrixDT:10 Velocity:0 Angle:0 \
+            Type:0 A:60 B:25 Damage:1 Chances:20 Temperature:15 Pressure:760; do
+    has "^ +${pair%%:*} +${pair#*:} +file "
+done
 
 # An empty file: every value the default, nothing to warn of.
 : >empty.ini

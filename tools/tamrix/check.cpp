@@ -164,7 +164,7 @@ void valueWarnings(const StartUp& run, const StartUp& defaults, std::vector<std:
         if (const SettingRead* r = readOf("Engine", key); r && r->value >= 0x80000000u) {
             std::snprintf(text, sizeof text,
                           "Engine %s = %" PRId32 " is negative: it is read as the unsigned %" PRIu32
-                          ", and any mixture error then costs all output",
+                          ": any mixture error then drops the engine to about 10%% output",
                           key, static_cast<std::int32_t>(r->value), r->value);
             warnings.push_back(text);
         }
