@@ -46,7 +46,7 @@ lacks() {
 
 
 # --help on every command.
-for command in "" check fly; do
+for command in "" check fly dates; do
     run 0 "$@" $command --help
     has "Usage|usage|USAGE" "--help"
 done
@@ -131,6 +131,43 @@ run 2 "$@" fly --ini no-such.ini
 has "cannot read no-such.ini"
 run 0 "$@" fly --show-profile
 has "^time_s,altitude_ft,throttle_axis,events$" "^0,0,0,create$"
+
+# dates: a host folder with date directories, a file among them, a name that
+# is not a date, one too long to be used, and one later than the date.
+rm -rf host empty-host many
+mkdir -p host/date/180101 host/date/180601 host/date/1807 host/date/180801 empty-host/date many/date
+echo old >host/date/180101/x.dat
+echo new >host/date/180601/x.dat
+echo y >host/date/180101/y.dat
+echo later >host/date/180801/x.dat
+: >host/date/readme.txt
+long=$(printf 'd%.0s' $(seq 1 255))
+mkdir "host/date/$long"
+run 1 "$@" dates host
+has "date string 180701" "^ +1 +180101 *$" "^ +2 +180601 *$" "^ +3 +1807 .*not six digits" \
+    "^ +4 +180801 .*the walk stops here" "readme.txt +not a directory: skipped" "ddd+ name too long to be used: left out" \
+    "^ +x.dat +date.180601.x.dat$" "^ +y.dat +date.180101.y.dat$"
+
+run 1 "$@" dates host --date 1918-08-15 'data\x.dat' data/x.dat
+has "^ +data.x.dat +date.180801.x.dat$" "^ +data/x.dat +its own file" "'/' is part of the file name"
+run 1 "$@" dates host --date 1917-12-31 x.dat
+has "^ +x.dat +its own file"
+run 1 "$@" dates host --date 2000-01-01 x.dat
+has "date string 1000101" "outside 1900-1999 routes nothing" "^ +x.dat +its own file"
+
+run 0 "$@" dates empty-host x.dat
+has "no date directories: nothing is routed" "^ +x.dat +its own file"
+run 1 "$@" dates no-such-host
+has "no folder no-such-host.date: nothing is routed"
+run 2 "$@" dates host --date 1918-13-01
+has "not YYYY-MM-DD"
+
+# The module keeps the first 1024 directories the listing gives.
+for i in $(seq 100000 101029); do mkdir "many/date/$i"; done
+run 1 "$@" dates many
+has "^ +1024 +101023 *$" "101024 +beyond the 1024 directories the module keeps: left out" \
+    "101029 +beyond the 1024"
+rm -rf many
 
 [ "$failures" -eq 0 ] && echo "all tool tests passed"
 [ "$failures" -eq 0 ]

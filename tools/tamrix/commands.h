@@ -18,3 +18,10 @@ struct FlyOptions {
     bool showProfile = false;
 };
 int runFly(const FlyOptions& options);
+
+struct DatesOptions {
+    std::string folder = ".";  // the host's folder, holding "date" (or the "date" folder itself)
+    std::string date;          // YYYY-MM-DD; empty: the module's default campaign day
+    std::vector<std::string> files;
+};
+int runDates(const DatesOptions& options);

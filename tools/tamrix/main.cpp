@@ -39,6 +39,22 @@ int main(int argc, char** argv) {
     flyCommand->add_flag("--show-profile", fly.showProfile, "print the built-in sortie as a CSV profile and stop");
     flyCommand->callback([&] { std::exit(runFly(fly)); });
 
+    DatesOptions dates;
+    CLI::App* datesCommand = app.add_subcommand(
+        "dates",
+        "The date directories of FOLDER\\date as the module lists them at start-up (in listing order, flagging "
+        "names that are not six digits, entries out of order that stop the walk early, names too long to be used "
+        "and directories beyond 1024), and for each FILE which copy the host gets on the campaign date. Exit "
+        "status: 0 clean, 1 something flagged, 2 a bad date.");
+    datesCommand->add_option("folder", dates.folder, "the simulator's folder, which holds \"date\"")
+        ->capture_default_str();
+    datesCommand->add_option("--date", dates.date,
+                             "the campaign date, YYYY-MM-DD (default: 1918-07-01, the module's default campaign day)");
+    datesCommand->add_option("files", dates.files,
+                             "files the host opens, e.g. data\\plane.dat, after FOLDER (default: every file of "
+                             "every date directory)");
+    datesCommand->callback([&] { std::exit(runDates(dates)); });
+
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
