@@ -1,7 +1,7 @@
 # Thin front over the CMake presets. `make` builds both configurations and
 # leaves what a user installs in dist/ (Tamrix.dll, the sample Tamrix.ini,
 # tamrix.exe and Tamrix.zip of the three); `make test` runs every test of both.
-.PHONY: all deps native win32 test test-native test-win32 bench clean
+.PHONY: all deps native win32 test test-native test-win32 bench demo clean
 
 all: native win32
 	mkdir -p dist
@@ -30,6 +30,14 @@ bench: deps win32
 	./build/bench/bench/tamrix_bench
 	WINEPREFIX=$(CURDIR)/build/win32/wineprefix WINEDEBUG=-all WINEDLLOVERRIDES=mscoree,mshtml= \
 	  wine build/win32/tests/win32/motion_stub_timing.exe
+
+# The demo sortie: the stand-in host flies dist/Tamrix.dll through the patched
+# code under Wine, in a run directory of its own (it lays out date\ there).
+WINE_ENV = WINEPREFIX=$(CURDIR)/build/win32/wineprefix WINEDEBUG=-all WINEDLLOVERRIDES=mscoree,mshtml=
+demo: all
+	[ -f build/win32/wineprefix/system.reg ] || $(WINE_ENV) sh -c 'wineboot -i && wineserver -w'
+	rm -rf build/demo && mkdir -p build/demo
+	cd build/demo && $(WINE_ENV) wine ../win32/tests/win32/demo_host.exe ../../dist/Tamrix.dll
 
 clean:
 	rm -rf build dist
