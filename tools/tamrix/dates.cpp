@@ -164,7 +164,10 @@ int runDates(const DatesOptions& options) {
             flagged = true;
         }
         warnings += flagged ? 1 : 0;
-        std::printf("  %4u  %-14s%s\n", position + 1, name.c_str(), notes.c_str());
+        if (notes.empty())
+            std::printf("  %4u  %s\n", position + 1, name.c_str());
+        else
+            std::printf("  %4u  %-14s%s\n", position + 1, name.c_str(), notes.c_str());
         previous = name;
         ++position;
     }

@@ -24,6 +24,8 @@ namespace {
 constexpr int kStepsPerSecond = 30;
 constexpr int kSortieSeconds = 660;
 constexpr float kTimeStep = 1.0f / kStepsPerSecond;
+// Seconds the host waits for the jam to clear: 25 rolls of one in ten.
+constexpr int kJamPatience = 50;
 
 // Sites this demo enters beyond the engine's, and where the host goes on.
 constexpr HostAddr kInfoSite = 0x4664CD, kInfoContinuation = 0x4664D2;
@@ -125,6 +127,14 @@ bool infoLine(std::string& line) {
 }
 
 void printClock(int seconds) { std::printf("[%2d:%02d] ", seconds / 60, seconds % 60); }
+
+// The info line now, when the DLL builds one.
+void showInfoLine(int seconds) {
+    std::string line;
+    if (!infoLine(line)) return;
+    printClock(seconds);
+    std::printf("%s\n", line.c_str());
+}
 
 }  // namespace
 
@@ -240,13 +250,14 @@ int main(int argc, char** argv) {
                 printClock(second);
                 std::printf("full throttle ends max power (max power on: %d)\n", *maxPowerOn);
                 break;
-            case 500:
+            case 485:
                 // Gun one jams while the host's mode flag is set.
                 hostWrite<std::int32_t>(kGunOne + kGunJammed, 1);
                 setHostModeFlag(1);
                 jamStartedAt = second;
                 printClock(second);
                 std::printf("gun one jams (host mode flag set)\n");
+                showInfoLine(second);
                 break;
             case 540:
                 throttleTo(0.3f);
@@ -275,11 +286,13 @@ int main(int argc, char** argv) {
                 setHostModeFlag(0);
                 printClock(second);
                 std::printf("the jam clears after %d s\n", second - jamStartedAt);
-            } else if (second >= jamStartedAt + 30) {
+                showInfoLine(second);
+            } else if (second >= jamStartedAt + kJamPatience) {
                 setHostModeFlag(0);
                 jamClearedAt = second;
                 printClock(second);
-                std::printf("the jam has not cleared in 30 s; the host's mode flag is cleared again\n");
+                std::printf("the jam has not cleared in %d s (about one sortie in 14 has such luck); the host's "
+                            "mode flag is cleared again\n", kJamPatience);
             }
         }
 
@@ -310,9 +323,9 @@ int main(int argc, char** argv) {
 
     std::printf("\nSummary after %d s of host time (%d motion steps):\n", kSortieSeconds,
                 kSortieSeconds * kStepsPerSecond + 1);
-    std::printf("  engine output now %.1f%%, peak %.1f%%; damage %.1f%% from %d events\n",
+    std::printf("  engine output now %.1f%%, peak %.1f%%; damage %.1f%% from %d event%s\n",
                 static_cast<double>(playerEngineOutput()), static_cast<double>(peakOutput),
-                static_cast<double>(playerEngineDamage()), damageEvents);
+                static_cast<double>(playerEngineDamage()), damageEvents, damageEvents == 1 ? "" : "s");
     std::printf("  wind drift: %.0f ft in x, %.0f ft in y\n", static_cast<double>(bodyX()),
                 static_cast<double>(bodyY()));
     std::printf("  info lines shown: %d; jam: %s; dated files: %s\n", infoLines,
@@ -320,7 +333,7 @@ int main(int argc, char** argv) {
                                                   ? "cleared"
                                                   : "not cleared",
                 routing ? "routed" : "not routed");
-    std::printf("  ran in %.1f s of wall time\n", (GetTickCount() - startedMs) / 1000.0);
+    std::printf("  ran in %lu ms of wall time\n", static_cast<unsigned long>(GetTickCount() - startedMs));
     FreeLibrary(module);
     return 0;
 }
