@@ -125,6 +125,9 @@ run 2 "$@" fly --profile backwards.csv
 has "line 4: the times must not go back"
 run 2 "$@" fly --profile badevent.csv
 has "line 3: unknown event \"spin\""
+printf 'time_s,altitude_ft\n0,0\n86401,0\n' >too-long.csv
+run 2 "$@" fly --profile too-long.csv
+has "line 3: a profile lasts at most 86400 s"
 run 2 "$@" fly --profile no-such.csv
 has "cannot read the profile no-such.csv"
 run 2 "$@" fly --ini no-such.ini

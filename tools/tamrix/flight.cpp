@@ -19,6 +19,7 @@ namespace {
 constexpr HostAddr kInputEvent = kMotionRecordsEnd;
 
 constexpr float kTimeStep = 1.0f / kStepsPerSecond;
+constexpr double kLongestProfileSeconds = 86400.0;
 // The model takes the outside temperature no higher than this.
 constexpr double kTemperatureCeilingFt = 35000.0;
 constexpr double kPascalPerMmHg = static_cast<double>(133.322f);
@@ -159,6 +160,10 @@ bool parseProfile(const std::string& csv, Profile& profile, std::string& error) 
         ProfileRow row{};
         if (!parseNumber(fields[0], row.time) || row.time < 0) {
             error = where + "the time is not a number of seconds";
+            return false;
+        }
+        if (row.time > kLongestProfileSeconds) {
+            error = where + "a profile lasts at most 86400 s (a day) of host time";
             return false;
         }
         if (!profile.rows.empty() && row.time < profile.rows.back().time) {

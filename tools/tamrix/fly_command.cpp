@@ -49,6 +49,14 @@ void printTable(const std::vector<Flight>& flights) {
     }
 }
 
+// A CSV field, quoted where it needs to be.
+std::string csvField(const std::string& text) {
+    if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
+    std::string quoted = "\"";
+    for (char c : text) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
+    return quoted + "\"";
+}
+
 std::string csvOf(const std::vector<Flight>& flights) {
     std::string csv =
         "settings,time_s,altitude_ft,throttle_pct,air_lever,fuel_mixture,mixture_error,engine_output_pct,"
@@ -62,7 +70,7 @@ std::string csvOf(const std::vector<Flight>& flights) {
                           static_cast<double>(s.engineOutput), static_cast<double>(s.damage), s.temperature,
                           s.pressure, s.maxPower ? 1 : 0, static_cast<double>(s.driftX),
                           static_cast<double>(s.driftY));
-            csv += f.settings;
+            csv += csvField(f.settings);
             csv += line;
         }
     }
