@@ -1,10 +1,12 @@
 # Thin front over the CMake presets. `make` builds both configurations and
-# leaves what a user installs in dist/; `make test` runs every test of both.
-.PHONY: all deps native win32 fuzz test test-native test-win32 bench clean
+# leaves what a user installs in dist/ (Tamrix.dll, the sample Tamrix.ini,
+# tamrix.exe and Tamrix.zip of the three); `make test` runs every test of both.
+.PHONY: all deps native win32 test test-native test-win32 fuzz bench demo clean
 
 all: native win32
 	mkdir -p dist
-	cp build/win32/Tamrix.dll dist/
+	cp build/win32/Tamrix.dll build/win32/tools/tamrix/tamrix.exe src/Tamrix.ini dist/
+	cd dist && rm -f Tamrix.zip && zip -q -X Tamrix.zip Tamrix.dll Tamrix.ini tamrix.exe
 
 deps:
 	./scripts/install-deps
@@ -40,6 +42,14 @@ bench: deps win32
 	mkdir -p build/win32/timing-runs/dated
 	cd build/win32/timing-runs/dated && WINEPREFIX=$(CURDIR)/build/win32/wineprefix WINEDEBUG=-all \
 	  WINEDLLOVERRIDES=mscoree,mshtml= wine $(CURDIR)/build/win32/tests/win32/dated_open_timing.exe
+
+# The demo sortie: the stand-in host flies dist/Tamrix.dll through the patched
+# code under Wine, in a run directory of its own (it lays out date\ there).
+WINE_ENV = WINEPREFIX=$(CURDIR)/build/win32/wineprefix WINEDEBUG=-all WINEDLLOVERRIDES=mscoree,mshtml=
+demo: all
+	[ -f build/win32/wineprefix/system.reg ] || $(WINE_ENV) sh -c 'wineboot -i && wineserver -w'
+	rm -rf build/demo && mkdir -p build/demo
+	cd build/demo && $(WINE_ENV) wine ../win32/tests/win32/demo_host.exe ../../dist/Tamrix.dll
 
 clean:
 	rm -rf build dist

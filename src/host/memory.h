@@ -1,8 +1,9 @@
 // Reads and writes of the host's 32-bit address space.
 //
-// In the DLL a host address is a plain pointer into the process. In the
-// native build the same calls reach a fake host address space that tests and
-// tools lay out (standin/fake_host.h). Fields are copied with memcpy because
+// In the DLL a host address is a plain pointer into the process. A module
+// library built with TAMRIX_FAKE_HOST (the native build, and the companion
+// tool in both builds) reaches a fake host address space instead, which tests
+// and tools lay out (standin/fake_host.h). Fields are copied with memcpy because
 // several host record fields are unaligned.
 #pragma once
 
@@ -11,7 +12,7 @@
 
 using HostAddr = std::uint32_t;
 
-#if defined(_WIN32)
+#if !defined(TAMRIX_FAKE_HOST)
 
 template <class T>
 inline T hostRead(HostAddr addr) {

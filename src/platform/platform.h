@@ -1,6 +1,6 @@
 // What the module asks of the operating system. In the DLL these are the
-// Windows kernel functions (platform/windows.cpp); the native build has the
-// stand-ins of standin/.
+// Windows kernel functions (platform/windows.cpp); a module library built
+// with TAMRIX_FAKE_HOST has the stand-ins of standin/ instead.
 #pragma once
 
 #include <cstdint>
@@ -28,8 +28,8 @@ struct MainImage {
 MainImage platformMainImage();
 
 // Start-up marks each of its steps here; the native stand-in records them
-// for the tests of the start-up order, the DLL does nothing.
-#if defined(_WIN32)
+// for the tests of the start-up order and for the tool, the DLL does nothing.
+#if !defined(TAMRIX_FAKE_HOST)
 inline void platformTraceStep(const char*) {}
 #else
 void platformTraceStep(const char* step);

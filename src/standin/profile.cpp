@@ -91,10 +91,18 @@ std::uint32_t parseInteger(const std::string& text) {
 
 }  // namespace
 
+namespace {
+const char* settingsFileOverride = nullptr;
+}  // namespace
+
+void setStandinSettingsFile(const char* path) { settingsFileOverride = path; }
+
 std::uint32_t platformProfileInt(const char* section, const char* key, std::int32_t defaultValue,
                                  const char* fileName) {
-    recordProfileRead(section, key, fileName);
-    std::string value;
-    if (!findValue(section, key, fileName, value) || value.empty()) return static_cast<std::uint32_t>(defaultValue);
-    return parseInteger(value);
+    const char* opened = settingsFileOverride != nullptr ? settingsFileOverride : fileName;
+    std::string text;
+    const bool found = findValue(section, key, opened, text) && !text.empty();
+    const std::uint32_t value = found ? parseInteger(text) : static_cast<std::uint32_t>(defaultValue);
+    recordProfileRead(section, key, fileName, value, found);
+    return value;
 }

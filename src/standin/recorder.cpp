@@ -34,7 +34,7 @@ MainImage platformMainImage() { return mainImage; }
 ProcessHandle platformCurrentProcess() { return &processToken; }
 
 bool platformWriteMemory(ProcessHandle process, HostAddr addr, const void* bytes, std::uint32_t length) {
-    PlatformEvent event{PlatformEvent::Write, {}, addr, {}, length, true, {}};
+    PlatformEvent event{PlatformEvent::Write, {}, addr, {}, length, true, {}, 0, false};
     const auto* p = static_cast<const std::uint8_t*>(bytes);
     event.bytes.assign(p, p + length);
     const bool fail = writeCount++ == failingWrite || process != &processToken;
@@ -47,12 +47,15 @@ bool platformWriteMemory(ProcessHandle process, HostAddr addr, const void* bytes
 }
 
 bool platformFlushCode(ProcessHandle, HostAddr addr, std::uint32_t length) {
-    events.push_back(PlatformEvent{PlatformEvent::Flush, {}, addr, {}, length, true, {}});
+    events.push_back(PlatformEvent{PlatformEvent::Flush, {}, addr, {}, length, true, {}, 0, false});
     return true;
 }
 
-void platformTraceStep(const char* step) { events.push_back(PlatformEvent{PlatformEvent::Step, step, 0, {}, 0, true, {}}); }
+void platformTraceStep(const char* step) { events.push_back(PlatformEvent{PlatformEvent::Step, step, 0, {}, 0, true, {}, 0, false});
+}
 
-void recordProfileRead(const char* section, const char* key, const char* fileName) {
-    events.push_back(PlatformEvent{PlatformEvent::ProfileRead, std::string(section) + "." + key, 0, {}, 0, true, fileName});
+void recordProfileRead(const char* section, const char* key, const char* fileName, std::uint32_t value,
+                       bool fromFile) {
+    events.push_back(PlatformEvent{PlatformEvent::ProfileRead, std::string(section) + "." + key, 0, {}, 0, true,
+                                   fileName, value, fromFile});
 }

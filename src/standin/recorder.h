@@ -18,6 +18,8 @@ struct PlatformEvent {
     std::uint32_t length = 0;        // Write, Flush
     bool succeeded = true;           // Write
     std::string file;                // ProfileRead: the settings file named
+    std::uint32_t value = 0;         // ProfileRead: the value the read gave
+    bool fromFile = false;           // ProfileRead: found in the file (else the default)
 };
 
 const std::vector<PlatformEvent>& platformEvents();
@@ -27,8 +29,14 @@ void clearPlatformEvents();
 // reports failure and changes nothing; -1 for none.
 void failPlatformWrite(int index);
 
-// Called by the stand-in settings reader for each read.
-void recordProfileRead(const char* section, const char* key, const char* fileName);
+// Called by the stand-in settings reader for each read, with its result.
+void recordProfileRead(const char* section, const char* key, const char* fileName, std::uint32_t value,
+                       bool fromFile);
+
+// Every settings read opens this file instead of the one it names (null:
+// the one named). The tool points the module's .\Tamrix.ini at the file a
+// user names.
+void setStandinSettingsFile(const char* path);
 
 // What platformMainImage() answers; by default an image that fits.
 void setStandinMainImage(MainImage image);

@@ -1,0 +1,176 @@
+#!/bin/sh
+# End-to-end tests of the tamrix tool on small fixtures: output, exit
+# status, malformed and missing files. Run as
+#   tool_end_to_end.sh FIXTURES_DIR SAMPLE_INI [RUNNER] TOOL
+# in a run directory of its own; RUNNER is e.g. "wine" for tamrix.exe.
+set -u
+fixtures=$1
+sample=$2
+shift 2
+failures=0
+cp "$fixtures"/* .
+cp "$sample" sample.ini
+
+# run EXPECTED_STATUS ARGS...: runs the tool, keeps its output (without
+# carriage returns) in out.txt, and checks the status.
+run() {
+    expected=$1
+    shift
+    "$@" >out.raw 2>&1
+    status=$?
+    tr -d '\r' <out.raw >out.txt
+    if [ "$status" -ne "$expected" ]; then
+        echo "FAIL: $* exited $status, expected $expected"
+        sed 's/^/  | /' out.txt
+        failures=$((failures + 1))
+    fi
+}
+
+# has PATTERN...: each extended regular expression matches a line of out.txt.
+has() {
+    for pattern in "$@"; do
+        if ! grep -Eq -- "$pattern" out.txt; then
+            echo "FAIL: no line matches /$pattern/ in the output of the last command:"
+            sed 's/^/  | /' out.txt
+            failures=$((failures + 1))
+        fi
+    done
+}
+
+lacks() {
+    if grep -Eq -- "$1" out.txt; then
+        echo "FAIL: a line matches /$1/ in the output of the last command"
+        failures=$((failures + 1))
+    fi
+}
+
+
+# --help on every command.
+for command in "" check fly dates; do
+    run 0 "$@" $command --help
+    has "Usage|usage|USAGE" "--help"
+done
+
+# check: every key at its default, spelt in other cases, is clean.
+run 0 "$@" check defaults.ini
+has "No warnings" "^ +Type +0 +file " "^ +Chances +20 +file " "^ +Pressure +760 +file "
+has "sea level +15.0 deg C, 101324.7266 Pa, density 0.0023765" "damage chance +0.20"
+has "installAircraftHook" "installFileRouting" "installMaxPowerKey"
+lacks "installRearmTimePatch"
+
+# The sample Tamrix.ini of dist/ sets every key to its default and is clean.
+run 0 "$@" check sample.ini
+has "No warnings"
+for pair in Info:1 NoLandFM:1 DateDir:1 ExtraSQs:1 FrontGuns:1 Unjam:1 Tamrix:1 TamrixDT:10 Velocity:0 Angle:0 \
+            Type:0 A:60 B:25 Damage:1 Chances:20 Temperature:15 Pressure:760; do
+    has "^ +${pair%%:*} +${pair#*:} +file "
+done
+
+# An empty file: every value the default, nothing to warn of.
+: >empty.ini
+run 0 "$@" check empty.ini
+has "No warnings" "rearm time +the host's own"
+for pair in Info:1 NoLandFM:1 DateDir:1 ExtraSQs:1 FrontGuns:1 Unjam:1 Tamrix:1 TamrixDT:10 Velocity:0 Angle:0 \
+            Type:0 A:60 B:25 Damage:1 Chances:20 Temperature:15 Pressure:760; do
+    has "^ +${pair%%:*} +${pair#*:} +default "
+done
+
+# Values the module clamps, ignores or reads surprisingly.
+run 1 "$@" check warnings.ini
+has "Chances = 250 is outside 1..100: the module takes 100" \
+    "Type = 9 is above 5" \
+    "TamrixDT = -1 is negative: it is read as the unsigned 4294967295" \
+    "Pressure = -5 is negative" \
+    "Engine A = -1 is negative" \
+    "Velocity = -5 is negative: no wind blows" \
+    "unknown key Chanses" "unknown section \[Weather\]" \
+    "Unjam = \"off\" is not a whole number.*here 0" \
+    "rearm time +4294967296 s" "^ +Unjam +0 +file .*: off"
+lacks "installUnjamHook"
+
+# Sea-level values that fall back, and Chances unread while wear is off.
+run 1 "$@" check fallback.ini
+has "Temperature = -300 .* falls back to 15" "Pressure = 0 .* falls back to 760" \
+    "Chances is not read while Damage is 0" "^ +Chances +- +not read" "damage chance +0.00 \(engine wear off\)"
+
+# Lines the reader passes over; the first section of a name counts.
+run 1 "$@" check malformed.ini
+has "line 1: Type stands before any section" "line 4: no '='" "line 5: second section \[Engine\]" \
+    "^ +Type +3 +file "
+
+# A file that cannot be read.
+run 2 "$@" check no-such.ini
+has "cannot read no-such.ini"
+run 2 "$@" check
+
+# fly: a type 1 engine held at 10000 feet with the sea-level mixture
+# settles near 72.82 percent, the mixture error near 0.62.
+run 0 "$@" fly --ini type1.ini --profile level.csv --csv level-out.csv --seed 1
+tr -d '\r' <level-out.csv >out.txt
+has "^settings,time_s,altitude_ft," "^type1.ini,20,10000.0,100.00,10.000,4.500,0.6196,72.8[12][0-9],0.000,-3.29,601.5[0-9],0,"
+
+# Two settings files over the built-in sortie, the same seed twice, and the plot.
+run 0 "$@" fly --ini type4.ini --vs type1.ini --seed 42 --csv a.csv --svg a.svg
+has "against type1.ini, seed 42" "MAX POWER"
+run 0 "$@" fly --ini type4.ini --vs type1.ini --seed 42 --csv b.csv
+if ! cmp -s a.csv b.csv; then echo "FAIL: one seed gave two different flights"; failures=$((failures + 1)); fi
+cat a.svg >out.txt
+has "^<svg " "Engine output \(%\)" "Outside temperature" "host time \(s\)" "type4.ini \(engine type 4\)" \
+    "stroke-dasharray=\"8,5\" points="
+tr -d '\r' <a.csv >out.txt
+has "^type4.ini,660," "^type1.ini,660,"
+
+# Faulty profiles and settings files.
+run 2 "$@" fly --profile backwards.csv
+has "line 4: the times must not go back"
+run 2 "$@" fly --profile badevent.csv
+has "line 3: unknown event \"spin\""
+printf 'time_s,altitude_ft\n0,0\n86401,0\n' >too-long.csv
+run 2 "$@" fly --profile too-long.csv
+has "line 3: a profile lasts at most 86400 s"
+run 2 "$@" fly --profile no-such.csv
+has "cannot read the profile no-such.csv"
+run 2 "$@" fly --ini no-such.ini
+has "cannot read no-such.ini"
+run 0 "$@" fly --show-profile
+has "^time_s,altitude_ft,throttle_axis,events$" "^0,0,0,create$"
+
+# dates: a host folder with date directories, a file among them, a name that
+# is not a date, one too long to be used, and one later than the date.
+rm -rf host empty-host many
+mkdir -p host/date/180101 host/date/180601 host/date/1807 host/date/180801 empty-host/date many/date
+echo old >host/date/180101/x.dat
+echo new >host/date/180601/x.dat
+echo y >host/date/180101/y.dat
+echo later >host/date/180801/x.dat
+: >host/date/readme.txt
+long=$(printf 'd%.0s' $(seq 1 255))
+mkdir "host/date/$long"
+run 1 "$@" dates host
+has "date string 180701" "^ +1 +180101 *$" "^ +2 +180601 *$" "^ +3 +1807 .*not six digits" \
+    "^ +4 +180801 .*the walk stops here" "readme.txt +not a directory: skipped" "ddd+ name too long to be used: left out" \
+    "^ +x.dat +date.180601.x.dat$" "^ +y.dat +date.180101.y.dat$"
+
+run 1 "$@" dates host --date 1918-08-15 'data\x.dat' data/x.dat
+has "^ +data.x.dat +date.180801.x.dat$" "^ +data/x.dat +its own file" "'/' is part of the file name"
+run 1 "$@" dates host --date 1917-12-31 x.dat
+has "^ +x.dat +its own file"
+run 1 "$@" dates host --date 2000-01-01 x.dat
+has "date string 1000101" "outside 1900-1999 routes nothing" "^ +x.dat +its own file"
+
+run 0 "$@" dates empty-host x.dat
+has "no date directories: nothing is routed" "^ +x.dat +its own file"
+run 1 "$@" dates no-such-host
+has "no folder no-such-host.date: nothing is routed"
+run 2 "$@" dates host --date 1918-13-01
+has "not YYYY-MM-DD"
+
+# The module keeps the first 1024 directories the listing gives.
+for i in $(seq 100000 101029); do mkdir "many/date/$i"; done
+run 1 "$@" dates many
+has "^ +1024 +101023 *$" "101024 +beyond the 1024 directories the module keeps: left out" \
+    "101029 +beyond the 1024"
+rm -rf many
+
+[ "$failures" -eq 0 ] && echo "all tool tests passed"
+[ "$failures" -eq 0 ]

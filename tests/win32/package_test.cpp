@@ -1,0 +1,108 @@
+// What dist/ ships beside the code: the DLL's version resource, and the
+// sample Tamrix.ini, which the DLL must read as exactly the defaults.
+#include <windows.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "win32/stand_in_host.h"
+
+namespace {
+
+std::string versionString(const std::vector<char>& info, const char* name) {
+    char* value = nullptr;
+    UINT length = 0;
+    const std::string path = std::string("\\StringFileInfo\\040904E4\\") + name;
+    if (!VerQueryValueA(info.data(), path.c_str(), reinterpret_cast<void**>(&value), &length) || value == nullptr)
+        return "";
+    return std::string(value);
+}
+
+TEST(Package, VersionResourceNamesTheModuleAndItsVersion) {
+    DWORD handle = 0;
+    const DWORD size = GetFileVersionInfoSizeA(TAMRIX_DLL_PATH, &handle);
+    ASSERT_GT(size, 0u) << "no version resource in " << TAMRIX_DLL_PATH;
+    std::vector<char> info(size);
+    ASSERT_TRUE(GetFileVersionInfoA(TAMRIX_DLL_PATH, 0, size, info.data()));
+
+    VS_FIXEDFILEINFO* fixed = nullptr;
+    UINT length = 0;
+    ASSERT_TRUE(VerQueryValueA(info.data(), "\\", reinterpret_cast<void**>(&fixed), &length));
+    ASSERT_NE(fixed, nullptr);
+    EXPECT_EQ(fixed->dwSignature, 0xFEEF04BDu);
+    EXPECT_EQ(fixed->dwFileType, static_cast<DWORD>(VFT_DLL));
+    EXPECT_EQ(fixed->dwFileVersionMS, fixed->dwProductVersionMS);
+
+    // The version is getVersion()'s 1163 as major 1, minor 163.
+    TamrixLoad load;
+    ASSERT_NO_FATAL_FAILURE(loadIntoStandInHost(load, "", Placement::Preferred));
+    const auto getVersion = tamrixFunction<std::int32_t(__stdcall*)()>(load.module, "getVersion");
+    EXPECT_EQ(HIWORD(fixed->dwFileVersionMS) * 1000 + LOWORD(fixed->dwFileVersionMS), getVersion());
+
+    EXPECT_EQ(versionString(info, "ProductName"), "Tamrix");
+    EXPECT_EQ(versionString(info, "OriginalFilename"), "Tamrix.dll");
+    EXPECT_EQ(versionString(info, "FileVersion"), "1.163.0.0");
+    EXPECT_EQ(versionString(info, "ProductVersion"), "1.163");
+    EXPECT_EQ(versionString(info, "FileDescription").rfind("Tamrix: engine model", 0), 0u);
+}
+
+struct AfterStartUp {
+    std::vector<std::uint8_t> image;  // the stand-in host image
+    std::uint32_t engineType, rotaryConstant, stationaryConstant;
+    float seaLevelTemperature, seaLevelPressure, fuelMix;
+    float driftX, driftY;  // of a body stepped once at 1000 feet for a second
+};
+
+void startWith(const char* settings, AfterStartUp& after) {
+    TamrixLoad load;
+    ASSERT_NO_FATAL_FAILURE(loadIntoStandInHost(load, settings, Placement::Preferred));
+    const auto* begin = reinterpret_cast<const std::uint8_t*>(std::uintptr_t{kStandInImageStart});
+    after.image.assign(begin, begin + (kStandInImageEnd - kStandInImageStart));
+    after.engineType = *tamrixVariable<std::uint32_t>(load.module, "engine_type");
+    after.rotaryConstant = *tamrixVariable<std::uint32_t>(load.module, "rotary_constant");
+    after.stationaryConstant = *tamrixVariable<std::uint32_t>(load.module, "stationary_constant");
+    after.seaLevelTemperature = *tamrixVariable<float>(load.module, "seaLevelTemperature");
+    after.seaLevelPressure = *tamrixVariable<float>(load.module, "seaLevelPressure");
+    after.fuelMix = *tamrixVariable<float>(load.module, "fuel_mix");
+    setBody(0.0f, 0.0f, 0.0f);
+    enterSite(kMotionSite, kMotionContext, 0, 1.0f, 1000.0f);
+    after.driftX = bodyX();
+    after.driftY = bodyY();
+}
+
+TEST(Package, SampleSettingsFileReadsAsExactlyTheDefaults) {
+    std::ifstream file(TAMRIX_SAMPLE_INI, std::ios::binary);
+    ASSERT_TRUE(file) << "cannot read " << TAMRIX_SAMPLE_INI;
+    std::stringstream text;
+    text << file.rdbuf();
+    // Every setting is in the sample, so it is read from the file, not defaulted.
+    for (const char* key : {"Info=1", "NoLandFM=1", "DateDir=1", "ExtraSQs=1", "FrontGuns=1", "Unjam=1", "Tamrix=1",
+                            "TamrixDT=10", "Velocity=0", "Angle=0", "Type=0", "A=60", "B=25", "Damage=1",
+                            "Chances=20", "Temperature=15", "Pressure=760"})
+        EXPECT_NE(text.str().find(std::string("\n") + key + "\n"), std::string::npos) << key;
+
+    AfterStartUp withSample, withoutFile;
+    ASSERT_NO_FATAL_FAILURE(startWith(text.str().c_str(), withSample));
+    ASSERT_NO_FATAL_FAILURE(startWith("", withoutFile));
+
+    // The same patches at the same places, and the same host globals.
+    std::size_t firstDifference = 0;
+    while (firstDifference < withSample.image.size() &&
+           withSample.image[firstDifference] == withoutFile.image[firstDifference])
+        ++firstDifference;
+    EXPECT_EQ(firstDifference, withSample.image.size())
+        << "the images differ at 0x" << std::hex << kStandInImageStart + firstDifference;
+    EXPECT_EQ(withSample.engineType, withoutFile.engineType);
+    EXPECT_EQ(withSample.rotaryConstant, 60u);
+    EXPECT_EQ(withSample.stationaryConstant, 25u);
+    EXPECT_EQ(withSample.seaLevelTemperature, 15.0f);
+    EXPECT_EQ(withSample.seaLevelPressure, withoutFile.seaLevelPressure);
+    EXPECT_EQ(withSample.fuelMix, withoutFile.fuelMix);
+    EXPECT_EQ(withSample.driftX, 0.0f);
+    EXPECT_EQ(withSample.driftY, 0.0f);
+}
+
+}  // namespace

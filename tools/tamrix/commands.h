@@ -1,0 +1,27 @@
+// The tool's commands; each returns the process's exit status.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// Exit status of check: 0 clean, 1 warnings, 2 the file cannot be read.
+int runCheck(const std::string& settingsPath);
+
+struct FlyOptions {
+    std::string ini = "Tamrix.ini";
+    std::string vsIni;    // empty: one settings file
+    std::string profile;  // empty: the built-in sortie
+    std::string csv, svg; // empty: not written
+    bool seedGiven = false;
+    std::uint32_t seed = 0;
+    bool showProfile = false;
+};
+int runFly(const FlyOptions& options);
+
+struct DatesOptions {
+    std::string folder = ".";  // the host's folder, holding "date" (or the "date" folder itself)
+    std::string date;          // YYYY-MM-DD; empty: the module's default campaign day
+    std::vector<std::string> files;
+};
+int runDates(const DatesOptions& options);

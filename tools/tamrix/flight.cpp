@@ -1,0 +1,254 @@
+#include "flight.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <sstream>
+
+#include "core/exports.h"
+#include "core/random.h"
+#include "core/state.h"
+#include "engine/atmosphere.h"
+#include "module_run.h"
+#include "support/motion_records.h"
+#include "support/player_aircraft.h"
+
+namespace {
+
+// A throttle inputEvent, after the body's records.
+constexpr HostAddr kInputEvent = kMotionRecordsEnd;
+
+constexpr float kTimeStep = 1.0f / kStepsPerSecond;
+constexpr double kLongestProfileSeconds = 86400.0;
+// The model takes the outside temperature no higher than this.
+constexpr double kTemperatureCeilingFt = 35000.0;
+constexpr double kPascalPerMmHg = static_cast<double>(133.322f);
+
+// Take-off at full throttle, a climb to 10000 feet, leaning out there and
+// on the way to 15000 feet, a cruise at 70 percent, two minutes of max power,
+// then a lean descent at half throttle.
+const char* const kSortie =
+    "time_s,altitude_ft,throttle_axis,events\n"
+    "0,0,0,create\n"
+    "10,0,,\n"
+    "190,10000,,\n"
+    "200,10000,,mix-*6\n"
+    "250,10000,,\n"
+    "310,15000,,\n"
+    "320,15000,,mix-*3\n"
+    "340,15000,0.3,mix-*10\n"
+    "400,15000,,max mix+*6\n"
+    "520,15000,0,\n"
+    "540,15000,0.5,mix-*12\n"
+    "600,8500,,mix+*2\n"
+    "660,2000,,\n";
+
+std::string trim(const std::string& s) {
+    std::size_t b = 0, e = s.size();
+    while (b < e && (s[b] == ' ' || s[b] == '\t' || s[b] == '\r')) ++b;
+    while (e > b && (s[e - 1] == ' ' || s[e - 1] == '\t' || s[e - 1] == '\r')) --e;
+    return s.substr(b, e - b);
+}
+
+bool parseNumber(const std::string& text, double& value) {
+    const std::string t = trim(text);
+    if (t.empty()) return false;
+    char* end = nullptr;
+    value = std::strtod(t.c_str(), &end);
+    return end != nullptr && *end == '\0' && std::isfinite(value);
+}
+
+bool knownEvent(const std::string& name) {
+    for (const char* e : {"create", "max", "mix+", "mix-", "engine-off", "engine-on", "mode-on", "mode-off"}) {
+        if (name == e) return true;
+    }
+    return false;
+}
+
+double altitudeAt(const Profile& profile, double t) {
+    const auto& rows = profile.rows;
+    if (t <= rows.front().time) return rows.front().altitude;
+    for (std::size_t i = 1; i < rows.size(); ++i) {
+        if (t <= rows[i].time) {
+            const ProfileRow& a = rows[i - 1];
+            const ProfileRow& b = rows[i];
+            if (b.time == a.time) return b.altitude;
+            return a.altitude + (b.altitude - a.altitude) * (t - a.time) / (b.time - a.time);
+        }
+    }
+    return rows.back().altitude;
+}
+
+void apply(const std::string& event) {
+    if (event == "create") inPlayersAircraftCtor();
+    else if (event == "max") engageMaxPower();
+    else if (event == "mix+") increaseFuelMix();
+    else if (event == "mix-") decreaseFuelMix();
+    else if (event == "engine-off") setHostEngineState(0);
+    else if (event == "engine-on") setHostEngineState(1);
+    else if (event == "mode-on") setHostModeFlag(1);
+    else if (event == "mode-off") setHostModeFlag(0);
+}
+
+Sample sampleAt(double t) {
+    Sample s{};
+    s.time = t;
+    s.altitude = hostRead<float>(kPlayerFlightState + kFlightAltitude);
+    s.throttle = THR;
+    s.airLever = air_mix;
+    s.fuelMixture = fuel_mix;
+    s.mixtureError = mixtureDiff;
+    s.engineOutput = playerEngineOutput();
+    s.damage = playerEngineDamage();
+    // The outside air at the altitude the model last sampled, as the info
+    // line shows it.
+    const double h = player_altitude;
+    s.temperature = temperatureAtAltitude(seaLevelTemperature, std::min(h, kTemperatureCeilingFt));
+    s.pressure = pressureAtAltitude(seaLevelPressure, h) / kPascalPerMmHg;
+    s.maxPower = maxPowerOn != 0;
+    s.driftX = bodyX();
+    s.driftY = bodyY();
+    displayInfo(0);
+    s.infoLine = info_display;
+    return s;
+}
+
+// "throttle 70%, mix-×10": repeats of an event counted.
+std::string markLabel(const ProfileRow& row) {
+    std::string label;
+    if (row.hasAxis) {
+        char text[32];
+        std::snprintf(text, sizeof text, "throttle %.0f%%", (1.0 - static_cast<double>(row.axis)) * 100.0);
+        label = text;
+    }
+    for (std::size_t i = 0; i < row.events.size();) {
+        std::size_t j = i;
+        while (j < row.events.size() && row.events[j] == row.events[i]) ++j;
+        if (!label.empty()) label += ", ";
+        label += row.events[i];
+        if (j - i > 1) label += "\u00d7" + std::to_string(j - i);
+        i = j;
+    }
+    return label;
+}
+
+}  // namespace
+
+const char* builtInSortieCsv() { return kSortie; }
+
+bool parseProfile(const std::string& csv, Profile& profile, std::string& error) {
+    std::istringstream in(csv);
+    std::string line;
+    int number = 0;
+    profile.rows.clear();
+    while (std::getline(in, line)) {
+        ++number;
+        line = trim(line);
+        if (line.empty() || line[0] == '#') continue;
+        std::vector<std::string> fields;
+        std::stringstream fieldStream(line);
+        std::string field;
+        while (std::getline(fieldStream, field, ',')) fields.push_back(trim(field));
+        if (!line.empty() && line.back() == ',') fields.push_back("");
+        double time = 0;
+        if (profile.rows.empty() && !fields.empty() && !parseNumber(fields[0], time)) continue;  // the header
+        const std::string where = "line " + std::to_string(number) + ": ";
+        if (fields.size() < 2 || fields.size() > 4) {
+            error = where + "expected time_s,altitude_ft[,throttle_axis[,events]]";
+            return false;
+        }
+        ProfileRow row{};
+        if (!parseNumber(fields[0], row.time) || row.time < 0) {
+            error = where + "the time is not a number of seconds";
+            return false;
+        }
+        if (row.time > kLongestProfileSeconds) {
+            error = where + "a profile lasts at most 86400 s (a day) of host time";
+            return false;
+        }
+        if (!profile.rows.empty() && row.time < profile.rows.back().time) {
+            error = where + "the times must not go back";
+            return false;
+        }
+        if (!parseNumber(fields[1], row.altitude)) {
+            error = where + "the altitude is not a number of feet";
+            return false;
+        }
+        if (fields.size() > 2 && !fields[2].empty()) {
+            double axis = 0;
+            if (!parseNumber(fields[2], axis)) {
+                error = where + "the throttle axis is not a number (0 full, 1 closed)";
+                return false;
+            }
+            row.hasAxis = true;
+            row.axis = static_cast<float>(axis);
+        }
+        if (fields.size() > 3) {
+            std::istringstream events(fields[3]);
+            std::string event;
+            while (events >> event) {
+                int count = 1;
+                const std::size_t star = event.find('*');
+                if (star != std::string::npos) {
+                    count = std::atoi(event.c_str() + star + 1);
+                    event = event.substr(0, star);
+                    if (count < 1 || count > 1000) {
+                        error = where + "a repeat count must be 1..1000";
+                        return false;
+                    }
+                }
+                if (!knownEvent(event)) {
+                    error = where + "unknown event \"" + event + "\"";
+                    return false;
+                }
+                for (int i = 0; i < count; ++i) row.events.push_back(event);
+            }
+        }
+        profile.rows.push_back(std::move(row));
+    }
+    if (profile.rows.empty()) {
+        error = "the profile has no rows";
+        return false;
+    }
+    return true;
+}
+
+Flight fly(const Profile& profile, const std::string& settingsPath, std::uint32_t seed) {
+    startModule(settingsPath);
+    seedRandom(seed);
+
+    Flight flight;
+    flight.settings = settingsPath;
+    flight.engineType = engine_type;
+    layOutPlayerAircraft();
+    layOutBody();
+    setHostEngineState(1);
+    hostWrite<float>(kHostThrottleAxis, 0.0f);
+
+    const auto steps = static_cast<long>(std::ceil(profile.rows.back().time * kStepsPerSecond));
+    std::size_t nextRow = 0;
+    for (long step = 0; step <= steps; ++step) {
+        const double t = static_cast<double>(step) / kStepsPerSecond;
+        setHostClockMs(static_cast<std::int32_t>(step * 1000 / kStepsPerSecond));
+        const auto altitude = static_cast<float>(altitudeAt(profile, t));
+        setPlayerAltitude(altitude);
+
+        while (nextRow < profile.rows.size() && profile.rows[nextRow].time <= t) {
+            const ProfileRow& row = profile.rows[nextRow++];
+            for (const std::string& event : row.events) apply(event);
+            if (row.hasAxis) {
+                hostWrite<float>(kInputEvent + kInputEventAxis, row.axis);
+                changeThrottleEvent(kInputEvent);
+            }
+            const std::string label = markLabel(row);
+            if (!label.empty()) flight.marks.push_back(FlightMark{row.time, label});
+        }
+
+        hostWrite<float>(kBodyState + kBodyVerticalAccel, 0.0f);
+        setMotionFrame(kTimeStep, altitude);
+        updateLinearMotion(kMotionContext, kMotionFrame);
+
+        if (step % kStepsPerSecond == 0) flight.samples.push_back(sampleAt(t));
+    }
+    return flight;
+}

@@ -1,0 +1,64 @@
+// A flight profile flown through the module's own hooks on the fake host
+// address space, and the figures a pilot sees along it.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// One row of a profile: at host time `time` (seconds) the player's aircraft
+// is at `altitude` (feet, linear in between), the throttle axis moves to
+// `axis` (0 full, 1 closed) when given, and the events happen.
+struct ProfileRow {
+    double time;
+    double altitude;
+    bool hasAxis;
+    float axis;
+    std::vector<std::string> events;  // "create", "max", "mix+", "mix-", "engine-off", "engine-on", "mode-on", "mode-off"
+};
+
+struct Profile {
+    std::vector<ProfileRow> rows;  // in ascending time
+};
+
+// The built-in sortie, as CSV text.
+const char* builtInSortieCsv();
+
+// Reads a profile from CSV text: a header line, then
+// time_s,altitude_ft,throttle_axis,events (events separated by spaces, each
+// optionally repeated as name*N). False with a message on a fault.
+bool parseProfile(const std::string& csv, Profile& profile, std::string& error);
+
+// The figures at one moment of the flight.
+struct Sample {
+    double time;            // s
+    float altitude;         // ft
+    float throttle;         // THR, percent
+    float airLever;         // air_mix, 0..10
+    float fuelMixture;      // fuel_mix, 0..10
+    double mixtureError;    // mixtureDiff
+    float engineOutput;     // percent
+    float damage;           // percent
+    double temperature;     // deg C outside
+    double pressure;        // mmHg outside
+    bool maxPower;
+    float driftX, driftY;   // ft the wind has moved the aircraft
+    std::string infoLine;   // the cockpit line, when the module builds one
+};
+
+struct FlightMark {
+    double time;
+    std::string label;
+};
+
+struct Flight {
+    std::string settings;  // the settings file flown
+    std::uint32_t engineType;
+    std::vector<Sample> samples;  // one a second of host time
+    std::vector<FlightMark> marks;
+};
+
+constexpr int kStepsPerSecond = 30;
+
+// Starts the module on the settings file, seeds its generator, and flies.
+Flight fly(const Profile& profile, const std::string& settingsPath, std::uint32_t seed);

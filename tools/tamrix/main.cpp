@@ -1,0 +1,64 @@
+// tamrix: the companion tool of Tamrix.dll for the people who set it up. It
+// runs the module's own code on a fake host address space.
+#include <CLI/CLI.hpp>
+
+#include "commands.h"
+
+int main(int argc, char** argv) {
+    CLI::App app{"tamrix: check a Tamrix.ini, fly it through the module's engine model, and see which "
+                 "campaign-dated files the host would get."};
+    app.require_subcommand(1);
+    app.set_version_flag("--version", "tamrix 1.163 (module version 1163)");
+
+    std::string checkIni = "Tamrix.ini";
+    CLI::App* check = app.add_subcommand(
+        "check",
+        "Every setting with the value the module reads and where it comes from (file or default), the figures "
+        "derived from them, the patch groups start-up installs, and a warning for each value the module clamps, "
+        "ignores or reads surprisingly. Exit status: 0 clean, 1 warnings, 2 the file cannot be read.");
+    check->add_option("ini", checkIni, "the settings file")->capture_default_str();
+    check->callback([&] { std::exit(runCheck(checkIni)); });
+
+    FlyOptions fly;
+    CLI::App* flyCommand = app.add_subcommand(
+        "fly",
+        "Flies a profile through the module's engine, controls, flight-step and wear code (30 motion steps a "
+        "second of host time) and shows what the pilot would see: engine output, mixture error, fuel mixture, "
+        "damage, outside temperature and pressure.");
+    flyCommand->add_option("--ini", fly.ini, "the settings file to fly")->capture_default_str();
+    flyCommand->add_option("--vs", fly.vsIni, "a second settings file, flown over the same profile with the same seed");
+    flyCommand->add_option("--profile", fly.profile,
+                           "a CSV profile: time_s,altitude_ft,throttle_axis,events; the throttle axis runs from 0 "
+                           "(full) to 1 (closed), empty for no change; events, separated by spaces and optionally "
+                           "repeated as name*N: create, max, mix+, mix-, engine-off, engine-on, mode-on, mode-off "
+                           "(default: the built-in sortie, see --show-profile)");
+    flyCommand->add_option("--csv", fly.csv, "write the figures, one row a second, to this CSV file");
+    flyCommand->add_option("--svg", fly.svg, "write a plot of the figures against time to this SVG file");
+    flyCommand->add_option("--seed", fly.seed, "seed of the module's random generator (default: the time, as the module)")
+        ->each([&](const std::string&) { fly.seedGiven = true; });
+    flyCommand->add_flag("--show-profile", fly.showProfile, "print the built-in sortie as a CSV profile and stop");
+    flyCommand->callback([&] { std::exit(runFly(fly)); });
+
+    DatesOptions dates;
+    CLI::App* datesCommand = app.add_subcommand(
+        "dates",
+        "The date directories of FOLDER\\date as the module lists them at start-up (in listing order, flagging "
+        "names that are not six digits, entries out of order that stop the walk early, names too long to be used "
+        "and directories beyond 1024), and for each FILE which copy the host gets on the campaign date. Exit "
+        "status: 0 clean, 1 something flagged, 2 a bad date.");
+    datesCommand->add_option("folder", dates.folder, "the simulator's folder, which holds \"date\"")
+        ->capture_default_str();
+    datesCommand->add_option("--date", dates.date,
+                             "the campaign date, YYYY-MM-DD (default: 1918-07-01, the module's default campaign day)");
+    datesCommand->add_option("files", dates.files,
+                             "files the host opens, e.g. data\\plane.dat, after FOLDER (default: every file of "
+                             "every date directory)");
+    datesCommand->callback([&] { std::exit(runDates(dates)); });
+
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& e) {
+        return app.exit(e);
+    }
+    return 0;
+}
