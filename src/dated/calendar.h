@@ -6,6 +6,10 @@
 
 std::int32_t dayNumberFromDate(std::uint32_t month, std::uint32_t day, std::uint32_t year);
 
+// The calendar date of the current campaign day: the campaign record's day
+// while the host has a campaign record, else the host's default day.
+void currentCampaignDate(std::int32_t* month, std::int32_t* day, std::int32_t* year);
+
 // Stores the day that stands for the current one while the host has no
 // campaign record.
 void setDefaultCampaignDay(std::int32_t dayNumber);

@@ -16,7 +16,6 @@ void installRearmTimePatch(float rearmSeconds) {
 
 void installRearmPatch() {}
 void installLandingPatch() {}
-void installFileRouting() {}
 void installCampaignStartPatches() {}
 void installExtraSquadronPatches() {}
 void installFrontGunPatches() {}

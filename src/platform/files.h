@@ -1,4 +1,8 @@
-// CreateFileA and FindFirstFileA as the module's own imports reach them.
+// The file functions of the dated-file routing as the module's own imports
+// reach them: CreateFileA and FindFirstFileA for the routed calls, the
+// listing functions for the date directories, and the readability test.
+// The DLL calls the Windows ones (platform/windows_files.cpp); the native
+// build has an in-memory stand-in (standin/files.cpp).
 #pragma once
 
 #include "core/exports.h"
@@ -10,3 +14,22 @@ WinHandle platformFindFirstFile(const char* fileName, void* findData);
 
 // INVALID_HANDLE_VALUE.
 inline WinHandle invalidHandle() { return reinterpret_cast<WinHandle>(static_cast<std::intptr_t>(-1)); }
+
+// One entry of a listing: its attributes and its name as FindFirstFileA and
+// FindNextFileA give them.
+constexpr WinDword kDirectoryAttribute = 0x10;  // FILE_ATTRIBUTE_DIRECTORY
+constexpr unsigned kListedNameSize = 260;       // MAX_PATH
+struct ListedEntry {
+    WinDword attributes;
+    char name[kListedNameSize];  // NUL-terminated
+};
+
+// FindFirstFileA, FindNextFileA and FindClose over a pattern. The first gives
+// invalidHandle() when nothing matches; the second false when the listing
+// has no more entries.
+WinHandle platformListFirst(const char* pattern, ListedEntry* entry);
+bool platformListNext(WinHandle listing, ListedEntry* entry);
+void platformListClose(WinHandle listing);
+
+// _access(path, 4) == 0: the path exists and may be read.
+bool platformReadable(const char* path);

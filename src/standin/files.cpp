@@ -1,8 +1,132 @@
-// The native build has no Windows file handles: every open and search fails.
-#include "platform/files.h"
+#include "standin/files.h"
 
-WinHandle platformCreateFile(const char*, WinDword, WinDword, void*, WinDword, WinDword, WinHandle) {
-    return invalidHandle();
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+
+namespace {
+
+struct Listed {
+    std::string name;
+    WinDword attributes;
+};
+
+struct File {
+    std::string path;
+    bool locked;
+};
+
+std::vector<Listed> listing;
+std::vector<File> files;
+std::vector<StandinFileCall> calls;
+
+// The one listing handle; its position is the next entry to give.
+char listingToken;
+std::size_t listingPosition = 0;
+
+// Handles of opens are kHandleBase + the index of the file opened.
+constexpr std::uintptr_t kHandleBase = 0x10000;
+
+const File* findFile(const char* path) {
+    for (const File& file : files)
+        if (file.path == path) return &file;
+    return nullptr;
 }
 
-WinHandle platformFindFirstFile(const char*, void*) { return invalidHandle(); }
+WinHandle handleOf(const File* file) {
+    return reinterpret_cast<WinHandle>(kHandleBase + static_cast<std::uintptr_t>(file - files.data()));
+}
+
+void copyListed(const Listed& listed, ListedEntry* entry) {
+    entry->attributes = listed.attributes;
+    const std::size_t length = std::min(listed.name.size(), std::size_t{kListedNameSize - 1});
+    std::memcpy(entry->name, listed.name.data(), length);
+    entry->name[length] = '\0';
+}
+
+std::string text(const char* path) { return path ? std::string(path) : std::string(); }
+
+WinHandle open(StandinFileCall call) {
+    const File* file = findFile(call.path.c_str());
+    call.succeeded = file != nullptr && !file->locked;
+    calls.push_back(call);
+    return call.succeeded ? handleOf(file) : invalidHandle();
+}
+
+}  // namespace
+
+void clearStandinFiles() {
+    listing.clear();
+    files.clear();
+    calls.clear();
+    listingPosition = 0;
+}
+
+void addListedEntry(const std::string& name, WinDword attributes) { listing.push_back(Listed{name, attributes}); }
+
+void addStandinFile(const std::string& path) { files.push_back(File{path, false}); }
+
+void lockStandinFile(const std::string& path) {
+    for (File& file : files)
+        if (file.path == path) file.locked = true;
+}
+
+const std::vector<StandinFileCall>& standinFileCalls() { return calls; }
+void clearStandinFileCalls() { calls.clear(); }
+
+std::string standinHandlePath(WinHandle handle) {
+    const auto value = reinterpret_cast<std::uintptr_t>(handle);
+    if (value < kHandleBase || value - kHandleBase >= files.size()) return {};
+    return files[value - kHandleBase].path;
+}
+
+WinHandle platformCreateFile(const char* fileName, WinDword desiredAccess, WinDword shareMode,
+                             void* securityAttributes, WinDword creationDisposition, WinDword flagsAndAttributes,
+                             WinHandle templateFile) {
+    StandinFileCall call{StandinFileCall::CreateFile, text(fileName)};
+    call.desiredAccess = desiredAccess;
+    call.shareMode = shareMode;
+    call.securityAttributes = securityAttributes;
+    call.creationDisposition = creationDisposition;
+    call.flagsAndAttributes = flagsAndAttributes;
+    call.templateFile = templateFile;
+    return open(call);
+}
+
+WinHandle platformFindFirstFile(const char* fileName, void* findData) {
+    StandinFileCall call{StandinFileCall::FindFirstFile, text(fileName)};
+    call.findData = findData;
+    return open(call);
+}
+
+WinHandle platformListFirst(const char* pattern, ListedEntry* entry) {
+    StandinFileCall call{StandinFileCall::ListFirst, pattern};
+    call.succeeded = std::strcmp(pattern, "date\\*") == 0 && !listing.empty();
+    calls.push_back(call);
+    if (!call.succeeded) return invalidHandle();
+    copyListed(listing[0], entry);
+    listingPosition = 1;
+    return &listingToken;
+}
+
+bool platformListNext(WinHandle handle, ListedEntry* entry) {
+    StandinFileCall call{StandinFileCall::ListNext, {}};
+    call.succeeded = handle == &listingToken && listingPosition < listing.size();
+    calls.push_back(call);
+    if (!call.succeeded) return false;
+    copyListed(listing[listingPosition++], entry);
+    return true;
+}
+
+void platformListClose(WinHandle handle) {
+    StandinFileCall call{StandinFileCall::ListClose, {}};
+    call.succeeded = handle == &listingToken;
+    calls.push_back(call);
+}
+
+bool platformReadable(const char* path) {
+    StandinFileCall call{StandinFileCall::Readable, path};
+    call.succeeded = findFile(path) != nullptr;
+    calls.push_back(call);
+    return call.succeeded;
+}

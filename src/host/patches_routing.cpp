@@ -1,0 +1,21 @@
+// The file-routing group: the date directories are listed, then the host's
+// import slots of FindFirstFileA and CreateFileA are pointed at the routed
+// functions. The slots are data, so nothing is flushed; they are written
+// whether or not a date directory was found.
+#include "core/exports.h"
+#include "dated/date_directories.h"
+#include "host/addresses.h"
+#include "host/patch_groups.h"
+#include "host/patch_writer.h"
+
+namespace {
+
+void pointSlotAt(HostAddr slot, HostAddr function) { writeHostBytesUnflushed(slot, &function, sizeof function); }
+
+}  // namespace
+
+void installFileRouting() {
+    scanDateDirectories();
+    pointSlotAt(kHostFindFirstFileSlot, moduleAddress(&RoutedFindFirstFileA));
+    pointSlotAt(kHostCreateFileSlot, moduleAddress(&RoutedCreateFileA));
+}

@@ -1,0 +1,415 @@
+// The date-directory table and the routing rule against the native stand-ins
+// of the listing, the readability test and the two open calls.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <random>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "core/exports.h"
+#include "core/state.h"
+#include "dated/calendar.h"
+#include "dated/date_directories.h"
+#include "dated/routing_rule.h"
+#include "host/addresses.h"
+#include "standin/files.h"
+#include "support/host_space.h"
+
+namespace {
+
+using Names = std::vector<std::string>;
+
+struct Day {
+    std::uint32_t month, day, year;
+};
+constexpr Day k1July1918{7, 1, 1918};
+
+void setCampaignDay(Day d) { hostWrite<std::int32_t>(kHostDefaultCampaignDay, dayNumberFromDate(d.month, d.day, d.year)); }
+
+// A fresh host and file set, with the given directories listed (in that
+// order) and scanned, and the given files present.
+void setUpFiles(const Names& directories, const Names& files, Day day = k1July1918) {
+    resetHostSpace();
+    clearStandinFiles();
+    addListedEntry(".", kDirectoryAttribute);
+    addListedEntry("..", kDirectoryAttribute);
+    for (const std::string& name : directories) addListedEntry(name, kDirectoryAttribute);
+    for (const std::string& path : files) addStandinFile(path);
+    scanDateDirectories();
+    setCampaignDay(day);
+    clearStandinFileCalls();
+}
+
+Names table() {
+    Names names;
+    for (std::uint32_t i = 0; i < dateDirCount; ++i) names.push_back(dateDirs[i]);
+    return names;
+}
+
+std::string routed(const char* request) {
+    char path[kRoutedPathSize];
+    return routedOpenPath(request, path) ? std::string(path) : std::string("(none)");
+}
+
+int countCalls(StandinFileCall::Kind kind) {
+    int n = 0;
+    for (const StandinFileCall& call : standinFileCalls()) n += call.kind == kind;
+    return n;
+}
+
+// --- The table ------------------------------------------------------------
+
+struct Listed {
+    std::string name;
+    WinDword attributes;
+};
+
+struct ScanCase {
+    const char* label;
+    std::vector<Listed> listing;
+    Names expected;
+};
+
+const std::string k254(254, 'n');
+const std::string k255(255, 'n');
+
+TEST(DateDirectoryTable, KeepsDirectoriesInListingOrderAndSkipsTheRest) {
+    constexpr WinDword kDir = kDirectoryAttribute, kFile = 0x20;
+    const ScanCase cases[] = {
+        {"listing order kept", {{".", kDir}, {"..", kDir}, {"180801", kDir}, {"180601", kDir}},
+         {"date\\180801", "date\\180601"}},
+        {"files and dot names skipped",
+         {{"180601", kFile}, {".", kDir}, {"..", kDir}, {".hidden", kDir}, {"180701", kDir | 0x01}},
+         {"date\\180701"}},
+        {"any directory name", {{"old", kDir}, {"1807", kDir}, {"180701a", kDir}},
+         {"date\\old", "date\\1807", "date\\180701a"}},
+        {"a 254-character name fits, a longer one takes no place",
+         {{k255, kDir}, {k254, kDir}, {"180601", kDir}}, {"date\\" + k254, "date\\180601"}},
+        {"an empty directory date", {{".", kDir}, {"..", kDir}}, {}},
+    };
+    for (const ScanCase& c : cases) {
+        SCOPED_TRACE(c.label);
+        resetHostSpace();
+        clearStandinFiles();
+        for (const Listed& l : c.listing) addListedEntry(l.name, l.attributes);
+        scanDateDirectories();
+        EXPECT_EQ(table(), c.expected);
+        EXPECT_EQ(countCalls(StandinFileCall::ListClose), 1);
+        EXPECT_EQ(countCalls(StandinFileCall::ListNext), static_cast<int>(c.listing.size()));
+        ASSERT_GE(standinFileCalls().size(), 1u);
+        EXPECT_EQ(standinFileCalls()[0].path, "date\\*");
+    }
+}
+
+TEST(DateDirectoryTable, WithoutADirectoryDateNothingIsListedOrClosed) {
+    resetHostSpace();
+    clearStandinFiles();
+    dateDirCount = 7;
+    scanDateDirectories();
+    EXPECT_EQ(dateDirCount, 0u);
+    EXPECT_EQ(countCalls(StandinFileCall::ListFirst), 1);
+    EXPECT_EQ(countCalls(StandinFileCall::ListClose), 0);
+}
+
+// The 1024th directory fills the table: the listing stops there and is
+// closed; files and dot names before it took no place. The last entry holds
+// the longest name, so its bytes end exactly at the end of the table.
+TEST(DateDirectoryTable, StopsAtOnceWhenFull) {
+    resetHostSpace();
+    clearStandinFiles();
+    addListedEntry(".", kDirectoryAttribute);
+    addListedEntry("..", kDirectoryAttribute);
+    addListedEntry("readme.txt", 0x20);
+    for (int i = 0; i < 1023; ++i) addListedEntry("d" + std::to_string(i), kDirectoryAttribute);
+    addListedEntry(k254, kDirectoryAttribute);
+    addListedEntry("after", kDirectoryAttribute);
+    addListedEntry("after2", kDirectoryAttribute);
+    scanDateDirectories();
+    ASSERT_EQ(dateDirCount, 1024u);
+    EXPECT_STREQ(dateDirs[0], "date\\d0");
+    EXPECT_STREQ(dateDirs[1022], "date\\d1022");
+    EXPECT_EQ(std::string(dateDirs[1023]), "date\\" + k254);
+    EXPECT_EQ(countCalls(StandinFileCall::ListNext), 3 + 1023);
+    EXPECT_EQ(countCalls(StandinFileCall::ListClose), 1);
+}
+
+// --- The rule -------------------------------------------------------------
+
+TEST(DateString, TwoDigitsAtLeastForEachField) {
+    const struct {
+        std::int32_t month, day, year;
+        const char* text;
+    } cases[] = {
+        {7, 1, 1918, "180701"},        {12, 31, 1999, "991231"},     {1, 2, 1905, "050102"},
+        {1, 1, 2000, "1000101"},       {11, 30, 1900, "001130"},     {12, 31, 1899, "42949672951231"},
+        {13, 0, 1918, "181300"},
+    };
+    for (const auto& c : cases) {
+        char text[kDateStringSize];
+        EXPECT_EQ(formatDateString(text, c.month, c.day, c.year), std::strlen(c.text));
+        EXPECT_STREQ(text, c.text);
+    }
+}
+
+struct RuleCase {
+    const char* label;
+    Names directories;  // in listing order
+    Names files;
+    Day day;
+    const char* request;
+    const char* expected;  // "(none)" for no routed path
+};
+
+TEST(RoutingRule, ChoosesTheLastReadableCopyBeforeTheStop) {
+    const Names both = {"date\\180601\\x.dat", "date\\180801\\x.dat"};
+    const RuleCase cases[] = {
+        {"the older copy on 1 July", {"180601", "180801"}, both, k1July1918, "data\\x.dat", "date\\180601\\x.dat"},
+        {"the newer copy on 1 August", {"180601", "180801"}, both, {8, 1, 1918}, "data\\x.dat", "date\\180801\\x.dat"},
+        {"no copy yet on 31 May", {"180601", "180801"}, both, {5, 31, 1918}, "data\\x.dat", "(none)"},
+        {"the nearer directory lacks the file", {"180501", "180601"}, {"date\\180501\\x.dat"}, k1July1918,
+         "data\\x.dat", "date\\180501\\x.dat"},
+        {"a directory named like the date takes part", {"180601", "180701"},
+         {"date\\180601\\x.dat", "date\\180701\\x.dat"}, k1July1918, "data\\x.dat", "date\\180701\\x.dat"},
+        {"only the file name counts", {"180601"}, both, k1July1918, "a\\b\\x.dat", "date\\180601\\x.dat"},
+        {"a request without a backslash", {"180601"}, both, k1July1918, "x.dat", "date\\180601\\x.dat"},
+        {"a trailing backslash", {"180601"}, {"date\\180601\\"}, k1July1918, "data\\", "(none)"},
+        {"the empty path", {"180601"}, {"date\\180601\\"}, k1July1918, "", "(none)"},
+        {"a forward slash is part of the name", {"180601"}, {"date\\180601\\data/x.dat"}, k1July1918, "data/x.dat",
+         "date\\180601\\data/x.dat"},
+        {"a colon is part of the name", {"180601"}, {"date\\180601\\c:x.dat"}, k1July1918, "c:x.dat",
+         "date\\180601\\c:x.dat"},
+        {"an unsorted listing stops at its first entry", {"180801", "180601"}, both, k1July1918, "data\\x.dat",
+         "(none)"},
+        {"among earlier entries the last listed wins", {"180601", "170101"},
+         {"date\\180601\\x.dat", "date\\170101\\x.dat"}, k1July1918, "x.dat", "date\\170101\\x.dat"},
+        {"a wildcard pattern names no file", {"180601"}, both, k1July1918, "data\\*.dat", "(none)"},
+        {"2000 and later: no routing", {"1000101", "180601"}, {"date\\1000101\\x.dat", "date\\180601\\x.dat"},
+         {1, 1, 2000}, "x.dat", "(none)"},
+        {"before 1900: no routing", {"180601"}, both, {12, 31, 1899}, "x.dat", "(none)"},
+        {"1999 still routes", {"991231"}, {"date\\991231\\x.dat"}, {12, 31, 1999}, "x.dat", "date\\991231\\x.dat"},
+        {"1807 is smaller than 180701", {"1807"}, {"date\\1807\\x.dat"}, k1July1918, "x.dat", "date\\1807\\x.dat"},
+        {"180701a is greater and stops the walk", {"180601", "180701a", "170101"},
+         {"date\\180601\\x.dat", "date\\180701a\\x.dat", "date\\170101\\x.dat"}, k1July1918, "x.dat",
+         "date\\180601\\x.dat"},
+        {"old is greater and stops the walk", {"old", "180601"}, {"date\\old\\x.dat", "date\\180601\\x.dat"},
+         k1July1918, "x.dat", "(none)"},
+        {"no date directories", {}, {"x.dat"}, k1July1918, "x.dat", "(none)"},
+        {"file names are compared exactly", {"180601"}, {"date\\180601\\X.DAT"}, k1July1918, "x.dat", "(none)"},
+    };
+    for (const RuleCase& c : cases) {
+        SCOPED_TRACE(c.label);
+        setUpFiles(c.directories, c.files, c.day);
+        EXPECT_EQ(routed(c.request), c.expected);
+    }
+}
+
+TEST(RoutingRule, TheCampaignRecordsDayIsReadAtEveryCall) {
+    setUpFiles({"180601", "180801"}, {"date\\180601\\x.dat", "date\\180801\\x.dat"});
+    constexpr HostAddr kRecord = kRecordArea;
+    hostWrite<std::uint32_t>(kHostCampaignRecord, kRecord);
+    hostWrite<std::int32_t>(kRecord + kCampaignDay, dayNumberFromDate(6, 1, 1918));
+    EXPECT_EQ(routed("x.dat"), "date\\180601\\x.dat");
+    hostWrite<std::int32_t>(kRecord + kCampaignDay, dayNumberFromDate(8, 1, 1918));
+    EXPECT_EQ(routed("x.dat"), "date\\180801\\x.dat");
+    hostWrite<std::int32_t>(kRecord + kCampaignDay, dayNumberFromDate(5, 31, 1918));
+    EXPECT_EQ(routed("x.dat"), "(none)");
+}
+
+// The longest entry (a 254-character name, smaller than the date), a backslash and a 2051-character
+// file name fill the 2312 bytes with the NUL; one character more is not routed
+// and nothing is tested on disk for it.
+TEST(RoutingRule, ANameTooLongForTheRoomIsNotRouted) {
+    const std::string longest(kLongestRoutedName, 'x');
+    const std::string tooLong(kLongestRoutedName + 1, 'x');
+    const std::string smallLongest = "0" + std::string(kLongestDateDirName - 1, 'n');
+    const std::string dated = "date\\" + smallLongest + "\\" + longest;
+    ASSERT_EQ(dated.size() + 1, kRoutedPathSize);
+    setUpFiles({"180601", smallLongest}, {dated, "date\\180601\\" + tooLong});
+    EXPECT_EQ(routed(("data\\" + longest).c_str()), dated);
+    clearStandinFileCalls();
+    EXPECT_EQ(routed(("data\\" + tooLong).c_str()), "(none)");
+    EXPECT_EQ(countCalls(StandinFileCall::Readable), 0);
+}
+
+// A copy in the newest qualifying directory costs one disk test whatever the
+// table's size; with no copy anywhere every entry before the stop is tested.
+TEST(RoutingRule, AHitInTheNewestDirectoryCostsOneDiskTest) {
+    for (int size : {1, 30, 1024}) {
+        SCOPED_TRACE(size);
+        Names directories;
+        for (int i = 0; i < size; ++i) {
+            char name[16];
+            std::snprintf(name, sizeof name, "1%05d", i);  // 100000 up: all before 180701
+            directories.push_back(name);
+        }
+        directories.push_back("180702");
+        setUpFiles(directories, {"date\\" + directories[size - 1] + "\\x.dat", "date\\180702\\x.dat"});
+        EXPECT_EQ(routed("data\\x.dat"), "date\\" + directories[size - 1] + "\\x.dat");
+        EXPECT_EQ(countCalls(StandinFileCall::Readable), 1);
+        clearStandinFileCalls();
+        EXPECT_EQ(routed("data\\y.dat"), "(none)");
+        EXPECT_EQ(countCalls(StandinFileCall::Readable), size);
+    }
+}
+
+// --- Against the walk as first described ----------------------------------
+
+// The forward walk: stop at the first name greater than the date string; of
+// the entries passed, the last that holds a readable copy is chosen.
+std::string forwardWalk(const Names& tableNames, const std::set<std::string>& readable, const std::string& request) {
+    std::int32_t month, day, year;
+    currentCampaignDate(&month, &day, &year);
+    char date[120];
+    std::snprintf(date, sizeof date, "%02u%02u%02u", static_cast<unsigned>(year - 1900), static_cast<unsigned>(month),
+                  static_cast<unsigned>(day));
+    if (std::strlen(date) != 6) return "(none)";
+    const std::size_t slash = request.rfind('\\');
+    const std::string name = slash == std::string::npos ? request : request.substr(slash + 1);
+    if (name.empty()) return "(none)";
+    std::string chosen = "(none)";
+    for (const std::string& entry : tableNames) {
+        if (std::strcmp(entry.c_str() + 5, date) > 0) break;
+        const std::string candidate = entry + "\\" + name;
+        if (readable.count(candidate)) chosen = candidate;
+    }
+    return chosen;
+}
+
+TEST(RoutingRule, ChoosesAsTheForwardWalkInRandomCases) {
+    std::mt19937 random(20241);
+    auto below = [&](std::uint32_t n) { return static_cast<std::uint32_t>(random() % n); };
+    const Names odd = {"1807", "180701a", "old", "18070", "1807011", "17", "1", "180701", "18O701", "~", "000000"};
+    const Names fileNames = {"x.dat", "a.txt", "b", "x.DAT"};
+    const Names prefixes = {"", "data\\", "a\\b\\", "c:", "data/"};
+    constexpr int kCases = 20000;
+    int routedCases = 0;
+    resetHostSpace();
+    for (int n = 0; n < kCases; ++n) {
+        // Dates from 1899 to 2000, most in the campaign years.
+        const std::uint32_t year = below(8) == 0 ? 1899 + below(103) : 1915 + below(4);
+        const Day day{1 + below(12), 1 + below(28), year};
+        std::uint32_t size = below(12);
+        if (below(40) == 0) size = below(kDateDirCapacity + 1);
+        Names names;
+        for (std::uint32_t i = 0; i < size; ++i) {
+            char name[16];
+            if (below(6) == 0) {
+                std::snprintf(name, sizeof name, "%s", odd[below(static_cast<std::uint32_t>(odd.size()))].c_str());
+            } else {
+                std::snprintf(name, sizeof name, "%02u%02u%02u", 14 + below(6), 1 + below(12), 1 + below(31));
+            }
+            names.push_back(std::string("date\\") + name);
+        }
+        if (below(2) == 0) std::sort(names.begin(), names.end());
+        const std::string fileName = fileNames[below(static_cast<std::uint32_t>(fileNames.size()))];
+        const std::string request = prefixes[below(static_cast<std::uint32_t>(prefixes.size()))] + fileName;
+        std::set<std::string> readable;
+        const std::uint32_t density = 1 + below(4);
+        for (const std::string& entry : names)
+            if (below(density + 1) == 0) readable.insert(entry + "\\" + fileName);
+
+        clearStandinFiles();
+        for (std::uint32_t i = 0; i < size; ++i) std::strcpy(dateDirs[i], names[i].c_str());
+        dateDirCount = size;
+        for (const std::string& path : readable) addStandinFile(path);
+        setCampaignDay(day);
+        const std::string expected = forwardWalk(names, readable, request);
+        routedCases += expected != "(none)";
+        ASSERT_EQ(routed(request.c_str()), expected)
+            << "case " << n << ": " << day.month << "/" << day.day << "/" << day.year << ", request " << request;
+    }
+    EXPECT_GT(routedCases, kCases / 5);  // the cases are not all misses
+}
+
+// --- The routed functions -------------------------------------------------
+
+constexpr WinDword kAccess = 0xC0000000, kShare = 0x3, kDisposition = 2, kFlags = 0x80;
+void* const kSecurity = reinterpret_cast<void*>(std::uintptr_t{0x1234});
+const WinHandle kTemplate = reinterpret_cast<WinHandle>(std::uintptr_t{0x5678});
+
+WinHandle createFile(const char* path) {
+    return RoutedCreateFileA(path, kAccess, kShare, kSecurity, kDisposition, kFlags, kTemplate);
+}
+
+void expectCreateCall(const StandinFileCall& call, const char* path) {
+    EXPECT_EQ(call.kind, StandinFileCall::CreateFile);
+    EXPECT_EQ(call.path, path);
+    EXPECT_EQ(call.desiredAccess, kAccess);
+    EXPECT_EQ(call.shareMode, kShare);
+    EXPECT_EQ(call.securityAttributes, kSecurity);
+    EXPECT_EQ(call.creationDisposition, kDisposition);
+    EXPECT_EQ(call.flagsAndAttributes, kFlags);
+    EXPECT_EQ(call.templateFile, kTemplate);
+}
+
+std::vector<StandinFileCall> opens() {
+    std::vector<StandinFileCall> out;
+    for (const StandinFileCall& call : standinFileCalls())
+        if (call.kind == StandinFileCall::CreateFile || call.kind == StandinFileCall::FindFirstFile)
+            out.push_back(call);
+    return out;
+}
+
+TEST(RoutedCreateFile, OpensTheDatedCopyWithTheCallersArguments) {
+    setUpFiles({"180601"}, {"date\\180601\\x.dat", "data\\x.dat"});
+    const WinHandle handle = createFile("data\\x.dat");  // a write request with CREATE_ALWAYS
+    EXPECT_EQ(standinHandlePath(handle), "date\\180601\\x.dat");
+    const auto calls = opens();
+    ASSERT_EQ(calls.size(), 1u);
+    expectCreateCall(calls[0], "date\\180601\\x.dat");
+}
+
+TEST(RoutedCreateFile, FallsBackToTheRequestWhenTheDatedCopyFailsToOpen) {
+    setUpFiles({"180601"}, {"date\\180601\\x.dat", "data\\x.dat"});
+    lockStandinFile("date\\180601\\x.dat");
+    EXPECT_EQ(standinHandlePath(createFile("data\\x.dat")), "data\\x.dat");
+    const auto calls = opens();
+    ASSERT_EQ(calls.size(), 2u);
+    expectCreateCall(calls[0], "date\\180601\\x.dat");
+    expectCreateCall(calls[1], "data\\x.dat");
+}
+
+TEST(RoutedCreateFile, WithoutADatedCopyOpensTheRequestOnce) {
+    setUpFiles({"180601"}, {"data\\x.dat"});
+    EXPECT_EQ(standinHandlePath(createFile("data\\x.dat")), "data\\x.dat");
+    ASSERT_EQ(opens().size(), 1u);
+    expectCreateCall(opens()[0], "data\\x.dat");
+
+    clearStandinFileCalls();
+    EXPECT_EQ(createFile("data\\missing.dat"), invalidHandle());
+    EXPECT_EQ(opens().size(), 1u);
+
+    clearStandinFileCalls();
+    EXPECT_EQ(createFile(nullptr), invalidHandle());  // passed on as it came
+    ASSERT_EQ(opens().size(), 1u);
+    EXPECT_EQ(opens()[0].path, "");
+}
+
+TEST(RoutedFindFirstFile, SearchesTheDatedCopyFirstThenTheRequest) {
+    setUpFiles({"180601"}, {"date\\180601\\x.dat", "data\\x.dat"});
+    int findData = 0;
+    EXPECT_EQ(standinHandlePath(RoutedFindFirstFileA("data\\x.dat", &findData)), "date\\180601\\x.dat");
+    EXPECT_EQ(opens().size(), 1u);
+
+    lockStandinFile("date\\180601\\x.dat");
+    clearStandinFileCalls();
+    EXPECT_EQ(standinHandlePath(RoutedFindFirstFileA("data\\x.dat", &findData)), "data\\x.dat");
+    const auto calls = opens();
+    ASSERT_EQ(calls.size(), 2u);
+    for (const StandinFileCall& call : calls) {
+        EXPECT_EQ(call.kind, StandinFileCall::FindFirstFile);
+        EXPECT_EQ(call.findData, &findData);
+    }
+    EXPECT_EQ(calls[0].path, "date\\180601\\x.dat");
+    EXPECT_EQ(calls[1].path, "data\\x.dat");
+
+    clearStandinFileCalls();
+    EXPECT_EQ(standinHandlePath(RoutedFindFirstFileA("data\\*.dat", &findData)), "");
+    ASSERT_EQ(opens().size(), 1u);
+    EXPECT_EQ(opens()[0].path, "data\\*.dat");
+}
+
+}  // namespace
