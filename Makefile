@@ -21,13 +21,17 @@ test: all
 	ctest --preset native
 	ctest --preset win32
 
-# Native Google Benchmarks, then the motion stub's timing loop under Wine.
+# Native Google Benchmarks, then the timing loops under Wine: the motion
+# stub, and routed opens over date directories.
 bench: deps win32
 	cmake --preset bench >/dev/null
 	cmake --build --preset bench
 	./build/bench/bench/tamrix_bench
 	WINEPREFIX=$(CURDIR)/build/win32/wineprefix WINEDEBUG=-all WINEDLLOVERRIDES=mscoree,mshtml= \
 	  wine build/win32/tests/win32/motion_stub_timing.exe
+	./scripts/bench-date-tree build/win32/bench-date-tree
+	WINEPREFIX=$(CURDIR)/build/win32/wineprefix WINEDEBUG=-all WINEDLLOVERRIDES=mscoree,mshtml= \
+	  wine build/win32/tests/win32/dated_open_timing.exe build/win32/bench-date-tree
 
 clean:
 	rm -rf build dist

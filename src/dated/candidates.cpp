@@ -20,7 +20,7 @@ constexpr std::uint32_t kLastWasListed = 2;  // filterKey: the last answer was a
 CandidatePositions candidatePositions(const char* fileName, std::uint32_t nameLength, std::uint32_t stop) {
     platformStartFolderWatcher();
     CandidatePositions positions{fileName, nameLength, stop, nullptr, 0};
-    if (!folderIndexCanAnswer(fileName, nameLength) || !platformIndexInCurrentDirectory())
+    if (!folderIndexCanAnswer(fileName, nameLength) || !platformIndexApplies())
         positions.filterKey = kEveryPosition;
     return positions;
 }

@@ -31,10 +31,12 @@ void platformIndexUnlockExclusive();
 // be watched stays not known. Cheap after the first call.
 void platformStartFolderWatcher();
 
-// Whether the index answers for the directories as the current directory
-// resolves them: false until the watcher has settled where it watches, and
-// after the process moved to another current directory.
-bool platformIndexInCurrentDirectory();
+// Whether the index answers for the table and the directories as the
+// current directory resolves them: false until the watcher has settled
+// where it watches, and after the process moved to another current
+// directory. (The DLL's table never changes after start-up; the native
+// stand-in also answers false once a test has rewritten the table.)
+bool platformIndexApplies();
 
 // Stops the watcher and releases the index; run when the module is unloaded.
 void platformStopFolderWatcher();

@@ -25,6 +25,7 @@
 
 #include "core/state.h"
 #include "dated/folder_index.h"
+#include "dated/walk_stop.h"
 #include "platform/folders.h"
 
 namespace {
@@ -107,6 +108,7 @@ DWORD WINAPI watchDirectories(void*) {
         watches[i].directory = INVALID_HANDLE_VALUE;
         watches[i].position = i;
     }
+    forgetWalkStop();
     directorySettled.store(true);
     for (std::uint32_t i = 0; i < watchCount && !stopRequested.load(); ++i) {
         startWatching(watches[i]);
@@ -178,7 +180,7 @@ void platformStartFolderWatcher() {
     }
 }
 
-bool platformIndexInCurrentDirectory() {
+bool platformIndexApplies() {
     if (!directorySettled.load(std::memory_order_acquire)) return false;
     char current[MAX_PATH];
     const DWORD length = GetCurrentDirectoryA(sizeof current, current);

@@ -8,6 +8,7 @@
 
 #include "core/state.h"
 #include "dated/folder_index.h"
+#include "dated/walk_stop.h"
 
 namespace {
 
@@ -15,6 +16,8 @@ std::map<std::string, std::vector<StandinFolderEntry>> folders;
 std::set<std::string> unwatchable;
 bool started = false;
 bool movedAway = false;
+// The table as the watcher found it; tests rewrite it between cases.
+std::vector<std::string> startedTable;
 pthread_rwlock_t indexLock = PTHREAD_RWLOCK_INITIALIZER;
 
 void copyText(char* out, std::size_t size, const std::string& text) {
@@ -70,12 +73,19 @@ void platformIndexUnlockExclusive() { pthread_rwlock_unlock(&indexLock); }
 void platformStartFolderWatcher() {
     if (started) return;
     started = true;
+    forgetWalkStop();
+    startedTable.assign(dateDirs, dateDirs + dateDirCount);
     for (std::uint32_t position = 0; position < dateDirCount; ++position) {
         if (unwatchable.count(dateDirs[position])) folderIndexForget(position);
         else folderIndexRefresh(position);
     }
 }
 
-bool platformIndexInCurrentDirectory() { return started && !movedAway; }
+bool platformIndexApplies() {
+    if (!started || movedAway || startedTable.size() != dateDirCount) return false;
+    for (std::uint32_t i = 0; i < dateDirCount; ++i)
+        if (startedTable[i] != dateDirs[i]) return false;
+    return true;
+}
 
 void platformStopFolderWatcher() { clearStandinFolders(); }

@@ -346,10 +346,11 @@ TEST_F(FolderIndex, RandomTreesAgreeWithThePlainWalk) {
         }
         tree.plainFiles = {"data\\x.dat"};
         tree.scan();
-        const auto& day = days[random() % 5];
-        setCampaignDay(day[0], day[1], day[2]);
-
         for (int step = 0; step < 40; ++step) {
+            if (step % 8 == 0) {
+                const auto& day = days[random() % 5];
+                setCampaignDay(day[0], day[1], day[2]);
+            }
             if (dateDirCount > 0 && random() % 4 == 0) {
                 // A file added or removed, and its change signalled.
                 const std::uint32_t position = random() % dateDirCount;
