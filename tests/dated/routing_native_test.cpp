@@ -13,6 +13,7 @@
 #include "core/state.h"
 #include "dated/calendar.h"
 #include "dated/date_directories.h"
+#include "dated/forward_walk.h"
 #include "dated/routing_rule.h"
 #include "host/addresses.h"
 #include "standin/files.h"
@@ -123,7 +124,7 @@ TEST(DateDirectoryTable, StopsAtOnceWhenFull) {
     addListedEntry(".", kDirectoryAttribute);
     addListedEntry("..", kDirectoryAttribute);
     addListedEntry("readme.txt", 0x20);
-    for (int i = 0; i < 1023; ++i) addListedEntry("d" + std::to_string(i), kDirectoryAttribute);
+    for (int i = 0; i < 1023; ++i) addListedEntry(std::string("d").append(std::to_string(i)), kDirectoryAttribute);
     addListedEntry(k254, kDirectoryAttribute);
     addListedEntry("after", kDirectoryAttribute);
     addListedEntry("after2", kDirectoryAttribute);
@@ -218,13 +219,13 @@ TEST(RoutingRule, TheCampaignRecordsDayIsReadAtEveryCall) {
     EXPECT_EQ(routed("x.dat"), "(none)");
 }
 
-// The longest entry (a 254-character name, smaller than the date), a backslash and a 2051-character
-// file name fill the 2312 bytes with the NUL; one character more is not routed
-// and nothing is tested on disk for it.
+// The longest entry (a 254-character name, smaller than the date), a
+// backslash and a 2051-character file name fill the 2312 bytes with the NUL;
+// one character more is not routed and nothing is tested on disk for it.
 TEST(RoutingRule, ANameTooLongForTheRoomIsNotRouted) {
     const std::string longest(kLongestRoutedName, 'x');
     const std::string tooLong(kLongestRoutedName + 1, 'x');
-    const std::string smallLongest = "0" + std::string(kLongestDateDirName - 1, 'n');
+    const std::string smallLongest = std::string(1, '0').append(kLongestDateDirName - 1, 'n');
     const std::string dated = "date\\" + smallLongest + "\\" + longest;
     ASSERT_EQ(dated.size() + 1, kRoutedPathSize);
     setUpFiles({"180601", smallLongest}, {dated, "date\\180601\\" + tooLong});
@@ -255,29 +256,10 @@ TEST(RoutingRule, AHitInTheNewestDirectoryCostsOneDiskTest) {
     }
 }
 
-// --- Against the walk as first described ----------------------------------
+// --- Against the forward walk -----------------------------------------------
 
-// The forward walk: stop at the first name greater than the date string; of
-// the entries passed, the last that holds a readable copy is chosen.
-std::string forwardWalk(const Names& tableNames, const std::set<std::string>& readable, const std::string& request) {
-    std::int32_t month, day, year;
-    currentCampaignDate(&month, &day, &year);
-    char date[120];
-    std::snprintf(date, sizeof date, "%02u%02u%02u", static_cast<unsigned>(year - 1900), static_cast<unsigned>(month),
-                  static_cast<unsigned>(day));
-    if (std::strlen(date) != 6) return "(none)";
-    const std::size_t slash = request.rfind('\\');
-    const std::string name = slash == std::string::npos ? request : request.substr(slash + 1);
-    if (name.empty()) return "(none)";
-    std::string chosen = "(none)";
-    for (const std::string& entry : tableNames) {
-        if (std::strcmp(entry.c_str() + 5, date) > 0) break;
-        const std::string candidate = entry + "\\" + name;
-        if (readable.count(candidate)) chosen = candidate;
-    }
-    return chosen;
-}
-
+// Random tables (sorted and not, six-digit names and others), random
+// placements of the file and random dates: every choice is the forward walk's.
 TEST(RoutingRule, ChoosesAsTheForwardWalkInRandomCases) {
     std::mt19937 random(20241);
     auto below = [&](std::uint32_t n) { return static_cast<std::uint32_t>(random() % n); };

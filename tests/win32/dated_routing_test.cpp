@@ -51,6 +51,14 @@ TEST_F(DatedFiles, TheLoadPointsTheSlotsFromTheRealFunctionsAtTheRoutedOnes) {
     EXPECT_EQ(hostRead<std::int32_t>(kHostDefaultCampaignDay), k1July1918);
 }
 
+TEST_F(DatedFiles, WithoutADirectoryDateTheSlotsAreRoutedAndPassThrough) {
+    removeTree("date");
+    ASSERT_NO_FATAL_FAILURE(load(""));
+    EXPECT_EQ(hostRead<std::uint32_t>(kHostFindFirstFileSlot), exportAddress("RoutedFindFirstFileA"));
+    EXPECT_EQ(hostRead<std::uint32_t>(kHostCreateFileSlot), exportAddress("RoutedCreateFileA"));
+    EXPECT_EQ(readAndClose(createFileThroughSlot("data\\x.dat")), "plain");
+}
+
 TEST_F(DatedFiles, OpensTakeTheCopyOfTheCampaignDate) {
     ASSERT_NO_FATAL_FAILURE(load(""));
     const struct {

@@ -1,170 +1,129 @@
-// How long a routed open takes against a plain CreateFileA + CloseHandle of
-// the same file, at 1, 30 and 1024 date directories of 200 files each, for
-// a file in the newest directory before the campaign date, in the oldest,
-// and in none; and what the index of the directories costs: the time from
-// the first routed call until every directory is read, the memory that
-// takes, and how soon a new file is seen. Run by hand under Wine (make
-// bench) over the tree that scripts/bench-date-tree lays out; it prints its
-// figures and judges nothing.
+// How long a routed CreateFileA takes through the host's import slot against
+// a plain CreateFileA of the same file, with 1, 30 and 1024 date directories:
+// the file in the directory the walk meets first (the newest qualifying one
+// when the listing is sorted) and in none. Run by hand under Wine (make
+// bench); it prints its figures and judges nothing.
 #include <windows.h>
-#include <psapi.h>
 
-#include <io.h>
-
-#include <cstdint>
 #include <cstdio>
 #include <string>
+#include <vector>
 
+#include "win32/dated_tree.h"
 #include "win32/host_sites.h"
 
 namespace {
 
-constexpr std::int32_t k1July1918 = 2421775;  // date string 180701
-constexpr int kOpens = 1000;
-constexpr int kRounds = 11;
-
-using CreateFileFn = HANDLE(WINAPI*)(LPCSTR, DWORD, DWORD, LPSECURITY_ATTRIBUTES, DWORD, DWORD, HANDLE);
-
-double seconds() {
-    static LARGE_INTEGER frequency = [] {
-        LARGE_INTEGER f;
-        QueryPerformanceFrequency(&f);
-        return f;
-    }();
-    LARGE_INTEGER now;
-    QueryPerformanceCounter(&now);
-    return static_cast<double>(now.QuadPart) / static_cast<double>(frequency.QuadPart);
-}
-
-bool openAndClose(CreateFileFn open, const char* path) {
-    HANDLE handle = open(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (handle == INVALID_HANDLE_VALUE) return false;
-    CloseHandle(handle);
-    return true;
-}
-
-// Microseconds an open and close take, each the best of kRounds rounds;
-// the two are timed in turns, so that a busy machine weighs on both alike.
-struct PairTiming {
-    double plain, routed;
-};
-PairTiming timePair(CreateFileFn plain, const char* plainPath, CreateFileFn routed, const char* request) {
-    PairTiming best{1e30, 1e30};
-    for (int round = 0; round < kRounds; ++round) {
-        for (int which = 0; which < 2; ++which) {
-            const double start = seconds();
-            for (int i = 0; i < kOpens; ++i) openAndClose(which ? routed : plain, which ? request : plainPath);
-            const double each = (seconds() - start) * 1e6 / kOpens;
-            double& kept = which ? best.routed : best.plain;
-            if (each < kept) kept = each;
+// Directory names of consecutive days from 1 January 1915 on, all before the
+// default campaign day (1 July 1918) even at 1024 of them.
+std::vector<std::string> dateNames(int count) {
+    static const int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    std::vector<std::string> names;
+    int year = 1915, month = 1, day = 1;
+    while (static_cast<int>(names.size()) < count) {
+        char name[16];
+        std::snprintf(name, sizeof name, "%02d%02d%02d", year - 1900, month, day);
+        names.push_back(name);
+        const int length = kDays[month - 1] + (month == 2 && year % 4 == 0 ? 1 : 0);
+        if (++day > length) {
+            day = 1;
+            if (++month > 12) month = 1, ++year;
         }
+    }
+    return names;
+}
+
+// The directories of "date" in the order the listing gives them, which is
+// the order of the module's table.
+std::vector<std::string> listedOrder() {
+    std::vector<std::string> names;
+    WIN32_FIND_DATAA found;
+    HANDLE listing = FindFirstFileA("date\\*", &found);
+    if (listing == INVALID_HANDLE_VALUE) return names;
+    do {
+        if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && found.cFileName[0] != '.')
+            names.push_back(found.cFileName);
+    } while (FindNextFileA(listing, &found));
+    FindClose(listing);
+    return names;
+}
+
+// Microseconds a call, the best of five rounds of calls that each open the
+// path and close the handle again.
+template <class Open>
+double microsecondsPerOpen(Open open, int calls) {
+    LARGE_INTEGER frequency, start, end;
+    QueryPerformanceFrequency(&frequency);
+    double best = 1e30;
+    for (int round = 0; round < 5; ++round) {
+        QueryPerformanceCounter(&start);
+        for (int i = 0; i < calls; ++i) {
+            HANDLE handle = open();
+            if (handle == INVALID_HANDLE_VALUE) return -1.0;
+            CloseHandle(handle);
+        }
+        QueryPerformanceCounter(&end);
+        const double us = 1e6 * static_cast<double>(end.QuadPart - start.QuadPart) / frequency.QuadPart / calls;
+        if (us < best) best = us;
     }
     return best;
 }
 
-// The process's working set (Wine reports no private bytes).
-std::size_t workingSet() {
-    PROCESS_MEMORY_COUNTERS counters{};
-    counters.cb = sizeof counters;
-    GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters);
-    return counters.WorkingSetSize;
+HANDLE plainOpen(const std::string& path) {
+    return CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                       nullptr);
 }
 
-std::string directoryName(int position) {
-    char name[16];
-    std::snprintf(name, sizeof name, "1%05d", position);
-    return name;
-}
+bool timeTable(int count) {
+    char name[32];
+    std::snprintf(name, sizeof name, "dated-timing-%d", count);
+    ScratchDirectory scratch(name);
+    if (!scratch.entered()) return false;
+    for (const std::string& dir : dateNames(count)) makeDirectories("date\\" + dir);
+    const std::vector<std::string> order = listedOrder();
+    if (static_cast<int>(order.size()) != count) return false;
+    bool sorted = true;
+    for (std::size_t i = 1; i < order.size(); ++i) sorted = sorted && order[i - 1] < order[i];
+    const std::string hit = "date\\" + order.back() + "\\x.dat";
+    if (!writeMarkedFile(hit, "dated") || !writeMarkedFile("data\\x.dat", "plain") ||
+        !writeMarkedFile("data\\y.dat", "plain"))
+        return false;
 
-void timeTree(const std::string& root, int directories) {
-    const std::string tree = root + "\\t" + std::to_string(directories);
-    if (!SetCurrentDirectoryA(tree.c_str())) {
-        std::fprintf(stderr, "no tree at %s\n", tree.c_str());
-        return;
-    }
     prepareStandInHost();
-    writeTamrixIni("");
+    fillHostImportSlots();
+    if (!writeTamrixIni("")) return false;
     HMODULE module = LoadLibraryA(TAMRIX_DLL_PATH);
-    if (!module) {
-        std::fprintf(stderr, "cannot load %s\n", TAMRIX_DLL_PATH);
-        return;
-    }
-    hostWrite<std::int32_t>(kHostDefaultCampaignDay, k1July1918);
-    const auto routed = reinterpret_cast<CreateFileFn>(GetProcAddress(module, "RoutedCreateFileA"));
-    const CreateFileFn plain = CreateFileA;
-
-    // The first routed call starts the watcher; until a directory is read
-    // its candidates are asked on disk, so a name no directory holds is
-    // slow until every directory is read.
-    double plainNone = 1e30;
-    for (int i = 0; i < 200; ++i) {
-        const double callStart = seconds();
-        openAndClose(plain, "data\\none.dat");
-        if (seconds() - callStart < plainNone) plainNone = seconds() - callStart;
-    }
-    const std::size_t before = workingSet();
-    const double start = seconds();
-    openAndClose(routed, "data\\none.dat");
-    const double firstCall = seconds() - start;
-    for (int fast = 0; fast < 20 && seconds() - start < 60;) {
-        const double callStart = seconds();
-        openAndClose(routed, "data\\none.dat");
-        fast = seconds() - callStart < 3 * plainNone ? fast + 1 : 0;
-    }
-    const double ready = seconds() - start;
-    const std::size_t after = workingSet();
-    std::printf("%4d directories of 200 files: first routed call %.2f ms, index read after %.0f ms, "
-                "working set +%.0f KiB\n",
-                directories, firstCall * 1e3, ready * 1e3, (after - before) / 1024.0);
-
-    const struct {
-        const char* label;
-        std::string plainPath, request;
-    } cases[] = {
-        {"newest", "date\\" + directoryName(directories - 1) + "\\newest.dat", "data\\newest.dat"},
-        {"older", "date\\" + directoryName(0) + "\\older.dat", "data\\older.dat"},
-        {"none", "data\\none.dat", "data\\none.dat"},
-    };
-    for (const auto& c : cases) {
-        const PairTiming t = timePair(plain, c.plainPath.c_str(), routed, c.request.c_str());
-        // What no routing can go below for a held file: its one readability
-        // test, then the open of it.
-        double floor = 1e30;
-        for (int round = 0; round < kRounds; ++round) {
-            const double floorStart = seconds();
-            for (int i = 0; i < kOpens; ++i) {
-                _access(c.plainPath.c_str(), 4);
-                openAndClose(plain, c.plainPath.c_str());
-            }
-            const double each = (seconds() - floorStart) * 1e6 / kOpens;
-            if (each < floor) floor = each;
-        }
-        std::printf("     file in %-6s: plain %6.1f us, routed %6.1f us, ratio %.2f (_access + plain %6.1f us, %.2f)\n",
-                    c.label, t.plain, t.routed, t.routed / t.plain, floor, floor / t.plain);
+    if (!module) return false;
+    if (readAndClose(createFileThroughSlot("data\\x.dat")) != "dated") {
+        std::fprintf(stderr, "the routed open did not reach %s\n", hit.c_str());
+        FreeLibrary(module);
+        return false;
     }
 
-    // A new file in a directory, and the time until a routed open takes it.
-    const std::string fresh = "date\\" + directoryName(directories / 2) + "\\fresh.dat";
-    const double made = seconds();
-    HANDLE file = CreateFileA(fresh.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-    CloseHandle(file);
-    while (seconds() - made < 10 && !openAndClose(routed, "data\\fresh.dat")) {
-    }
-    std::printf("     a new file is routed %.2f ms after its creation began\n", (seconds() - made) * 1e3);
-    DeleteFileA(fresh.c_str());
-
+    const int calls = count >= 1024 ? 20 : 500;  // a miss tests every directory on disk
+    const double routedHit = microsecondsPerOpen([] { return createFileThroughSlot("data\\x.dat"); }, 2000);
+    const double plainHit = microsecondsPerOpen([&] { return plainOpen(hit); }, 2000);
+    const double routedMiss = microsecondsPerOpen([] { return createFileThroughSlot("data\\y.dat"); }, calls);
+    const double plainMiss = microsecondsPerOpen([] { return plainOpen("data\\y.dat"); }, 2000);
     FreeLibrary(module);
+
+    std::printf("%4d date directories (listing %s):\n", count, sorted ? "sorted" : "not sorted");
+    std::printf("  file in the first directory met: routed %8.2f us, plain %6.2f us, ratio %6.2f\n", routedHit,
+                plainHit, routedHit / plainHit);
+    std::printf("  file in no directory:            routed %8.2f us, plain %6.2f us, ratio %6.2f\n", routedMiss,
+                plainMiss, routedMiss / plainMiss);
+    return true;
 }
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: dated_open_timing <tree made by scripts/bench-date-tree>\n");
-        return 1;
+int main() {
+    std::printf("CreateFileA of an existing file and CloseHandle, routed through the host's slot against plain\n");
+    for (int count : {1, 30, 1024}) {
+        if (!timeTable(count)) {
+            std::fprintf(stderr, "timing with %d date directories failed\n", count);
+            return 1;
+        }
     }
-    char root[MAX_PATH];
-    if (GetFullPathNameA(argv[1], sizeof root, root, nullptr) == 0) return 1;
-    for (int directories : {1, 30, 1024}) timeTree(root, directories);
     return 0;
 }
