@@ -18,8 +18,9 @@ constexpr std::uint32_t kLastWasListed = 2;  // filterKey: the last answer was a
 }  // namespace
 
 CandidatePositions candidatePositions(const char* fileName, std::uint32_t nameLength, std::uint32_t stop) {
-    platformStartFolderWatcher();
     CandidatePositions positions{fileName, nameLength, stop, nullptr, 0};
+    if (stop == 0) return positions;  // nothing to answer, nothing to watch for yet
+    platformStartFolderWatcher();
     if (!folderIndexCanAnswer(fileName, nameLength) || !platformIndexApplies())
         positions.filterKey = kEveryPosition;
     return positions;
