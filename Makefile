@@ -30,9 +30,10 @@ test: all fuzz
 	ctest --preset win32
 	ctest --preset fuzz
 
-# Native Google Benchmarks, then the Wine timing loops: the motion stub, and
+# Native Google Benchmarks, then the Wine timing loops: the motion stub,
 # routed against plain CreateFileA (in a run directory, where it makes its
-# date directories).
+# date directories), and the same with the index in view, over a tree of
+# 1024 directories of 200 files made natively.
 bench: deps win32
 	cmake --preset bench >/dev/null
 	cmake --build --preset bench
@@ -42,6 +43,9 @@ bench: deps win32
 	mkdir -p build/win32/timing-runs/dated
 	cd build/win32/timing-runs/dated && WINEPREFIX=$(CURDIR)/build/win32/wineprefix WINEDEBUG=-all \
 	  WINEDLLOVERRIDES=mscoree,mshtml= wine $(CURDIR)/build/win32/tests/win32/dated_open_timing.exe
+	./scripts/bench-date-tree build/win32/bench-date-tree
+	WINEPREFIX=$(CURDIR)/build/win32/wineprefix WINEDEBUG=-all WINEDLLOVERRIDES=mscoree,mshtml= \
+	  wine build/win32/tests/win32/dated_index_timing.exe build/win32/bench-date-tree
 
 # The demo sortie: the stand-in host flies dist/Tamrix.dll through the patched
 # code under Wine, in a run directory of its own (it lays out date\ there).

@@ -2,9 +2,10 @@
 // hold a file of a given name: the question the reversed walk asks before
 // it tests a candidate on disk. An answer may name a position whose
 // directory lacks the file (the disk test settles it) but must never leave
-// out one that holds it, and comes greatest position first. The answer here
-// is every position; a filter that knows the directories' contents can
-// narrow it behind the same two calls.
+// out one that holds it, and comes greatest position first. The index of
+// the directories' contents (dated/folder_index.h) narrows it; a file added
+// while the host runs is seen from the moment its directory's change has
+// been signalled and read.
 #pragma once
 
 #include <cstdint>

@@ -5,6 +5,7 @@
 #include "dated/calendar.h"
 #include "dated/candidates.h"
 #include "dated/date_directories.h"
+#include "dated/walk_stop.h"
 #include "platform/files.h"
 
 namespace {
@@ -67,7 +68,7 @@ bool routedOpenPath(const char* requestedPath, char (&routedPath)[kRoutedPathSiz
     if (nameLength == 0 || nameLength > kLongestRoutedName) return false;
 
     CandidatePositions positions =
-        candidatePositions(name, static_cast<std::uint32_t>(nameLength), walkStop(date));
+        candidatePositions(name, static_cast<std::uint32_t>(nameLength), rememberedWalkStop(date));
     std::uint32_t position = 0;
     while (nextCandidatePosition(positions, &position)) {
         buildCandidate(routedPath, position, name, nameLength);
