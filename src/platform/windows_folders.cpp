@@ -11,12 +11,20 @@
 // One alertable thread serves any number of directories: nothing limits it
 // to 64 handles, and an idle watcher costs nothing on the routed calls.
 //
+// Starting: the routed call that creates the thread waits (for a bounded
+// time) until the thread runs the module's code. A thread still inside the
+// loader's start-up of threads holds or waits for the loader's and the
+// heap's locks, and must never be ended there; once it has reached the
+// module, the only way it leaves is by parking.
+//
 // Unloading: DllMain's detach asks the thread to stop and waits until it has
 // closed its directories, released the index and parked itself in a wait
 // from which it never returns (SignalObjectAndWait makes the signal and the
 // wait one step, so the thread is out of the module's code when the detach
-// sees it parked); then the parked thread is ended. Routed calls made while
-// the host unloads the module are the host's own fault, as with any export.
+// sees it parked); then the parked thread is ended. The watch records are not
+// freed: the cancelled requests on the closed directories may still report
+// into them. Routed calls made while the host unloads the module are the
+// host's own fault, as with any export.
 #include <windows.h>
 
 #include <atomic>
@@ -52,6 +60,7 @@ std::atomic<bool> directorySettled{false};
 HANDLE watcherThread = nullptr;
 HANDLE stopEvent = nullptr;    // set by the detach
 HANDLE parkedEvent = nullptr;  // set by the thread as it parks
+HANDLE runningEvent = nullptr; // set by the thread once it runs the module's code
 HANDLE neverEvent = nullptr;   // never set: the parked thread waits on it
 Watch* watches = nullptr;
 std::uint32_t watchCount = 0;
@@ -98,6 +107,7 @@ void startWatching(Watch& watch) {
 DWORD WINAPI watchDirectories(void*) {
     int expected = kCreated;
     if (!watcherState.compare_exchange_strong(expected, kRunning)) park();  // the detach came first
+    SetEvent(runningEvent);
 
     watchedDirectoryLength = GetCurrentDirectoryA(sizeof watchedDirectory, watchedDirectory);
     if (watchedDirectoryLength == 0 || watchedDirectoryLength >= sizeof watchedDirectory) park();
@@ -127,7 +137,7 @@ DWORD WINAPI watchDirectories(void*) {
 }
 
 void closeEvents() {
-    for (HANDLE* event : {&stopEvent, &parkedEvent, &neverEvent}) {
+    for (HANDLE* event : {&stopEvent, &parkedEvent, &neverEvent, &runningEvent}) {
         if (*event != nullptr) CloseHandle(*event);
         *event = nullptr;
     }
@@ -171,13 +181,18 @@ void platformStartFolderWatcher() {
     stopEvent = CreateEventA(nullptr, TRUE, FALSE, nullptr);
     parkedEvent = CreateEventA(nullptr, TRUE, FALSE, nullptr);
     neverEvent = CreateEventA(nullptr, TRUE, FALSE, nullptr);
-    if (stopEvent != nullptr && parkedEvent != nullptr && neverEvent != nullptr)
+    runningEvent = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    if (stopEvent != nullptr && parkedEvent != nullptr && neverEvent != nullptr && runningEvent != nullptr)
         watcherThread = CreateThread(nullptr, 64 * 1024, watchDirectories, nullptr, STACK_SIZE_PARAM_IS_A_RESERVATION,
                                      nullptr);
     if (watcherThread == nullptr) {
         closeEvents();
         watcherState.store(kCannotStart);
+        return;
     }
+    // Bounded, in case the host makes its first routed call while it holds
+    // the loader's lock, which the new thread needs to start.
+    WaitForSingleObject(runningEvent, 5000);
 }
 
 bool platformIndexApplies() {
@@ -200,7 +215,6 @@ void platformStopFolderWatcher() {
     WaitForSingleObject(watcherThread, 10000);
     CloseHandle(watcherThread);
     watcherThread = nullptr;
-    std::free(watches);
     watches = nullptr;
     closeEvents();
 }

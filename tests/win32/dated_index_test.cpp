@@ -163,8 +163,15 @@ TEST_F(DatedIndex, RandomTreesAgreeWithThePlainWalkAsFilesComeAndGo) {
                     path = place(table[random() % table.size()]);
                 }
                 request = kPrefixes[random() % std::size(kPrefixes)] + path.substr(path.rfind('\\') + 1);
-                std::string expected;
-                EXPECT_EQ(settledRoutedReads(table, day.text, request, &expected), expected) << "after changing " << path;
+                // At every date, since the changed directory may be the one
+                // chosen at another date than this step's: the answer at
+                // one date can agree before the change has been read.
+                for (const CampaignDay& other : kDays) {
+                    hostWrite<std::int32_t>(kHostDefaultCampaignDay, other.number);
+                    std::string expected;
+                    EXPECT_EQ(settledRoutedReads(table, other.text, request, &expected), expected)
+                        << "after changing " << path << ", on " << other.text;
+                }
                 continue;
             }
             switch (random() % 4) {
