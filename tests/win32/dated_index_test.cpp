@@ -30,21 +30,6 @@ std::string readPath(const std::string& path) {
                                     nullptr, OPEN_EXISTING, 0, nullptr));
 }
 
-// The table as the start-up lists it: the directories of "date" in the
-// listing's order, none whose name begins with '.'.
-std::vector<std::string> listedTable() {
-    std::vector<std::string> table;
-    WIN32_FIND_DATAA found;
-    HANDLE listing = FindFirstFileA("date\\*", &found);
-    if (listing == INVALID_HANDLE_VALUE) return table;
-    do {
-        if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && found.cFileName[0] != '.')
-            table.push_back(found.cFileName);
-    } while (FindNextFileA(listing, &found) && table.size() < 1024);
-    FindClose(listing);
-    return table;
-}
-
 // What a routed open reads, by the rule walked forwards on disk: the last
 // readable candidate before the first directory name greater than the date
 // string, and the requested path when there is none or it does not open.
@@ -144,7 +129,7 @@ TEST_F(DatedIndex, RandomTreesAgreeWithThePlainWalkAsFilesComeAndGo) {
         }
         ASSERT_TRUE(writeMarkedFile("data\\x.dat", "plain x.dat"));
         ASSERT_TRUE(writeMarkedFile("data\\Long File Name.data", "plain long"));
-        const std::vector<std::string> table = listedTable();
+        const std::vector<std::string> table = listedDateDirectories();
         ASSERT_NO_FATAL_FAILURE(load());
 
         for (int step = 0; step < 40; ++step) {
@@ -271,7 +256,7 @@ TEST_F(DatedIndex, EightThreadsOpenWhileANinthChangesFilesThenTheModuleUnloads) 
     std::atomic<bool> stop{false};
     std::vector<Opener> openers(kOpeners);
     for (int day = 1; day <= 30; ++day) makeDirectories(directoryOfDay(day));
-    Churn churning{listedTable(), {}, &stop};
+    Churn churning{listedDateDirectories(), {}, &stop};
     ASSERT_EQ(churning.table.size(), 30u);
     for (int t = 0; t < kOpeners; ++t) {
         const std::string name = "t" + std::to_string(t) + ".dat";
@@ -324,7 +309,7 @@ TEST_F(DatedIndex, EightThreadsOpenWhileANinthChangesFilesThenTheModuleUnloads) 
 // module; a later load watches afresh.
 TEST_F(DatedIndex, UnloadingWhileTheWatcherStartsIsClean) {
     for (int day = 1; day <= 30; ++day) ASSERT_TRUE(writeMarkedFile(directoryOfDay(day) + "\\x.dat", directoryOfDay(day)));
-    const std::vector<std::string> table = listedTable();
+    const std::vector<std::string> table = listedDateDirectories();
     const std::string expected = plainWalkReads(table, "180701", "x.dat");
     for (int round = 0; round < 20; ++round) {
         SCOPED_TRACE(testing::Message() << "round " << round);

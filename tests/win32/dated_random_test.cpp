@@ -20,16 +20,10 @@ std::int32_t dayNumberOf(int month, int day, int year) {
     return day + (153 * m + 2) / 5 + 365 * y + y / 4 - y / 100 + y / 400 - 32045 - 1;
 }
 
+// The module's table: "date\" and each listed directory's name.
 std::vector<std::string> listedTable() {
     std::vector<std::string> table;
-    WIN32_FIND_DATAA found;
-    HANDLE listing = FindFirstFileA("date\\*", &found);
-    if (listing == INVALID_HANDLE_VALUE) return table;
-    do {
-        if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && found.cFileName[0] != '.')
-            table.push_back(std::string("date\\") + found.cFileName);
-    } while (FindNextFileA(listing, &found));
-    FindClose(listing);
+    for (const std::string& name : listedDateDirectories()) table.push_back("date\\" + name);
     return table;
 }
 

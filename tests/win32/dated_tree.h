@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "host/addresses.h"
 #include "host/memory.h"
@@ -55,6 +56,21 @@ private:
 };
 
 // Makes every directory along a relative path such as "date\\180601".
+// The directories of "date" as start-up lists them into the module's table:
+// in the listing's order, none whose name begins with '.', at most 1024.
+inline std::vector<std::string> listedDateDirectories() {
+    std::vector<std::string> names;
+    WIN32_FIND_DATAA found;
+    HANDLE listing = FindFirstFileA("date\\*", &found);
+    if (listing == INVALID_HANDLE_VALUE) return names;
+    do {
+        if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && found.cFileName[0] != '.')
+            names.push_back(found.cFileName);
+    } while (names.size() < 1024 && FindNextFileA(listing, &found));
+    FindClose(listing);
+    return names;
+}
+
 inline void makeDirectories(const std::string& path) {
     for (std::size_t at = path.find('\\'); at != std::string::npos; at = path.find('\\', at + 1))
         CreateDirectoryA(path.substr(0, at).c_str(), nullptr);

@@ -33,21 +33,6 @@ std::vector<std::string> dateNames(int count) {
     return names;
 }
 
-// The directories of "date" in the order the listing gives them, which is
-// the order of the module's table.
-std::vector<std::string> listedOrder() {
-    std::vector<std::string> names;
-    WIN32_FIND_DATAA found;
-    HANDLE listing = FindFirstFileA("date\\*", &found);
-    if (listing == INVALID_HANDLE_VALUE) return names;
-    do {
-        if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && found.cFileName[0] != '.')
-            names.push_back(found.cFileName);
-    } while (FindNextFileA(listing, &found));
-    FindClose(listing);
-    return names;
-}
-
 // Microseconds a call, the best of five rounds of calls that each open the
 // path and close the handle again.
 template <class Open>
@@ -80,7 +65,7 @@ bool timeTable(int count) {
     ScratchDirectory scratch(name);
     if (!scratch.entered()) return false;
     for (const std::string& dir : dateNames(count)) makeDirectories("date\\" + dir);
-    const std::vector<std::string> order = listedOrder();
+    const std::vector<std::string> order = listedDateDirectories();
     if (static_cast<int>(order.size()) != count) return false;
     bool sorted = true;
     for (std::size_t i = 1; i < order.size(); ++i) sorted = sorted && order[i - 1] < order[i];
