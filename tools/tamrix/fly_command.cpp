@@ -79,9 +79,7 @@ std::string csvOf(const std::vector<Flight>& flights) {
 
 // The module writes the degree sign as the single byte 176 (Windows-1252);
 // a terminal here expects UTF-8. tamrix.exe prints the module's bytes as they
-// are. The native build formats with the C library, which rounds exact ties
-// of the %.2f and %.0f fields to even where the DLL (msvcrt) rounds them away
-// from zero; tamrix.exe formats as the DLL does.
+// are. (How the native line rounds exact ties is told in fly's help.)
 std::string infoLineForTerminal(const std::string& line) {
 #if defined(_WIN32)
     return line;

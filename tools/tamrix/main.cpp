@@ -24,7 +24,12 @@ int main(int argc, char** argv) {
         "fly",
         "Flies a profile through the module's engine, controls, flight-step and wear code (30 motion steps a "
         "second of host time) and shows what the pilot would see: engine output, mixture error, fuel mixture, "
-        "damage, outside temperature and pressure.");
+        "damage, outside temperature and pressure."
+#if !defined(_WIN32)
+        " The info line at the end is formatted by this system's C library, which rounds a decimal exactly "
+        "halfway to even (0.125 shows as 0.12); the DLL and tamrix.exe round it away from zero (0.13)."
+#endif
+        );
     flyCommand->add_option("--ini", fly.ini, "the settings file to fly")->capture_default_str();
     flyCommand->add_option("--vs", fly.vsIni, "a second settings file, flown over the same profile with the same seed");
     flyCommand->add_option("--profile", fly.profile,
