@@ -15,13 +15,15 @@ WinHandle platformFindFirstFile(const char* fileName, void* findData);
 // INVALID_HANDLE_VALUE.
 inline WinHandle invalidHandle() { return reinterpret_cast<WinHandle>(static_cast<std::intptr_t>(-1)); }
 
-// One entry of a listing: its attributes and its name as FindFirstFileA and
-// FindNextFileA give them.
+// One entry of a listing: its attributes, its name and its short (8.3) name
+// as FindFirstFileA and FindNextFileA give them.
 constexpr WinDword kDirectoryAttribute = 0x10;  // FILE_ATTRIBUTE_DIRECTORY
 constexpr unsigned kListedNameSize = 260;       // MAX_PATH
+constexpr unsigned kListedShortNameSize = 14;
 struct ListedEntry {
     WinDword attributes;
-    char name[kListedNameSize];  // NUL-terminated
+    char name[kListedNameSize];            // NUL-terminated
+    char shortName[kListedShortNameSize];  // NUL-terminated, empty when there is none
 };
 
 // FindFirstFileA, FindNextFileA and FindClose over a pattern. The first gives

@@ -6,6 +6,7 @@
 #include "platform/files.h"
 
 static_assert(sizeof(WIN32_FIND_DATAA::cFileName) == kListedNameSize);
+static_assert(sizeof(WIN32_FIND_DATAA::cAlternateFileName) == kListedShortNameSize);
 
 WinHandle platformCreateFile(const char* fileName, WinDword desiredAccess, WinDword shareMode,
                              void* securityAttributes, WinDword creationDisposition, WinDword flagsAndAttributes,
@@ -24,6 +25,8 @@ void copyEntry(const WIN32_FIND_DATAA& found, ListedEntry* entry) {
     entry->attributes = found.dwFileAttributes;
     std::memcpy(entry->name, found.cFileName, kListedNameSize);
     entry->name[kListedNameSize - 1] = '\0';
+    std::memcpy(entry->shortName, found.cAlternateFileName, kListedShortNameSize);
+    entry->shortName[kListedShortNameSize - 1] = '\0';
 }
 
 }  // namespace

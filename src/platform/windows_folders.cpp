@@ -34,7 +34,11 @@
 #include "core/state.h"
 #include "dated/folder_index.h"
 #include "dated/walk_stop.h"
+#include "platform/files.h"
 #include "platform/folders.h"
+
+static_assert(sizeof(FolderEntry::name) == kListedNameSize);
+static_assert(sizeof(FolderEntry::shortName) == kListedShortNameSize);
 
 namespace {
 
@@ -152,20 +156,18 @@ bool platformListFolder(const char* directory, void (*take)(const FolderEntry& e
     if (length + 3 > sizeof pattern) return false;
     std::memcpy(pattern, directory, length);
     std::memcpy(pattern + length, "\\*", 3);
-    WIN32_FIND_DATAA found;
-    HANDLE listing = FindFirstFileA(pattern, &found);
-    if (listing == INVALID_HANDLE_VALUE) return false;
+    ListedEntry listed;
+    const WinHandle listing = platformListFirst(pattern, &listed);
+    if (listing == invalidHandle()) return false;
     FolderEntry entry;
     do {
-        if (std::strcmp(found.cFileName, ".") == 0 || std::strcmp(found.cFileName, "..") == 0) continue;
-        std::memcpy(entry.name, found.cFileName, sizeof entry.name);
-        entry.name[sizeof entry.name - 1] = '\0';
-        std::memcpy(entry.shortName, found.cAlternateFileName, sizeof entry.shortName);
-        entry.shortName[sizeof entry.shortName - 1] = '\0';
+        if (std::strcmp(listed.name, ".") == 0 || std::strcmp(listed.name, "..") == 0) continue;
+        std::memcpy(entry.name, listed.name, sizeof entry.name);
+        std::memcpy(entry.shortName, listed.shortName, sizeof entry.shortName);
         take(entry, context);
-    } while (FindNextFileA(listing, &found));
+    } while (platformListNext(listing, &listed));
     const bool complete = GetLastError() == ERROR_NO_MORE_FILES;
-    FindClose(listing);
+    platformListClose(listing);
     return complete;
 }
 

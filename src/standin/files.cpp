@@ -42,6 +42,7 @@ void copyListed(const Listed& listed, ListedEntry* entry) {
     const std::size_t length = std::min(listed.name.size(), std::size_t{kListedNameSize - 1});
     std::memcpy(entry->name, listed.name.data(), length);
     entry->name[length] = '\0';
+    entry->shortName[0] = '\0';
 }
 
 std::string text(const char* path) { return path ? std::string(path) : std::string(); }
