@@ -18,8 +18,6 @@ constexpr const char* kInfoFormat =
     "(mmHg) %s";
 constexpr const char* kMaxPowerSuffix[2] = {" ", ", MAX POWER ON"};
 constexpr int kDegreeSign = 176;  // Windows-1252
-constexpr float kPascalPerMmHg = 133.322f;
-constexpr float kIsothermalAbove = 35000.0f;  // feet
 
 // A float truncated toward zero; a value without a 32-bit integer (NaN or
 // out of range) shows as the x86 conversion shows it, INT32_MIN.
@@ -66,10 +64,8 @@ void TAMRIX_STDCALL displayInfo(HostAddr) {
         output = truncated(engineOutputOf(aircraft));
     }
 
-    const double temperatureAltitude = player_altitude > kIsothermalAbove ? d(kIsothermalAbove) : d(player_altitude);
-    const auto temperature = static_cast<float>(temperatureAtAltitude(d(seaLevelTemperature), temperatureAltitude));
-    const auto pressure = static_cast<float>(pressureAtAltitude(d(seaLevelPressure), d(player_altitude)) /
-                                             d(kPascalPerMmHg));
+    const float temperature = outsideTemperature(player_altitude);
+    const float pressure = outsidePressureMmHg(player_altitude);
 
     // Bounded by the buffer, and always terminated: the line cannot reach
     // its end, but a cut line still ends inside it.

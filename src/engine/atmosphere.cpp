@@ -20,6 +20,7 @@ constexpr float kKgM3ToSlugFt3 = 0.00194f;
 constexpr float kIsothermalAbove = 35000.0f;       // feet
 constexpr float kKelvinToRankine = 1.8f;
 constexpr double kSoundSpeedFactor = 2402.82;      // ft^2/(s^2 degR)
+constexpr float kPascalPerMmHg = 133.322f;
 
 constexpr double d(float value) { return static_cast<double>(value); }
 
@@ -28,16 +29,22 @@ double temperatureAltitude(double altitudeFt) {
     return altitudeFt > d(kIsothermalAbove) ? d(kIsothermalAbove) : altitudeFt;
 }
 
-// Temperature and pressure at the altitude from the sea-level settings,
-// each rounded to a float as it is kept.
-float temperatureAt(double altitudeFt) {
-    return static_cast<float>(temperatureAtAltitude(d(seaLevelTemperature), temperatureAltitude(altitudeFt)));
-}
+// The pressure at the altitude from the sea-level setting, rounded to a
+// float as it is kept.
 float pressureAt(double altitudeFt) {
     return static_cast<float>(pressureAtAltitude(d(seaLevelPressure), altitudeFt));
 }
 
 }  // namespace
+
+float outsideTemperature(double altitudeFt) {
+    return static_cast<float>(temperatureAtAltitude(d(seaLevelTemperature), temperatureAltitude(altitudeFt)));
+}
+
+// The quotient is formed on the unrounded pressure.
+float outsidePressureMmHg(double altitudeFt) {
+    return static_cast<float>(pressureAtAltitude(d(seaLevelPressure), altitudeFt) / d(kPascalPerMmHg));
+}
 
 double temperatureAtAltitude(double seaLevelTemp, double altitudeFt) {
     return seaLevelTemp - (d(kLapsePerMetre) * altitudeFt) * d(kMetresPerFoot);
@@ -52,7 +59,7 @@ double airDensity(double temperature, double pressure) {
 }
 
 double densityRatio(double altitudeFt) {
-    const float density = static_cast<float>(airDensity(temperatureAt(altitudeFt), pressureAt(altitudeFt)));
+    const float density = static_cast<float>(airDensity(outsideTemperature(altitudeFt), pressureAt(altitudeFt)));
     const float seaLevelDensity = static_cast<float>(airDensity(seaLevelTemperature, seaLevelPressure));
     return d(density) / d(seaLevelDensity);
 }
@@ -71,7 +78,7 @@ float airFigureForMixture(float mixture) { return static_cast<float>((d(mixture)
 std::uint32_t airDensityOfRecord(HostAddr flightState) {
     const double altitude = hostRead<float>(flightState + kFlightAltitude);
     const double velocity = hostRead<float>(flightState + kFlightVelocity);
-    const float temperature = temperatureAt(altitude);
+    const float temperature = outsideTemperature(altitude);
     const float density = static_cast<float>(airDensity(temperature, pressureAt(altitude)));
     const float rankine = static_cast<float>((d(temperature) + d(kCelsiusToKelvin)) * d(kKelvinToRankine));
     const double speedOfSound = std::sqrt(d(rankine) * kSoundSpeedFactor);

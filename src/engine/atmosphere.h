@@ -10,6 +10,12 @@ double temperatureAtAltitude(double seaLevelTemp, double altitudeFt);   // degre
 double pressureAtAltitude(double seaLevelPressure, double altitudeFt);  // pascal, unrounded
 double airDensity(double temperature, double pressure);                 // slugs per cubic foot, unrounded
 
+// The outside air as the pilot is shown it, from the sea-level settings: the
+// temperature (degrees Celsius) at the altitude capped at 35000 feet, and the
+// pressure (mmHg) at the true altitude, each rounded to a float.
+float outsideTemperature(double altitudeFt);
+float outsidePressureMmHg(double altitudeFt);
+
 // Density at the altitude over density at sea level, from the sea-level settings.
 double densityRatio(double altitudeFt);
 

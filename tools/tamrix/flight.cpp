@@ -20,9 +20,6 @@ constexpr HostAddr kInputEvent = kMotionRecordsEnd;
 
 constexpr float kTimeStep = 1.0f / kStepsPerSecond;
 constexpr double kLongestProfileSeconds = 86400.0;
-// The model takes the outside temperature no higher than this.
-constexpr double kTemperatureCeilingFt = 35000.0;
-constexpr double kPascalPerMmHg = static_cast<double>(133.322f);
 
 // Take-off at full throttle, a climb to 10000 feet, leaning out there and
 // on the way to 15000 feet, a cruise at 70 percent, two minutes of max power,
@@ -102,9 +99,8 @@ Sample sampleAt(double t) {
     s.damage = playerEngineDamage();
     // The outside air at the altitude the model last sampled, as the info
     // line shows it.
-    const double h = player_altitude;
-    s.temperature = temperatureAtAltitude(seaLevelTemperature, std::min(h, kTemperatureCeilingFt));
-    s.pressure = pressureAtAltitude(seaLevelPressure, h) / kPascalPerMmHg;
+    s.temperature = outsideTemperature(player_altitude);
+    s.pressure = outsidePressureMmHg(player_altitude);
     s.maxPower = maxPowerOn != 0;
     s.driftX = bodyX();
     s.driftY = bodyY();
