@@ -6,6 +6,7 @@
 
 #include "commands.h"
 #include "flight.h"
+#include "module_text.h"
 #include "plot.h"
 
 namespace {
@@ -77,25 +78,6 @@ std::string csvOf(const std::vector<Flight>& flights) {
     return csv;
 }
 
-// The module writes the degree sign as the single byte 176 (Windows-1252);
-// a terminal here expects UTF-8. tamrix.exe prints the module's bytes as they
-// are. (How the native line rounds exact ties is told in fly's help.)
-std::string infoLineForTerminal(const std::string& line) {
-#if defined(_WIN32)
-    return line;
-#else
-    std::string out;
-    for (const char c : line) {
-        if (static_cast<unsigned char>(c) == 176) {
-            out += "\u00B0";
-        } else {
-            out += c;
-        }
-    }
-    return out;
-#endif
-}
-
 }  // namespace
 
 int runFly(const FlyOptions& options) {
@@ -138,7 +120,10 @@ int runFly(const FlyOptions& options) {
         std::printf("%s: engine type %u, damage %.2f%% after %.0f s, wind drift %.0f ft in x, %.0f ft in y\n",
                     f.settings.c_str(), f.engineType, static_cast<double>(end.damage), end.time,
                     static_cast<double>(end.driftX), static_cast<double>(end.driftY));
-        if (!end.infoLine.empty()) std::printf("  info line: %s\n", infoLineForTerminal(end.infoLine).c_str());
+        if (!end.infoLine.empty()) {
+            std::printf("  info line: ");
+            printModuleLine(end.infoLine);
+        }
     }
 
     if (!options.csv.empty() && !writeText(options.csv, csvOf(flights))) {

@@ -2,11 +2,13 @@
 // runs the module's own code on a fake host address space.
 #include <CLI/CLI.hpp>
 
+#include "command_line.h"
 #include "commands.h"
 
 int main(int argc, char** argv) {
     CLI::App app{"tamrix: check a Tamrix.ini, fly it through the module's engine model, and see which "
-                 "campaign-dated files the host would get."};
+                 "campaign-dated files the host would get.",
+                 "tamrix"};
     app.require_subcommand(1);
     app.set_version_flag("--version", "tamrix 1.163 (module version 1163)");
 
@@ -60,10 +62,5 @@ int main(int argc, char** argv) {
                              "every date directory)");
     datesCommand->callback([&] { std::exit(runDates(dates)); });
 
-    try {
-        app.parse(argc, argv);
-    } catch (const CLI::ParseError& e) {
-        return app.exit(e);
-    }
-    return 0;
+    return runCommandLine(app, argc, argv);
 }
