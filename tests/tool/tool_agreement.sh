@@ -53,6 +53,9 @@ run 2 "$@" dates game/Date/170801/x.dat
 has "x.dat is a file; give the simulator's folder"
 run 2 "$@" dates game/none
 has "no folder game/none$"
+mkdir -p plain && : >plain/date
+run 1 "$@" dates plain
+has "date is a file, not a folder: nothing is routed"
 for case in '1918-02-30|no calendar date: February 1918 has 28 days' \
             '1900-02-29|no calendar date: February 1900 has 28 days' \
             '18-07-01|18-07-01 is not YYYY-MM-DD \(1918-07-01\?\)' \

@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <set>
 #include <string>
@@ -195,7 +194,7 @@ int runDates(const DatesOptions& options) {
         char routed[kRoutedPathSize];
         if (!routedOpenPath(request.c_str(), routed)) {
             std::printf("  %-24s its own file (no dated copy)\n", request.c_str());
-        } else if (const FoundCopy& copy = copies[routed]; copy.kind == DatedCopy::Folder) {
+        } else if (const FoundCopy& copy = copies.at(routed); copy.kind == DatedCopy::Folder) {
             // The open of a folder fails, and the module falls back.
             std::printf("  %-24s its own file: %s is a folder, which the host cannot open\n", request.c_str(),
                         routed);
