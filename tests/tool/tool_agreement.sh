@@ -3,7 +3,8 @@
 # folder and file names found without regard to case and read the Windows
 # way, the listing order the game sees; bad dates and folders, usage errors;
 # the degree sign in a pipe. The expected answers are those of tamrix.exe
-# and the module under Wine. Run as
+# and of the real DLL under Wine (tests/win32/dated_names_test.cpp opens the
+# same names on the same layout). Run as
 #   tool_agreement.sh FIXTURES_DIR [RUNNER] TOOL
 # in a run directory of its own; RUNNER is e.g. "wine" for tamrix.exe.
 set -u
