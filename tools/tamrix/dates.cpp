@@ -40,6 +40,13 @@ struct CaselessLess {
     bool operator()(const std::string& a, const std::string& b) const { return listedBefore(a, b); }
 };
 
+// "  (the file Date/170801/Plane.DAT)" where the copy on disk is spelt
+// otherwise than the path asked for; empty where it is not.
+std::string spellingNote(const fs::path& dateFolder, const fs::path& asked, const fs::path& onDisk) {
+    if (onDisk == asked) return {};
+    return "  (the file " + (dateFolder.filename() / onDisk.lexically_relative(dateFolder)).string() + ")";
+}
+
 // The name the module routes by: what follows the last backslash.
 std::string routedName(const std::string& request) {
     const std::size_t slash = request.rfind('\\');
@@ -121,13 +128,8 @@ int runDates(const DatesOptions& options) {
             if (copy.kind == DatedCopy::None) continue;
             const std::string candidate = std::string(kDateDirPrefix) + entry.name + "\\" + name;
             addStandinFile(candidate);
-            // Where the name the host asks for is spelt otherwise on disk.
             const fs::path asked = dateFolder / entry.name / name;
-            const std::string spelling =
-                copy.onDisk == asked
-                    ? ""
-                    : "  (the file " + (dateFolder.filename() / copy.onDisk.lexically_relative(dateFolder)).string() + ")";
-            copies[candidate] = FoundCopy{copy.kind, spelling};
+            copies[candidate] = FoundCopy{copy.kind, spellingNote(dateFolder, asked, copy.onDisk)};
         }
     }
 

@@ -1,6 +1,8 @@
 #include "windows_names.h"
 
 #include <algorithm>
+#include <map>
+#include <set>
 #include <system_error>
 #include <vector>
 
@@ -13,6 +15,11 @@ namespace fs = std::filesystem;
 namespace {
 
 char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+std::string upperCase(std::string text) {
+    for (char& c : text) c = upper(c);
+    return text;
+}
 
 #if !defined(_WIN32)
 // FILE_NAME as Windows reads it: its parts between '/', with "." and ".."
@@ -65,16 +72,31 @@ bool listedBefore(const std::string& a, const std::string& b) {
 }
 
 fs::path findIgnoringCase(const fs::path& directory, const std::string& name) {
-    std::error_code error;
-    if (fs::exists(directory / name, error)) return directory / name;
-    for (const fs::directory_entry& entry : fs::directory_iterator(directory, error)) {
-        if (sameIgnoringCase(entry.path().filename().string(), name)) return entry.path();
+    // Each folder is listed once: dates looks up every file name in every
+    // date directory.
+    struct Listing {
+        std::set<std::string> names;
+        std::map<std::string, std::string> byUpperCase;  // the first name listed of each
+    };
+    static std::map<std::string, Listing> listings;
+    const auto [found, added] = listings.try_emplace(directory.string());
+    Listing& listing = found->second;
+    if (added) {
+        std::error_code error;
+        for (const fs::directory_entry& entry : fs::directory_iterator(directory, error)) {
+            const std::string entryName = entry.path().filename().string();
+            listing.names.insert(entryName);
+            listing.byUpperCase.try_emplace(upperCase(entryName), entryName);
+        }
     }
-    return {};
+    if (listing.names.count(name)) return directory / name;
+    const auto caseless = listing.byUpperCase.find(upperCase(name));
+    return caseless == listing.byUpperCase.end() ? fs::path() : directory / caseless->second;
 }
 
 DatedCopy findDatedCopy(const fs::path& dateFolder, const std::string& directory, const std::string& fileName) {
     DatedCopy copy;
+    std::error_code error;
 #if defined(_WIN32)
     // The module's own test, on the module's own path.
     const std::string path = (dateFolder / directory).string() + "\\" + fileName;
@@ -89,9 +111,9 @@ DatedCopy findDatedCopy(const fs::path& dateFolder, const std::string& directory
         path = findIgnoringCase(path, part);
         if (path.empty()) return copy;
     }
+    if (!fs::exists(path, error)) return copy;  // a link to nothing
     copy.onDisk = path;
 #endif
-    std::error_code error;
     copy.kind = fs::is_directory(copy.onDisk, error) ? DatedCopy::Folder : DatedCopy::File;
     return copy;
 }

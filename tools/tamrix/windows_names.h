@@ -20,7 +20,8 @@ bool sameIgnoringCase(const std::string& a, const std::string& b);
 bool listedBefore(const std::string& a, const std::string& b);
 
 // DIRECTORY's entry named NAME: the exact name when it is there, else the
-// first whose name differs from it in ASCII case only; empty when none.
+// first listed whose name differs from it in ASCII case only; empty when
+// none. A folder is listed once, at its first lookup.
 std::filesystem::path findIgnoringCase(const std::filesystem::path& directory, const std::string& name);
 
 // What the module's readability test (_access(path, 4), which answers for
