@@ -161,7 +161,7 @@ int main(int argc, char** argv) {
     writeTamrixIni(kSettings);
 
     std::printf("Tamrix demo: %s in the stand-in host, settings:\n  %s\n", argv[1],
-                "Engine Type=3 (rotary, air lever) Chances=100, Wind 15 knots from 60 degrees, TamrixDT=5");
+                "Engine Type=3 (rotary, air lever) Chances=100, Wind 15 knots, drift toward 60 degrees, TamrixDT=5");
     HMODULE module = LoadLibraryA(argv[1]);
     writeTamrixIni("");
     if (module == nullptr) {
