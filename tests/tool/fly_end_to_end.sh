@@ -12,33 +12,7 @@ fail() {
     failures=$((failures + 1))
 }
 
-# run EXPECTED_STATUS ARGS...: runs the tool, keeps its output (without
-# carriage returns) in out.txt, and checks the status.
-run() {
-    expected=$1
-    shift
-    "$@" >out.raw 2>&1
-    status=$?
-    tr -d '\r' <out.raw >out.txt
-    if [ "$status" -ne "$expected" ]; then
-        fail "$* exited $status, expected $expected"
-        sed 's/^/  | /' out.txt
-    fi
-}
-
-# has PATTERN...: each extended regular expression matches a line of out.txt.
-has() {
-    for pattern in "$@"; do
-        if ! grep -Eq -- "$pattern" out.txt; then
-            fail "no line matches /$pattern/ in:"
-            sed 's/^/  | /' out.txt
-        fi
-    done
-}
-
-lacks() {
-    if grep -Eq -- "$1" out.txt; then fail "a line matches /$1/ in the output of the last command"; fi
-}
+. "$(dirname "$0")/output_checks.sh"
 
 printf 'time_s,altitude_ft,throttle_axis,events\n0,10000,0,create\n20,10000,,\n' >level.csv
 printf '[Engine]\r\nType=1\r\n' >warm.ini
@@ -114,7 +88,21 @@ x10,1000,,|the time is not a number of seconds
 EOF
 printf 'time_s,altitude_ft,throttle_axis,events\n0,0,0,create\n10,0,1,\n20,0,0.5,mix-*2\n' >edges.csv
 run 0 "$@" fly --profile edges.csv --ini warm.ini --seed 1
-lacks "looks like"
+lacks "looks like|warning"
+
+# What flies, but not as the host would: an aircraft never or late created,
+# and air the module's atmosphere empties (no pressure left at 48000 ft from
+# 760 mmHg, none above 4795 ft from 76).
+printf 'time_s,altitude_ft\n0,0\n60,60000\n' >high.csv
+run 0 "$@" fly --profile high.csv --ini warm.ini --seed 1
+has "^warning: the aircraft is never created \(event create\)" \
+    "^warning: warm.ini: at 48000 ft \(48 s\) the module's outside air is -49.0 degC, -0.8 mmHg, no air at all"
+printf '[Engine]\nPressure=76\n' >typo.ini
+printf 'time_s,altitude_ft,throttle_axis,events\n0,0,,\n9,10000,,create\n' >late.csv
+run 0 "$@" fly --profile late.csv --ini typo.ini --seed 1
+has "^warning: the aircraft is created only at 9 s" "^warning: typo.ini: at 5556 ft \(5 s\) the module's outside air"
+run 0 "$@" fly --profile late.csv --ini warm.ini --runs 2 --seed 1
+has "^warning: the aircraft is created only at 9 s"
 
 # The wind: each component as the settings give it, over the 601 motion
 # steps of 1/30 s at 10000 ft; the drift goes toward the angle, measured

@@ -151,6 +151,7 @@ bool parseProfile(const std::string& csv, Profile& profile, std::string& error) 
     int number = 0;
     bool seenContent = false;
     profile.rows.clear();
+    profile.warnings.clear();
     while (std::getline(in, line)) {
         ++number;
         line = trim(line);
@@ -232,6 +233,17 @@ bool parseProfile(const std::string& csv, Profile& profile, std::string& error) 
     if (profile.rows.empty()) {
         error = "the profile has no rows";
         return false;
+    }
+    // The host creates the player's aircraft before it flies it.
+    const auto created = std::find_if(profile.rows.begin(), profile.rows.end(), [](const ProfileRow& row) {
+        return std::find(row.events.begin(), row.events.end(), "create") != row.events.end();
+    });
+    if (created != profile.rows.begin()) {
+        char when[64] = "is never created";
+        if (created != profile.rows.end()) std::snprintf(when, sizeof when, "is created only at %g s", created->time);
+        profile.warnings.push_back(std::string("the aircraft ") + when +
+                                   " (event create): until then the levers stand where start-up leaves them, the "
+                                   "throttle and the fuel mixture at 0");
     }
     return true;
 }

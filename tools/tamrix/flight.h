@@ -19,6 +19,7 @@ struct ProfileRow {
 
 struct Profile {
     std::vector<ProfileRow> rows;  // in ascending time
+    std::vector<std::string> warnings;  // what flies, but not as the host would
 };
 
 // The built-in sortie, as CSV text.

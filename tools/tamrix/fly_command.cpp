@@ -84,6 +84,23 @@ void printTable(const std::vector<Flight>& flights) {
     }
 }
 
+void printWarnings(const Profile& profile) {
+    for (const std::string& warning : profile.warnings) std::printf("warning: %s\n", warning.c_str());
+}
+
+// The module's air has no pressure above some height (lower with a low
+// sea-level pressure) and no absolute temperature below some sea-level
+// temperature; what it computes there is no engine in air.
+void warnAboutAir(const Flight& flight) {
+    for (const Sample& s : flight.samples) {
+        if (s.pressure > 0 && s.temperature > -273.15) continue;
+        std::printf("warning: %s: at %.0f ft (%.0f s) the module's outside air is %.1f degC, %.1f mmHg, no air "
+                    "at all: the engine figures there mean nothing\n",
+                    flight.settings.c_str(), static_cast<double>(s.altitude), s.time, s.temperature, s.pressure);
+        return;
+    }
+}
+
 // Where the wind has moved the aircraft, as the angle the drift went toward:
 // degrees from the host's y axis toward its x axis, as the Angle setting.
 void printDrift(const Sample& end) {
@@ -176,13 +193,15 @@ std::string runsCsvOf(const std::vector<WearRuns>& files) {
 // The profile flown --runs times for each file, the wear summarised.
 int flyRunsOf(const FlyOptions& options, const Profile& profile, const char* profileName, std::uint32_t seed) {
     const int count = static_cast<int>(options.runs);
+    std::printf("Flying %s %d time%s with %s%s%s, seeds %u to %u\n", profileName, count, count == 1 ? "" : "s",
+                options.ini.c_str(), options.vsIni.empty() ? "" : " against ", options.vsIni.c_str(), seed,
+                seed + static_cast<std::uint32_t>(count - 1));
+    printWarnings(profile);
+    std::fflush(stdout);
     std::vector<WearRuns> files;
     files.push_back(flyRuns(profile, options.ini, seed, count));
     if (!options.vsIni.empty()) files.push_back(flyRuns(profile, options.vsIni, seed, count));
 
-    std::printf("Flying %s %d time%s with %s%s%s, seeds %u to %u\n", profileName, count, count == 1 ? "" : "s",
-                options.ini.c_str(), options.vsIni.empty() ? "" : " against ", options.vsIni.c_str(), seed,
-                seed + static_cast<std::uint32_t>(count - 1));
     std::printf("Engine damage at the end (%.0f s); damaged: the share of sorties with any damage event,\n"
                 "events: damage events a sortie on average, p10/p50/p90: percentiles (nearest rank)\n",
                 files.front().times.back());
@@ -246,7 +265,10 @@ int runFly(const FlyOptions& options) {
     flights.push_back(fly(profile, options.ini, seed));
     if (!options.vsIni.empty()) flights.push_back(fly(profile, options.vsIni, seed));
 
-    std::printf("Flying %s with %s%s%s, seed %u\n", profileName, options.ini.c_str(), options.vsIni.empty() ? "" : " against ", options.vsIni.c_str(), seed);
+    std::printf("Flying %s with %s%s%s, seed %u\n", profileName, options.ini.c_str(),
+                options.vsIni.empty() ? "" : " against ", options.vsIni.c_str(), seed);
+    printWarnings(profile);
+    for (const Flight& f : flights) warnAboutAir(f);
     printTable(flights);
     for (const Flight& f : flights) {
         const Sample& end = f.samples.back();

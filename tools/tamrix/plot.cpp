@@ -21,6 +21,7 @@ constexpr double kInset = 7;
 constexpr double kLabelFont = 10.5;
 constexpr double kLabelRow = 13;
 constexpr double kLabelCharWidth = 6.4;  // about, at kLabelFont
+constexpr int kMostLabelRows = 8;        // labels beyond them go unnamed; their marks stay
 
 const char* const kDashes[] = {"", "8,5"};
 
@@ -137,12 +138,13 @@ std::string panelFrame(const Box& box, const std::string& title) {
                       escape(title) + "</text>\n";
     svg += "<rect x=\"" + num(kLeft) + "\" y=\"" + num(box.top) + "\" width=\"" + num(kPlotWidth) + "\" height=\"" +
            num(kPanelHeight) + "\" fill=\"#fafafa\" stroke=\"#888\"/>\n";
-    for (double v = box.y.lo; v <= box.y.hi + box.y.step / 2; v += box.y.step) {
+    // Ticks up to the end of the range, which for time need not be a whole tick.
+    for (double v = box.y.lo; v <= box.y.hi + box.y.step * 1e-6; v += box.y.step) {
         svg += line(kLeft, box.yOf(v), kLeft + kPlotWidth, box.yOf(v), "stroke=\"#e2e2e2\"");
         svg += "<text x=\"" + num(kLeft - 6) + "\" y=\"" + num(box.yOf(v) + 4) + "\" text-anchor=\"end\">" +
                tickLabel(v, box.y.step) + "</text>\n";
     }
-    for (double v = box.x.lo; v <= box.x.hi + box.x.step / 2; v += box.x.step) {
+    for (double v = box.x.lo; v <= box.x.hi + box.x.step * 1e-6; v += box.x.step) {
         svg += line(box.xOf(v), box.top, box.xOf(v), box.bottom(), "stroke=\"#e2e2e2\"");
         svg += "<text x=\"" + num(box.xOf(v)) + "\" y=\"" + num(box.bottom() + 14) +
                "\" text-anchor=\"middle\" fill=\"#444\">" + tickLabel(v, box.x.step) + "</text>\n";
@@ -159,7 +161,9 @@ std::size_t codePoints(const std::string& text) {
 // Where the profile's event labels go: rows of a band of their own above the
 // panels, each mark drawn from its label down to the panels. A label takes
 // the first row where its text meets no other text, no mark of a label above
-// crosses it, and its own mark crosses no text below.
+// crosses it, and its own mark crosses no text below; failing that, the
+// first row where its text meets no other text; failing that (row -1) it is
+// not named.
 struct PlacedLabel {
     double at;        // the mark
     double from, to;  // the text's extent
@@ -188,10 +192,11 @@ std::vector<PlacedLabel> placeLabels(const std::vector<FlightMark>& marks, const
             return true;
         };
         label.row = -1;
-        for (int row = 0; row <= rows && label.row < 0; ++row) {
+        const int rowsToTry = std::min(rows + 1, kMostLabelRows);
+        for (int row = 0; row < rowsToTry && label.row < 0; ++row) {
             if (fits(row, true)) label.row = row;
         }
-        for (int row = 0; row <= rows && label.row < 0; ++row) {
+        for (int row = 0; row < rowsToTry && label.row < 0; ++row) {
             if (fits(row, false)) label.row = row;
         }
         rows = std::max(rows, label.row + 1);
@@ -240,6 +245,7 @@ std::string plotSvg(const std::vector<Flight>& flights) {
     // down to them.
     for (std::size_t m = 0; m < labels.size(); ++m) {
         const PlacedLabel& label = labels[m];
+        if (label.row < 0) continue;
         const double baseline = labelsTop + kLabelRow * (label.row + 1);
         svg += line(label.at, baseline - 9, label.at, panelsTop, "stroke=\"#999\" stroke-dasharray=\"2,3\"");
         svg += "<text x=\"" + num(label.leftwards ? label.to : label.from) + "\" y=\"" + num(baseline) +

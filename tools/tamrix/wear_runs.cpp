@@ -1,15 +1,15 @@
 #include "wear_runs.h"
 
 #include <algorithm>
-#include <cmath>
 
 namespace {
 
 // Points the plot of the damage over the sortie gets at most (about).
 constexpr int kRecordedTimes = 240;
 
-double nearestRank(const std::vector<float>& sorted, double percent) {
-    const auto rank = static_cast<std::size_t>(std::ceil(percent / 100.0 * static_cast<double>(sorted.size())));
+// The value of rank ceil(percent / 100 * n), counted from 1.
+double nearestRank(const std::vector<float>& sorted, std::size_t percent) {
+    const std::size_t rank = (percent * sorted.size() + 99) / 100;
     return static_cast<double>(sorted[std::max<std::size_t>(rank, 1) - 1]);
 }
 
