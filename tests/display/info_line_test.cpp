@@ -8,6 +8,7 @@
 
 #include "core/exports.h"
 #include "core/state.h"
+#include "engine/atmosphere.h"
 #include "support/player_aircraft.h"
 
 namespace {
@@ -120,8 +121,7 @@ const InfoLineCase kCases[] = {
      "ammo:000u 000u, e.dmg:  0%, f.adj:0.00, w:0/0, f.diff: 0.00, throttle: 100, T: -49 (\xB0" "C), P: 126 (mmHg)  "},
     {"OtherSeaLevel",
      [] {
-         seaLevelTemperature = -10.0f;
-         seaLevelPressure = 95991.84375f;
+         setSeaLevel(-10.0f, 95991.84375f);
      },
      "ammo:000u 000u, e.dmg:  0%, f.adj:0.00, w:0/0, f.diff: 0.00, throttle: 100, T: -10 (\xB0" "C), P: 720 (mmHg)  "},
     // Exact ties: the DLL formats with msvcrt, which rounds them away from
@@ -130,7 +130,7 @@ const InfoLineCase kCases[] = {
      [] {
          fuel_mix = 0.125f;
          mixtureDiff = 2.675;  // not a tie: its double lies below 2.675
-         seaLevelTemperature = 2.5f;
+         setSeaLevel(2.5f, seaLevelPressure);
      },
 #if defined(_WIN32)
      "ammo:000u 000u, e.dmg:  0%, f.adj:0.13, w:0/0, f.diff: 2.67, throttle: 100, T: 3 (\xB0" "C), P: 760 (mmHg)  "},
