@@ -10,7 +10,8 @@
 set -u
 fixtures=$1
 shift
-. "$(dirname "$0")/checks.sh"
+failures=0
+. "$(dirname "$0")/output_checks.sh"
 
 # A folder "Date" whose newest copy before the date is spelt Plane.DAT,
 # names that sort differently with and without case, a name that is no

@@ -11,7 +11,7 @@ failures=0
 cp "$fixtures"/* .
 cp "$sample" sample.ini
 
-. "$(dirname "$0")/checks.sh"
+. "$(dirname "$0")/output_checks.sh"
 
 # --help on every command.
 for command in "" check fly dates; do

@@ -1,6 +1,5 @@
-# The checks of the tool's end-to-end scripts, sourced by them; each adds
-# to $failures.
-failures=0
+# Checks of a command's output for the tool's end-to-end scripts, which
+# source this file and count their failures in $failures.
 
 # run EXPECTED_STATUS ARGS...: runs the tool, keeps its output (without
 # carriage returns) in out.txt, and checks the status.
