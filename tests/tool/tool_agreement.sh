@@ -74,6 +74,7 @@ has "campaign date 1916-02-29, date string 160229"
 for case in 'chek|unknown command "chek" \(did you mean check\?\)|Usage: tamrix \[OPTIONS\] SUBCOMMAND' \
             'dtaes|unknown command "dtaes" \(did you mean dates\?\)|Usage: tamrix \[OPTIONS\] SUBCOMMAND' \
             '|tamrix: name a command|Usage: tamrix \[OPTIONS\] SUBCOMMAND' \
+            '--bogus check|tamrix: unknown option --bogus|Usage: tamrix \[OPTIONS\] SUBCOMMAND' \
             'fly --seed abc|^tamrix fly: .*--seed|Usage: tamrix fly \[OPTIONS\]' \
             'fly --nope|^tamrix fly: .*--nope|Usage: tamrix fly \[OPTIONS\]' \
             'check a.ini b.ini|^tamrix check: .*b.ini|Usage: tamrix check ' \

@@ -25,9 +25,13 @@ std::size_t editDistance(const std::string& a, const std::string& b) {
 }
 
 // "unknown command "chek" (did you mean check?)" for a first argument that
-// names no command; empty when it names one or is an option.
+// names no command, "unknown option --x" for one that names no option of
+// the tool's own; empty when it names one.
 std::string unknownCommand(const CLI::App& app, const std::string& word) {
-    if (word.empty() || word[0] == '-') return {};
+    if (!word.empty() && word[0] == '-') {
+        const std::string name = word.substr(0, word.find('='));
+        return app.get_option_no_throw(name) ? std::string() : "unknown option " + name;
+    }
     std::string closest;
     std::size_t closestDistance = 3;  // suggest only a command within two edits
     for (const CLI::App* command : app.get_subcommands({})) {
