@@ -1,11 +1,13 @@
 # Thin front over the CMake presets. `make` builds both configurations and
 # leaves what a user installs in dist/ (Tamrix.dll, the sample Tamrix.ini,
-# tamrix.exe and Tamrix.zip of the three); `make test` runs every test of both.
-.PHONY: all deps native win32 test test-native test-win32 fuzz bench demo clean
+# tamrix.exe and Tamrix.zip of the three, and the native tool tamrix);
+# `make test` runs every test of both.
+.PHONY: all deps native win32 release test test-native test-win32 fuzz bench demo clean
 
-all: native win32
+all: native win32 release
 	mkdir -p dist
 	cp build/win32/Tamrix.dll build/win32/tools/tamrix/tamrix.exe src/Tamrix.ini dist/
+	strip -o dist/tamrix build/release/tools/tamrix/tamrix
 	cd dist && rm -f Tamrix.zip && zip -q -X Tamrix.zip Tamrix.dll Tamrix.ini tamrix.exe
 
 deps:
@@ -18,6 +20,11 @@ native: deps
 win32: deps
 	cmake --preset win32 >/dev/null
 	cmake --build --preset win32
+
+# The native tool alone, optimised and without sanitizers, for dist/tamrix.
+release: deps
+	cmake --preset release >/dev/null
+	cmake --build --preset release
 
 # The libFuzzer targets (clang, AddressSanitizer); make test runs each for a
 # bounded time.
