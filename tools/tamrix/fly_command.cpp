@@ -4,6 +4,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "check.h"
 #include "commands.h"
 #include "flight.h"
 #include "plot.h"
@@ -115,12 +116,15 @@ int runFly(const FlyOptions& options) {
                      error.c_str());
         return 2;
     }
-    for (const std::string& ini : {options.ini, options.vsIni}) {
-        if (ini.empty()) continue;
-        std::ifstream probe(ini, std::ios::binary);
-        if (!probe) {
-            std::fprintf(stderr, "tamrix fly: cannot read %s (tamrix check tells what a missing file means)\n",
-                         ini.c_str());
+    // Without a Tamrix.ini the module runs on its defaults; a file named on the command line must be there.
+    const bool defaultsOnly = !options.iniGiven && settingsFileMissing(options.ini);
+    std::vector<std::string> settingsFiles;
+    if (!defaultsOnly) settingsFiles.push_back(options.ini);
+    if (!options.vsIni.empty()) settingsFiles.push_back(options.vsIni);
+    for (const std::string& ini : settingsFiles) {
+        if (const std::string problem = settingsFileProblem(ini); !problem.empty()) {
+            std::fprintf(stderr, "tamrix fly: %s%s\n", problem.c_str(),
+                         settingsFileMissing(ini) ? " (tamrix check tells what a missing file means)" : "");
             return 2;
         }
     }
@@ -130,6 +134,10 @@ int runFly(const FlyOptions& options) {
     flights.push_back(fly(profile, options.ini, seed));
     if (!options.vsIni.empty()) flights.push_back(fly(profile, options.vsIni, seed));
 
+    if (defaultsOnly) std::printf("No %s here: flying the module's defaults, as the module runs without one\n", options.ini.c_str());
+    for (const std::string& ini : settingsFiles) {
+        for (const std::string& warning : settingsWarnings(ini)) std::printf("warning: %s: %s\n", ini.c_str(), warning.c_str());
+    }
     std::printf("Flying %s with %s%s%s, seed %u\n", options.profile.empty() ? "the built-in sortie" : options.profile.c_str(),
                 options.ini.c_str(), options.vsIni.empty() ? "" : " against ", options.vsIni.c_str(), seed);
     printTable(flights);

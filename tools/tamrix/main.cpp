@@ -31,6 +31,7 @@ int main(int argc, char** argv) {
 #endif
         );
     flyCommand->add_option("--ini", fly.ini, "the settings file to fly")->capture_default_str();
+    flyCommand->get_option("--ini")->each([&](const std::string&) { fly.iniGiven = true; });
     flyCommand->add_option("--vs", fly.vsIni, "a second settings file, flown over the same profile with the same seed");
     flyCommand->add_option("--profile", fly.profile,
                            "a CSV profile: time_s,altitude_ft,throttle_axis,events; the throttle axis runs from 0 "
