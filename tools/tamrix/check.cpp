@@ -284,20 +284,20 @@ void valueWarnings(const StartUp& run, const StartUp& defaults, std::vector<std:
         }
     }
     // A tuned constant that the chosen engine type never uses (the defaults may stand in any file).
-    const bool rotary = f.engineType >= 1 && f.engineType <= 3;
-    const bool stationary = f.engineType == 4 || f.engineType == 5;
-    if (const SettingRead* r = readOf("Engine", "A"); r && r->fromFile && r->value != 60 && !rotary) {
+    struct EngineConstant {
+        const char* key;
+        std::uint32_t defaultValue, firstType, lastType;
+        const char* types;
+    };
+    for (const EngineConstant& c : {EngineConstant{"A", 60, 1, 3, "rotary types 1-3"},
+                                    EngineConstant{"B", 25, 4, 5, "stationary types 4 and 5"}}) {
+        const SettingRead* r = readOf("Engine", c.key);
+        if (r == nullptr || !r->fromFile || r->value == c.defaultValue ||
+            (f.engineType >= c.firstType && f.engineType <= c.lastType))
+            continue;
         std::snprintf(text, sizeof text,
-                      "Engine A = %" PRIu32 " does nothing with engine type %" PRIu32
-                      ": it is the output loss of the rotary types 1-3",
-                      r->value, f.engineType);
-        warnings.push_back(text);
-    }
-    if (const SettingRead* r = readOf("Engine", "B"); r && r->fromFile && r->value != 25 && !stationary) {
-        std::snprintf(text, sizeof text,
-                      "Engine B = %" PRIu32 " does nothing with engine type %" PRIu32
-                      ": it is the output loss of the stationary types 4 and 5",
-                      r->value, f.engineType);
+                      "Engine %s = %" PRIu32 " does nothing with engine type %" PRIu32 ": it is the output loss of the %s",
+                      c.key, r->value, f.engineType, c.types);
         warnings.push_back(text);
     }
     if (f.engineType > 5) {
