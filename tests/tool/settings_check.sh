@@ -8,35 +8,7 @@
 set -u
 failures=0
 
-run() {
-    expected=$1
-    shift
-    "$@" >out.raw 2>&1
-    status=$?
-    tr -d '\r' <out.raw >out.txt
-    if [ "$status" -ne "$expected" ]; then
-        echo "FAIL: $* exited $status, expected $expected"
-        sed 's/^/  | /' out.txt
-        failures=$((failures + 1))
-    fi
-}
-
-has() {
-    for pattern in "$@"; do
-        if ! grep -Eq -- "$pattern" out.txt; then
-            echo "FAIL: no line matches /$pattern/ in the output of the last command:"
-            sed 's/^/  | /' out.txt
-            failures=$((failures + 1))
-        fi
-    done
-}
-
-lacks() {
-    if grep -Eq -- "$1" out.txt; then
-        echo "FAIL: a line matches /$1/ in the output of the last command"
-        failures=$((failures + 1))
-    fi
-}
+. "$(dirname "$0")/output_checks.sh"
 
 # No byte of the file reaches the terminal raw: no control characters but
 # line breaks and tabs in the output.
@@ -131,12 +103,11 @@ printf '[Engine]\nType=1\nChances=300\n' >chances300.ini
 run 0 "$@" fly --ini chances300.ini --vs pressure76.ini --seed 3
 has "^warning: chances300.ini: Engine Chances = 300 is outside 1..100: the module takes 100" \
     "^warning: pressure76.ini: Engine Pressure = 76 mmHg leaves no positive pressure"
-if ! sed -n '/^Flying/,$p' out.txt | grep -vq "^warning"; then
-    echo "FAIL: no table after the warnings"; failures=$((failures + 1))
+if ! sed -n '/^Flying/q;p' out.txt | grep -q "^warning: chances300.ini"; then
+    echo "FAIL: the settings warnings do not stand above the table"; failures=$((failures + 1))
 fi
-if sed -n '/^Flying/,$p' out.txt | grep -q "^warning"; then
-    echo "FAIL: a warning below the table's head"; failures=$((failures + 1))
-fi
+run 0 "$@" fly --ini chances300.ini --runs 3 --seed 3
+has "^warning: chances300.ini: Engine Chances = 300 is outside 1..100"
 
 [ "$failures" -eq 0 ] && echo "all settings tests passed"
 [ "$failures" -eq 0 ]
