@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <optional>
+#include <ostream>
 #include <string>
 
 #include "platform/platform.h"
@@ -143,6 +144,8 @@ const ReadCase readCases[] = {
     {"EmptyFile", "", std::nullopt},
     {"BomOnly", "\xFF\xFE", std::nullopt},
 };
+
+void PrintTo(const ReadCase& c, std::ostream* out) { *out << c.name; }
 
 class ProfileRead : public ::testing::TestWithParam<ReadCase> {};
 

@@ -15,7 +15,8 @@ int main(int argc, char** argv) {
         "check",
         "Every setting with the value the module reads and where it comes from (file or default), the figures "
         "derived from them, the patch groups start-up installs, and a warning for each value the module clamps, "
-        "ignores or reads surprisingly. Exit status: 0 clean, 1 warnings, 2 the file cannot be read.");
+        "ignores or reads surprisingly. Exit status: 0 clean, 1 warnings, 2 the file cannot be read or is no "
+        "settings file (a folder, a binary file).");
     check->add_option("ini", checkIni, "the settings file")->capture_default_str();
     check->callback([&] { std::exit(runCheck(checkIni)); });
 
