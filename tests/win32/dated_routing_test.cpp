@@ -138,6 +138,58 @@ TEST_F(DatedFiles, DateDirOffLeavesTheSlotsAndTheDefaultDayAlone) {
     EXPECT_EQ(readAndClose(createFileThroughSlot("data\\x.dat")), "plain");
 }
 
+// A plug-in loaded before the module that hooked the CreateFileA slot in its
+// own start-up: every open the host makes through the slot still reaches
+// it (with the path the module chose, then the request when that fails),
+// and the host still gets the dated copy.
+TEST_F(DatedFiles, AnEarlierHookOfTheSlotSeesEveryOpenAndTheHostGetsTheDatedCopy) {
+    prepareStandInHost();
+    fillHostImportSlots();
+    HMODULE hook = LoadLibraryA(TAMRIX_SLOT_HOOK_PATH);
+    ASSERT_NE(hook, nullptr) << "cannot load " << TAMRIX_SLOT_HOOK_PATH;
+    const auto calls = reinterpret_cast<int (*)()>(GetProcAddress(hook, "slotHookCalls"));
+    const auto pathSeen = reinterpret_cast<const char* (*)(int)>(GetProcAddress(hook, "slotHookPath"));
+    const auto forget = reinterpret_cast<void (*)()>(GetProcAddress(hook, "slotHookForget"));
+    ASSERT_TRUE(calls && pathSeen && forget);
+    const std::uint32_t hooked = hostRead<std::uint32_t>(kHostCreateFileSlot);
+    ASSERT_NE(hooked, kernelFunction("CreateFileA"));
+    ASSERT_TRUE(writeTamrixIni(""));
+    dll.module = loadTamrix();
+    writeTamrixIni("");
+    ASSERT_NE(dll.module, nullptr);
+    EXPECT_EQ(hostRead<std::uint32_t>(kHostCreateFileSlot), exportAddress("RoutedCreateFileA"));
+
+    const struct {
+        std::int32_t day;
+        const char* request;
+        bool lockDated;
+        const char* marker;
+        std::vector<std::string> seen;
+    } cases[] = {
+        {k1July1918, "data\\x.dat", false, "dated 180601", {"date\\180601\\x.dat"}},
+        {k1August1918, "x.dat", false, "dated 180801, longer", {"date\\180801\\x.dat"}},
+        {k31May1918, "data\\x.dat", false, "plain", {"data\\x.dat"}},
+        {k1July1918, "data\\missing.dat", false, "(invalid handle)", {"data\\missing.dat"}},
+        {k1July1918, "data\\x.dat", true, "plain", {"date\\180601\\x.dat", "data\\x.dat"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.request);
+        hostWrite<std::int32_t>(kHostDefaultCampaignDay, c.day);
+        HANDLE holder = c.lockDated ? CreateFileA("date\\180601\\x.dat", GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0,
+                                                  nullptr)
+                                    : INVALID_HANDLE_VALUE;
+        forget();
+        EXPECT_EQ(readAndClose(createFileThroughSlot(c.request)), c.marker);
+        if (holder != INVALID_HANDLE_VALUE) CloseHandle(holder);
+        std::vector<std::string> seen;
+        for (int i = 0; i < calls(); ++i) seen.push_back(pathSeen(i));
+        EXPECT_EQ(seen, c.seen);
+    }
+    FreeLibrary(dll.module);
+    dll.module = nullptr;
+    FreeLibrary(hook);
+}
+
 // Eight threads open their own files through the slot at once; each file
 // lies in a different date directory of thirty, so calls that shared one
 // candidate buffer would open each other's files.
