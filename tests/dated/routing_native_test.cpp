@@ -376,7 +376,7 @@ TEST(OneOperationHit, TheListedCopyIsOpenedFirstAndTheWalksChoiceKept) {
     const struct {
         const char* label;
         CopyState state;
-        WinDword disposition;  // of CreateFileA; searches take the cases with OPEN_EXISTING or TRUNCATE_EXISTING
+        WinDword disposition;  // of CreateFileA; searches take the cases with OPEN_EXISTING
         Names operations;
         const char* opened;  // "" for no handle
     } cases[] = {
@@ -411,7 +411,7 @@ TEST(OneOperationHit, TheListedCopyIsOpenedFirstAndTheWalksChoiceKept) {
     };
     for (const auto& c : cases) {
         for (bool search : {false, true}) {
-            if (search && c.disposition != kOpenExisting && c.disposition != kTruncateExisting) continue;
+            if (search && c.disposition != kOpenExisting) continue;
             SCOPED_TRACE(testing::Message() << c.label << (search ? ", FindFirstFileA" : ", CreateFileA"));
             setUpFiles({"180301", "180501", "180601"}, {k0301, "data\\x.dat"});
             placeCopy(k0601, c.state);

@@ -29,6 +29,16 @@ std::vector<std::string> listedTable() {
     return table;
 }
 
+// The DLL loaded into the stand-in host whose slots hold the kernel's functions.
+void loadOverTheKernelsFunctions(TamrixLoad& dll) {
+    prepareStandInHost();
+    fillHostImportSlots();
+    ASSERT_TRUE(writeTamrixIni(""));
+    dll.module = loadTamrix();
+    writeTamrixIni("");
+    ASSERT_NE(dll.module, nullptr);
+}
+
 TEST(DatedFilesAtRandom, EveryOpenGetsTheFileTheForwardWalkChooses) {
     ScratchDirectory scratch("dated-random");
     ASSERT_TRUE(scratch.entered());
@@ -55,12 +65,7 @@ TEST(DatedFilesAtRandom, EveryOpenGetsTheFileTheForwardWalkChooses) {
     for (const std::string& name : names) ASSERT_TRUE(writeMarkedFile("data\\" + name, "plain " + name));
 
     TamrixLoad dll;
-    prepareStandInHost();
-    fillHostImportSlots();
-    ASSERT_TRUE(writeTamrixIni(""));
-    dll.module = loadTamrix();
-    writeTamrixIni("");
-    ASSERT_NE(dll.module, nullptr);
+    ASSERT_NO_FATAL_FAILURE(loadOverTheKernelsFunctions(dll));
 
     const std::vector<std::string> prefixes = {"data\\", "", "q\\r\\"};
     int routed = 0, mismatches = 0;
@@ -133,9 +138,10 @@ struct CopyModel {
 };
 
 // Files come and go while the host opens and searches through its slots:
-// a copy removed, made a directory of the same name, or held open without
-// sharing is judged at once, while the index may still list it as it was;
-// a copy added is judged once its directory's change has been read.
+// a copy removed (a file, or a directory named like one), or held open
+// without sharing, is judged at once, while the index may still list it as
+// it was; a copy added, once its directory's change has been read (the
+// index does not know a name until then).
 TEST(DatedFilesAtRandom, OpensAndSearchesAgreeWithThePlainWalkAsFilesComeAndGo) {
     ScratchDirectory scratch("dated-random-changes");
     ASSERT_TRUE(scratch.entered());
@@ -166,23 +172,28 @@ TEST(DatedFilesAtRandom, OpensAndSearchesAgreeWithThePlainWalkAsFilesComeAndGo) 
         model.texts[path] = text;
     };
     const std::vector<std::string> names = {"x.dat", "a.txt", "b"};
-    for (const std::string& entry : table)
-        for (const std::string& name : names)
-            if (below(3) == 0) {
-                ASSERT_NO_FATAL_FAILURE(write(entry + "\\" + name));
-                model.copies[entry + "\\" + name] = CopyModel::File;
+    for (const std::string& entry : table) {
+        for (const std::string& name : names) {
+            const std::string path = entry + "\\" + name;
+            if (below(6) == 0) {
+                ASSERT_TRUE(CreateDirectoryA(path.c_str(), nullptr)) << path;
+                model.copies[path] = CopyModel::Directory;
+            } else if (below(3) == 0) {
+                ASSERT_NO_FATAL_FAILURE(write(path));
+                model.copies[path] = CopyModel::File;
             }
+        }
+    }
     for (const std::string& name : names) ASSERT_NO_FATAL_FAILURE(write("data\\" + name));
 
     TamrixLoad dll;
-    prepareStandInHost();
-    fillHostImportSlots();
-    ASSERT_TRUE(writeTamrixIni(""));
-    dll.module = loadTamrix();
-    writeTamrixIni("");
-    ASSERT_NE(dll.module, nullptr);
+    ASSERT_NO_FATAL_FAILURE(loadOverTheKernelsFunctions(dll));
 
     std::map<std::string, HANDLE> holders;
+    // Paths removed are never made again: a copy made where one was just
+    // removed may be listed by the index from before, so a call could agree
+    // while a re-read of the removal, still to come, would drop it again.
+    std::set<std::string> gone;
     const std::vector<std::string> prefixes = {"data\\", "", "q\\r\\"};
     int mismatches = 0, changes = 0;
     // Whether the call gets what the plain walk gives; a mismatch is reported.
@@ -197,44 +208,39 @@ TEST(DatedFilesAtRandom, OpensAndSearchesAgreeWithThePlainWalkAsFilesComeAndGo) 
                           << request << ": expected " << expected << ", got " << got;
         return got == expected;
     };
-    for (int step = 0; step < 300; ++step) {
-        // One change: a copy made, removed, made a directory, held or let go.
+    // After a copy is added, until the index has read it: at its
+    // directory's own date it is the one chosen, and a search tells it from
+    // any older copy.
+    auto settle = [&](const DatedDirectory& where, const std::string& request) {
+        const DWORD start = GetTickCount();
+        while (!agrees(where.dayNumber, where.name, request, true, false) && GetTickCount() - start < 5000) Sleep(2);
+        agrees(where.dayNumber, where.name, request, true, true);
+    };
+    for (int step = 0; step < 600; ++step) {
+        // One change: a copy made, removed, held or let go.
         const DatedDirectory& where = dated[below(static_cast<unsigned>(dated.size()))];
         const std::string path = "date\\" + where.name + "\\" + names[below(3)];
         const auto copy = model.copies.find(path);
+        const std::string name = path.substr(path.rfind('\\') + 1);
+        if (gone.count(path)) continue;
         ++changes;
         if (copy == model.copies.end()) {
             ASSERT_NO_FATAL_FAILURE(write(path));
             model.copies[path] = CopyModel::File;
-            // At the directory's own date its copy is the one chosen: wait
-            // until the index has read the change.
-            const std::string request = path.substr(path.rfind('\\') + 1);
-            const DWORD start = GetTickCount();
-            while (!agrees(where.dayNumber, where.name, request, false, false) && GetTickCount() - start < 5000)
-                Sleep(2);
-            agrees(where.dayNumber, where.name, request, false, true);
+            settle(where, name);
         } else if (copy->second == CopyModel::Held) {
             CloseHandle(holders[path]);
             copy->second = CopyModel::File;
-        } else if (copy->second == CopyModel::Directory) {
-            ASSERT_TRUE(RemoveDirectoryA(path.c_str())) << path;
+        } else if (copy->second == CopyModel::Directory || below(2) == 0) {
+            const bool removed = copy->second == CopyModel::Directory ? RemoveDirectoryA(path.c_str()) != 0
+                                                                      : DeleteFileA(path.c_str()) != 0;
+            ASSERT_TRUE(removed) << path;
             model.copies.erase(copy);
+            gone.insert(path);
         } else {
-            switch (below(3)) {
-                case 0:
-                    ASSERT_TRUE(DeleteFileA(path.c_str())) << path;
-                    model.copies.erase(copy);
-                    break;
-                case 1:
-                    ASSERT_TRUE(DeleteFileA(path.c_str())) << path;
-                    ASSERT_TRUE(CreateDirectoryA(path.c_str(), nullptr)) << path;
-                    copy->second = CopyModel::Directory;
-                    break;
-                default:
-                    holders[path] = CreateFileA(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
-                    ASSERT_NE(holders[path], INVALID_HANDLE_VALUE) << path;
-                    copy->second = CopyModel::Held;
-            }
+            holders[path] = CreateFileA(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+            ASSERT_NE(holders[path], INVALID_HANDLE_VALUE) << path;
+            copy->second = CopyModel::Held;
         }
         // Then calls at once, at the changed directory's date and others.
         for (int n = 0; n < 8; ++n) {
@@ -245,6 +251,7 @@ TEST(DatedFilesAtRandom, OpensAndSearchesAgreeWithThePlainWalkAsFilesComeAndGo) 
     for (const auto& [path, holder] : holders)
         if (model.copies.count(path) && model.copies[path] == CopyModel::Held) CloseHandle(holder);
     EXPECT_EQ(mismatches, 0);
+    EXPECT_GT(changes, 100);
 }
 
 }  // namespace
