@@ -124,6 +124,30 @@ TEST_F(DatedFiles, AWriteRequestGoesToTheDatedCopy) {
     EXPECT_EQ(readAndClose(CreateFileA("data\\x.dat", GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr)), "plain");
 }
 
+// A copy removed a moment ago may still be listed by the index; a request
+// that may create a file must not make it again in the date directory, but
+// goes where the walk on disk sends it (here the host's own path).
+TEST_F(DatedFiles, AWriteRequestNeverRemakesACopyTheIndexStillLists) {
+    ASSERT_NO_FATAL_FAILURE(load(""));
+    for (int round = 0; round < 20; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_TRUE(writeMarkedFile("date\\180601\\x.dat", "dated 180601"));
+        ASSERT_TRUE(writeMarkedFile("data\\x.dat", "plain"));
+        // Time for the index to list the copy again, so that the request
+        // below meets it listed and removed.
+        Sleep(20);
+        EXPECT_EQ(readAndClose(createFileThroughSlot("data\\x.dat")), "dated 180601");
+        ASSERT_TRUE(DeleteFileA("date\\180601\\x.dat"));
+        HANDLE handle = createFileThroughSlot("data\\x.dat", GENERIC_WRITE, 0, CREATE_ALWAYS);
+        ASSERT_NE(handle, INVALID_HANDLE_VALUE);
+        DWORD written = 0;
+        EXPECT_TRUE(WriteFile(handle, "new", 3, &written, nullptr));
+        CloseHandle(handle);
+        EXPECT_EQ(GetFileAttributesA("date\\180601\\x.dat"), INVALID_FILE_ATTRIBUTES);
+        EXPECT_EQ(readAndClose(CreateFileA("data\\x.dat", GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr)), "new");
+    }
+}
+
 TEST_F(DatedFiles, DateDirOffLeavesTheSlotsAndTheDefaultDayAlone) {
     prepareStandInHost();
     hostWrite<std::int32_t>(kHostDefaultCampaignDay, 4242);
