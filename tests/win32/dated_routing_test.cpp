@@ -32,6 +32,15 @@ protected:
         ASSERT_NE(dll.module, nullptr);
     }
 
+    // A write request with CREATE_ALWAYS through the slot, as the host saves a file.
+    void overwriteThroughSlot(const char* request, const std::string& text) {
+        HANDLE handle = createFileThroughSlot(request, GENERIC_WRITE, 0, CREATE_ALWAYS);
+        ASSERT_NE(handle, INVALID_HANDLE_VALUE);
+        DWORD written = 0;
+        EXPECT_TRUE(WriteFile(handle, text.data(), static_cast<DWORD>(text.size()), &written, nullptr));
+        CloseHandle(handle);
+    }
+
     std::uint32_t exportAddress(const char* name) {
         return static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(tamrixExport(dll.module, name)));
     }
@@ -114,11 +123,7 @@ TEST_F(DatedFiles, ALockedDatedCopyFallsBackToTheRequest) {
 
 TEST_F(DatedFiles, AWriteRequestGoesToTheDatedCopy) {
     ASSERT_NO_FATAL_FAILURE(load(""));
-    HANDLE handle = createFileThroughSlot("data\\x.dat", GENERIC_WRITE, 0, CREATE_ALWAYS);
-    ASSERT_NE(handle, INVALID_HANDLE_VALUE);
-    DWORD written = 0;
-    EXPECT_TRUE(WriteFile(handle, "new", 3, &written, nullptr));
-    CloseHandle(handle);
+    ASSERT_NO_FATAL_FAILURE(overwriteThroughSlot("data\\x.dat", "new"));
     EXPECT_EQ(readAndClose(CreateFileA("date\\180601\\x.dat", GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr)),
               "new");
     EXPECT_EQ(readAndClose(CreateFileA("data\\x.dat", GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr)), "plain");
@@ -138,11 +143,7 @@ TEST_F(DatedFiles, AWriteRequestNeverRemakesACopyTheIndexStillLists) {
         Sleep(20);
         EXPECT_EQ(readAndClose(createFileThroughSlot("data\\x.dat")), "dated 180601");
         ASSERT_TRUE(DeleteFileA("date\\180601\\x.dat"));
-        HANDLE handle = createFileThroughSlot("data\\x.dat", GENERIC_WRITE, 0, CREATE_ALWAYS);
-        ASSERT_NE(handle, INVALID_HANDLE_VALUE);
-        DWORD written = 0;
-        EXPECT_TRUE(WriteFile(handle, "new", 3, &written, nullptr));
-        CloseHandle(handle);
+        ASSERT_NO_FATAL_FAILURE(overwriteThroughSlot("data\\x.dat", "new"));
         EXPECT_EQ(GetFileAttributesA("date\\180601\\x.dat"), INVALID_FILE_ATTRIBUTES);
         EXPECT_EQ(readAndClose(CreateFileA("data\\x.dat", GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr)), "new");
     }
