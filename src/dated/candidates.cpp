@@ -4,11 +4,11 @@
 #include "platform/folders.h"
 
 // The index of the directories' contents narrows the positions: a name no
-// directory lists costs no disk test, and one listed costs the test of the
-// position that lists it. Where the index cannot be sure (an odd name, a
-// directory whose listing is not known, another current directory) it
-// answers every position. When a position that the index lists fails its
-// disk test, the index is behind a change not yet signalled, and every
+// directory lists costs no disk operation, and one listed costs the open of
+// the copy at the position that lists it. Where the index cannot be sure
+// (an odd name, a directory whose listing is not known, another current
+// directory) it answers every position. When the copy at a position that the index lists
+// is not there, the index is behind a change not yet signalled, and every
 // position below it is answered, so the walk decides as it would alone.
 namespace {
 
@@ -26,19 +26,19 @@ CandidatePositions candidatePositions(const char* fileName, std::uint32_t nameLe
     return positions;
 }
 
-bool nextCandidatePosition(CandidatePositions& positions, std::uint32_t* position) {
+bool nextCandidatePosition(CandidatePositions& positions, std::uint32_t* position, bool* listed) {
+    *listed = false;
     if (positions.filterKey & kLastWasListed) positions.filterKey = kEveryPosition;
     if (positions.filterKey == kEveryPosition) {
         if (positions.below == 0) return false;
         *position = --positions.below;
         return true;
     }
-    bool listed = false;
-    if (!folderIndexNext(positions.fileName, positions.nameLength, positions.below, position, &listed)) {
+    if (!folderIndexNext(positions.fileName, positions.nameLength, positions.below, position, listed)) {
         positions.below = 0;
         return false;
     }
     positions.below = *position;
-    if (listed) positions.filterKey |= kLastWasListed;
+    if (*listed) positions.filterKey |= kLastWasListed;
     return true;
 }

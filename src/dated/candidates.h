@@ -22,5 +22,7 @@ struct CandidatePositions {
 // The positions below stop that may hold fileName.
 CandidatePositions candidatePositions(const char* fileName, std::uint32_t nameLength, std::uint32_t stop);
 
-// The greatest position not yet answered; false when none is left.
-bool nextCandidatePosition(CandidatePositions& positions, std::uint32_t* position);
+// The greatest position not yet answered; false when none is left. *listed
+// tells whether the index lists the name at that position in a listing it
+// knows (so the copy is there unless the index is behind a change).
+bool nextCandidatePosition(CandidatePositions& positions, std::uint32_t* position, bool* listed);

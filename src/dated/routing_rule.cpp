@@ -56,8 +56,14 @@ std::uint32_t walkStop(const char* dateString) {
     return dateDirCount;
 }
 
-bool routedOpenPath(const char* requestedPath, char (&routedPath)[kRoutedPathSize]) {
-    routedPath[0] = '\0';
+namespace {
+
+// The walk from the stop backwards. Without an opener it stops at the first
+// readable candidate; with one, that candidate is opened into *handle, and a
+// listed copy is opened before any test.
+bool walkCandidates(const char* requestedPath, char (&path)[kRoutedPathSize], const CandidateOpen* open,
+                    WinHandle* handle) {
+    path[0] = '\0';
     std::int32_t month = 0, day = 0, year = 0;
     currentCampaignDate(&month, &day, &year);
     char date[kDateStringSize];
@@ -70,10 +76,35 @@ bool routedOpenPath(const char* requestedPath, char (&routedPath)[kRoutedPathSiz
     CandidatePositions positions =
         candidatePositions(name, static_cast<std::uint32_t>(nameLength), rememberedWalkStop(date));
     std::uint32_t position = 0;
-    while (nextCandidatePosition(positions, &position)) {
-        buildCandidate(routedPath, position, name, nameLength);
-        if (platformReadable(routedPath)) return true;
+    bool listed = false;
+    while (nextCandidatePosition(positions, &position, &listed)) {
+        buildCandidate(path, position, name, nameLength);
+        const bool openedFirst = open != nullptr && listed && open->failsWhenMissing;
+        if (openedFirst) {
+            *handle = open->open(path, open->call);
+            if (*handle != invalidHandle()) return true;
+            if (platformLastCallFoundNothing()) continue;  // the index was behind: on below, on disk
+        }
+        // After a failed open, the test tells whether the walk would have
+        // chosen this copy (and failed to open it just so) or passed over it.
+        if (platformReadable(path)) {
+            if (open != nullptr && !openedFirst) *handle = open->open(path, open->call);
+            return true;
+        }
     }
-    routedPath[0] = '\0';
+    path[0] = '\0';
     return false;
+}
+
+}  // namespace
+
+bool routedOpenPath(const char* requestedPath, char (&routedPath)[kRoutedPathSize]) {
+    return walkCandidates(requestedPath, routedPath, nullptr, nullptr);
+}
+
+WinHandle openRoutedCopy(const char* requestedPath, const CandidateOpen& open) {
+    char path[kRoutedPathSize];
+    WinHandle handle = invalidHandle();
+    walkCandidates(requestedPath, path, &open, &handle);
+    return handle;
 }

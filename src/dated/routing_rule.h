@@ -8,11 +8,13 @@
 // than the date string (strcmp); of the entries before the stop, the last
 // one in table order whose directory holds a readable file of that name is
 // chosen. The choice is found from the stop backwards, so a file in the
-// newest qualifying directory costs one disk test whatever the table's size.
+// newest qualifying directory costs one disk operation whatever the table's
+// size.
 #pragma once
 
 #include <cstdint>
 
+#include "core/exports.h"
 #include "core/state.h"
 
 // Room for one candidate path: an entry, a backslash, the file name, a NUL.
@@ -34,3 +36,22 @@ std::uint32_t walkStop(const char* dateString);
 // The routed path of a request, built in the caller's room; false when there
 // is none (then the room holds nothing of use).
 bool routedOpenPath(const char* requestedPath, char (&routedPath)[kRoutedPathSize]);
+
+// A routed call's open of a candidate path: the real function with the
+// caller's other arguments (in `call`).
+struct CandidateOpen {
+    WinHandle (*open)(const char* path, void* call);
+    void* call;
+    // The open fails on a path that does not exist (it never creates one),
+    // so a copy that the index lists may be opened without testing it first.
+    bool failsWhenMissing;
+};
+
+// The dated copy that routedOpenPath chooses, opened; invalidHandle() when
+// there is none or its open failed, and the caller opens the request. A copy
+// that the index lists is opened at once, without the readability test: if
+// that open finds no such file or path, the index was behind and the walk
+// goes on below it on disk; if it fails otherwise, the readability test
+// tells whether the walk would have chosen that copy (then its open failed,
+// as here) or passed over it.
+WinHandle openRoutedCopy(const char* requestedPath, const CandidateOpen& open);

@@ -1,9 +1,12 @@
 // The file-routing group: the date directories are listed, then the host's
 // import slots of FindFirstFileA and CreateFileA are pointed at the routed
-// functions. The slots are data, so nothing is flushed; they are written
-// whether or not a date directory was found.
+// functions, which call on through what the slots held. The slots are data,
+// so nothing is flushed; they are written whether or not a date directory
+// was found.
 #include "core/exports.h"
+#include "core/state.h"
 #include "dated/date_directories.h"
+#include "dated/routed_calls.h"
 #include "host/addresses.h"
 #include "host/patch_groups.h"
 #include "host/patch_writer.h"
@@ -16,6 +19,11 @@ void pointSlotAt(HostAddr slot, HostAddr function) { writeHostBytesUnflushed(slo
 
 void installFileRouting() {
     scanDateDirectories();
+    // Outside the host image the slots are not the host's and stay unread.
+    if (hostImageMatches)
+        chainRoutedCalls(hostRead<HostAddr>(kHostFindFirstFileSlot), hostRead<HostAddr>(kHostCreateFileSlot));
+    else
+        chainRoutedCalls(0, 0);
     pointSlotAt(kHostFindFirstFileSlot, moduleAddress(&RoutedFindFirstFileA));
     pointSlotAt(kHostCreateFileSlot, moduleAddress(&RoutedCreateFileA));
 }

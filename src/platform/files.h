@@ -1,16 +1,24 @@
-// The file functions of the dated-file routing as the module's own imports
-// reach them: CreateFileA and FindFirstFileA for the routed calls, the
-// listing functions for the date directories, and the readability test.
-// The DLL calls the Windows ones (platform/windows_files.cpp); the native
-// build has an in-memory stand-in (standin/files.cpp).
+// The file functions of the dated-file routing: CreateFileA and
+// FindFirstFileA for the routed calls, the listing functions for the date
+// directories, and the readability test. The DLL calls the Windows ones
+// (platform/windows_files.cpp); the native build has an in-memory stand-in
+// (standin/files.cpp).
 #pragma once
 
 #include "core/exports.h"
 
-WinHandle platformCreateFile(const char* fileName, WinDword desiredAccess, WinDword shareMode,
+// CreateFileA and FindFirstFileA called through `through`: the address of a
+// function of the same signature and convention (what a host import slot
+// held: the kernel's, or another plug-in's hook of it), or 0 for the
+// module's own import.
+WinHandle platformCreateFile(HostAddr through, const char* fileName, WinDword desiredAccess, WinDword shareMode,
                              void* securityAttributes, WinDword creationDisposition, WinDword flagsAndAttributes,
                              WinHandle templateFile);
-WinHandle platformFindFirstFile(const char* fileName, void* findData);
+WinHandle platformFindFirstFile(HostAddr through, const char* fileName, void* findData);
+
+// Whether the last failed open or search of this thread found no such file
+// or no such path (ERROR_FILE_NOT_FOUND or ERROR_PATH_NOT_FOUND).
+bool platformLastCallFoundNothing();
 
 // INVALID_HANDLE_VALUE.
 inline WinHandle invalidHandle() { return reinterpret_cast<WinHandle>(static_cast<std::intptr_t>(-1)); }

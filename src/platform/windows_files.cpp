@@ -8,15 +8,33 @@
 static_assert(sizeof(WIN32_FIND_DATAA::cFileName) == kListedNameSize);
 static_assert(sizeof(WIN32_FIND_DATAA::cAlternateFileName) == kListedShortNameSize);
 
-WinHandle platformCreateFile(const char* fileName, WinDword desiredAccess, WinDword shareMode,
-                             void* securityAttributes, WinDword creationDisposition, WinDword flagsAndAttributes,
-                             WinHandle templateFile) {
-    return CreateFileA(fileName, desiredAccess, shareMode, static_cast<LPSECURITY_ATTRIBUTES>(securityAttributes),
-                       creationDisposition, flagsAndAttributes, templateFile);
+namespace {
+
+using CreateFileFn = HANDLE(WINAPI*)(LPCSTR, DWORD, DWORD, LPSECURITY_ATTRIBUTES, DWORD, DWORD, HANDLE);
+using FindFirstFileFn = HANDLE(WINAPI*)(LPCSTR, LPWIN32_FIND_DATAA);
+
+template <class Fn>
+Fn functionAt(HostAddr through, Fn ownImport) {
+    return through == 0 ? ownImport : reinterpret_cast<Fn>(static_cast<std::uintptr_t>(through));
 }
 
-WinHandle platformFindFirstFile(const char* fileName, void* findData) {
-    return FindFirstFileA(fileName, static_cast<LPWIN32_FIND_DATAA>(findData));
+}  // namespace
+
+WinHandle platformCreateFile(HostAddr through, const char* fileName, WinDword desiredAccess, WinDword shareMode,
+                             void* securityAttributes, WinDword creationDisposition, WinDword flagsAndAttributes,
+                             WinHandle templateFile) {
+    return functionAt<CreateFileFn>(through, CreateFileA)(fileName, desiredAccess, shareMode,
+                                                          static_cast<LPSECURITY_ATTRIBUTES>(securityAttributes),
+                                                          creationDisposition, flagsAndAttributes, templateFile);
+}
+
+WinHandle platformFindFirstFile(HostAddr through, const char* fileName, void* findData) {
+    return functionAt<FindFirstFileFn>(through, FindFirstFileA)(fileName, static_cast<LPWIN32_FIND_DATAA>(findData));
+}
+
+bool platformLastCallFoundNothing() {
+    const DWORD error = GetLastError();
+    return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
 }
 
 namespace {

@@ -13,12 +13,14 @@ struct Listed {
 
 struct File {
     std::string path;
-    bool locked;
+    bool readable;
+    WinDword openError;  // 0: opens
 };
 
 std::vector<Listed> listing;
 std::vector<File> files;
 std::vector<StandinFileCall> calls;
+WinDword lastError = 0;
 
 // The one listing handle; its position is the next entry to give.
 char listingToken;
@@ -49,7 +51,8 @@ std::string text(const char* path) { return path ? std::string(path) : std::stri
 
 WinHandle open(StandinFileCall call) {
     const File* file = findFile(call.path.c_str());
-    call.succeeded = file != nullptr && !file->locked;
+    lastError = file == nullptr ? kStandinFileNotFound : file->openError;
+    call.succeeded = lastError == 0;
     calls.push_back(call);
     return call.succeeded ? handleOf(file) : invalidHandle();
 }
@@ -61,15 +64,20 @@ void clearStandinFiles() {
     files.clear();
     calls.clear();
     listingPosition = 0;
+    lastError = 0;
 }
 
 void addListedEntry(const std::string& name, WinDword attributes) { listing.push_back(Listed{name, attributes}); }
 
-void addStandinFile(const std::string& path) { files.push_back(File{path, false}); }
+void addStandinFile(const std::string& path) { files.push_back(File{path, true, 0}); }
 
 void lockStandinFile(const std::string& path) {
     for (File& file : files)
-        if (file.path == path) file.locked = true;
+        if (file.path == path) file.openError = kStandinSharingViolation;
+}
+
+void addStandinOddFile(const std::string& path, bool readable, WinDword openError) {
+    files.push_back(File{path, readable, openError});
 }
 
 const std::vector<StandinFileCall>& standinFileCalls() { return calls; }
@@ -81,10 +89,11 @@ std::string standinHandlePath(WinHandle handle) {
     return files[value - kHandleBase].path;
 }
 
-WinHandle platformCreateFile(const char* fileName, WinDword desiredAccess, WinDword shareMode,
+WinHandle platformCreateFile(HostAddr through, const char* fileName, WinDword desiredAccess, WinDword shareMode,
                              void* securityAttributes, WinDword creationDisposition, WinDword flagsAndAttributes,
                              WinHandle templateFile) {
     StandinFileCall call{StandinFileCall::CreateFile, text(fileName)};
+    call.through = through;
     call.desiredAccess = desiredAccess;
     call.shareMode = shareMode;
     call.securityAttributes = securityAttributes;
@@ -94,8 +103,9 @@ WinHandle platformCreateFile(const char* fileName, WinDword desiredAccess, WinDw
     return open(call);
 }
 
-WinHandle platformFindFirstFile(const char* fileName, void* findData) {
+WinHandle platformFindFirstFile(HostAddr through, const char* fileName, void* findData) {
     StandinFileCall call{StandinFileCall::FindFirstFile, text(fileName)};
+    call.through = through;
     call.findData = findData;
     return open(call);
 }
@@ -125,9 +135,14 @@ void platformListClose(WinHandle handle) {
     calls.push_back(call);
 }
 
+bool platformLastCallFoundNothing() {
+    return lastError == kStandinFileNotFound || lastError == kStandinPathNotFound;
+}
+
 bool platformReadable(const char* path) {
     StandinFileCall call{StandinFileCall::Readable, path};
-    call.succeeded = findFile(path) != nullptr;
+    const File* file = findFile(path);
+    call.succeeded = file != nullptr && file->readable;
     calls.push_back(call);
     return call.succeeded;
 }

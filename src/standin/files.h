@@ -17,14 +17,24 @@ void clearStandinFiles();
 void addListedEntry(const std::string& name, WinDword attributes);
 
 // A file that is readable and opens. A locked one is readable but every
-// open or search of it fails, as a file held open elsewhere without sharing.
+// open or search of it fails, as a file held open elsewhere without sharing
+// (ERROR_SHARING_VIOLATION). A path that is not there fails to open with
+// ERROR_FILE_NOT_FOUND.
 void addStandinFile(const std::string& path);
 void lockStandinFile(const std::string& path);
+
+// A path whose readability test and opens answer as given: the open or
+// search fails with `openError` (0: it opens).
+void addStandinOddFile(const std::string& path, bool readable, WinDword openError);
+
+constexpr WinDword kStandinFileNotFound = 2, kStandinPathNotFound = 3, kStandinAccessDenied = 5,
+                   kStandinSharingViolation = 32;
 
 struct StandinFileCall {
     enum Kind { CreateFile, FindFirstFile, Readable, ListFirst, ListNext, ListClose };
     Kind kind;
     std::string path;  // CreateFile, FindFirstFile, Readable: the path; ListFirst: the pattern
+    HostAddr through = 0;  // CreateFile, FindFirstFile: the function called through, 0 for the own import
     WinDword desiredAccess = 0, shareMode = 0;
     void* securityAttributes = nullptr;
     WinDword creationDisposition = 0, flagsAndAttributes = 0;

@@ -1,5 +1,6 @@
 // The file-routing group as start-up installs it: the scan, then the two
-// import slots, unflushed, whether or not a date directory was found.
+// import slots, unflushed, whether or not a date directory was found; and
+// the routed calls made through what the slots held before.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -43,15 +44,16 @@ bool listed() {
     return false;
 }
 
-void startUp(const char* settings, bool withDateDirectories) {
+void startUp(const char* settings, bool withDateDirectories, std::uint32_t findFirstFileSlot = 0x7B001111,
+             std::uint32_t createFileSlot = 0x7B002222) {
     resetHostSpace();
     clearStandinFiles();
     if (withDateDirectories) {
         addListedEntry(".", 0x10);
         addListedEntry("180601", 0x10);
     }
-    hostWrite<std::uint32_t>(kHostFindFirstFileSlot, 0x7B001111);
-    hostWrite<std::uint32_t>(kHostCreateFileSlot, 0x7B002222);
+    hostWrite<std::uint32_t>(kHostFindFirstFileSlot, findFirstFileSlot);
+    hostWrite<std::uint32_t>(kHostCreateFileSlot, createFileSlot);
     writeSettingsFile(settings);
     initializePlugin();
     writeSettingsFile("");
@@ -82,6 +84,46 @@ TEST(FileRoutingPatch, DateDirOffNeitherScansNorWritesTheSlots) {
     EXPECT_EQ(dateDirCount, 0u);
     EXPECT_EQ(hostRead<std::uint32_t>(kHostFindFirstFileSlot), 0x7B001111u);
     EXPECT_EQ(hostRead<std::uint32_t>(kHostCreateFileSlot), 0x7B002222u);
+}
+
+// Each routed call, the dated try and the fallback alike, goes through what
+// the slot held: another plug-in's hook keeps seeing the host's calls. A
+// slot that held nothing, or the routed function itself (a second start-up
+// in the process), leaves the module's own import (0 here).
+TEST(FileRoutingPatch, RoutedCallsGoThroughWhatTheSlotsHeld) {
+    const struct {
+        const char* label;
+        std::uint32_t findFirstFileSlot, createFileSlot;
+        std::uint32_t findFirstFileThrough, createFileThrough;
+    } cases[] = {
+        {"the functions the slots held", 0x7B001111, 0x7B002222, 0x7B001111, 0x7B002222},
+        {"empty slots", 0, 0, 0, 0},
+        {"the routed functions themselves", low32(&RoutedFindFirstFileA), low32(&RoutedCreateFileA), 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        startUp("", true, c.findFirstFileSlot, c.createFileSlot);
+        addStandinFile("date\\180601\\x.dat");
+        lockStandinFile("date\\180601\\x.dat");
+        addStandinFile("data\\x.dat");
+        clearStandinFileCalls();
+        int findData = 0;
+        RoutedCreateFileA("data\\x.dat", 0x80000000u, 1, nullptr, 3, 0, nullptr);
+        RoutedFindFirstFileA("data\\x.dat", &findData);
+        std::vector<std::string> opens;
+        for (const StandinFileCall& call : standinFileCalls()) {
+            if (call.kind == StandinFileCall::CreateFile) {
+                EXPECT_EQ(call.through, c.createFileThrough) << call.path;
+            } else if (call.kind == StandinFileCall::FindFirstFile) {
+                EXPECT_EQ(call.through, c.findFirstFileThrough) << call.path;
+            } else {
+                continue;
+            }
+            opens.push_back(call.path);
+        }
+        const std::vector<std::string> tried = {"date\\180601\\x.dat", "data\\x.dat"};
+        EXPECT_EQ(opens, (std::vector<std::string>{tried[0], tried[1], tried[0], tried[1]}));
+    }
 }
 
 }  // namespace

@@ -2,8 +2,10 @@
 // of the listing, the readability test and the two open calls.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <random>
 #include <set>
 #include <string>
@@ -17,6 +19,7 @@
 #include "dated/routing_rule.h"
 #include "host/addresses.h"
 #include "standin/files.h"
+#include "standin/folders.h"
 #include "support/host_space.h"
 
 namespace {
@@ -31,10 +34,11 @@ constexpr Day k1July1918{7, 1, 1918};
 void setCampaignDay(Day d) { hostWrite<std::int32_t>(kHostDefaultCampaignDay, dayNumberFromDate(d.month, d.day, d.year)); }
 
 // A fresh host and file set, with the given directories listed (in that
-// order) and scanned, and the given files present.
+// order) and scanned, and the given files present; the index not started.
 void setUpFiles(const Names& directories, const Names& files, Day day = k1July1918) {
     resetHostSpace();
     clearStandinFiles();
+    clearStandinFolders();
     addListedEntry(".", kDirectoryAttribute);
     addListedEntry("..", kDirectoryAttribute);
     for (const std::string& name : directories) addListedEntry(name, kDirectoryAttribute);
@@ -304,6 +308,191 @@ TEST(RoutingRule, ChoosesAsTheForwardWalkInRandomCases) {
             << "case " << n << ": " << day.month << "/" << day.day << "/" << day.year << ", request " << request;
     }
     EXPECT_GT(routedCases, kCases / 5);  // the cases are not all misses
+}
+
+// --- A listed copy is opened at once -----------------------------------------
+
+// The index over the scanned table: each directory lists the file names that
+// `listed` gives under it, but those in `unknown`, whose listing fails. The
+// disk holds what the caller put there; the first routed call with
+// directories before its date's stop starts the watcher.
+void startIndexOver(const Names& directories, const Names& listed, const std::set<std::string>& unknown = {}) {
+    clearStandinFolders();
+    for (std::uint32_t i = 0; i < dateDirCount; ++i) {
+        if (unknown.count(dateDirs[i])) continue;
+        const std::string prefix = std::string(dateDirs[i]) + "\\";
+        std::vector<StandinFolderEntry> entries;
+        for (const std::string& path : listed)
+            if (path.compare(0, prefix.size(), prefix) == 0) entries.push_back({path.substr(prefix.size()), ""});
+        setStandinFolder(dateDirs[i], entries);
+    }
+    ASSERT_EQ(directories.size(), dateDirCount);
+}
+
+// The disk operations of the calls so far, as "open PATH" and "test PATH".
+Names diskOperations() {
+    Names out;
+    for (const StandinFileCall& call : standinFileCalls()) {
+        if (call.kind == StandinFileCall::Readable) out.push_back("test " + call.path);
+        if (call.kind == StandinFileCall::CreateFile || call.kind == StandinFileCall::FindFirstFile)
+            out.push_back("open " + call.path);
+    }
+    return out;
+}
+
+constexpr WinDword kOpenExisting = 3, kCreateAlways = 2, kOpenAlways = 4, kCreateNew = 1, kTruncateExisting = 5;
+
+enum class CopyState { Opens, Gone, Locked, DirectoryNamedSo, Unreadable, DanglingLink };
+
+// What the readability test and the open say of a copy in each state, as
+// they do under Wine (a directory of that name: readable, CreateFileA fails
+// with ERROR_ACCESS_DENIED; a dangling link: not readable, FindFirstFileA
+// fails with ERROR_NO_MORE_FILES).
+void placeCopy(const std::string& path, CopyState state) {
+    switch (state) {
+        case CopyState::Opens: addStandinFile(path); break;
+        case CopyState::Gone: break;
+        case CopyState::Locked: addStandinFile(path), lockStandinFile(path); break;
+        case CopyState::DirectoryNamedSo: addStandinOddFile(path, true, kStandinAccessDenied); break;
+        case CopyState::Unreadable: addStandinOddFile(path, false, kStandinAccessDenied); break;
+        case CopyState::DanglingLink: addStandinOddFile(path, false, 18); break;
+    }
+}
+
+WinHandle routedCall(bool search, const char* request, WinDword disposition) {
+    int findData = 0;
+    if (search) return RoutedFindFirstFileA(request, &findData);
+    return RoutedCreateFileA(request, 0x80000000u, 1, nullptr, disposition, 0x80, nullptr);
+}
+
+// The copy in 180601 is listed; 180501 lists nothing; 180301 lists and holds
+// an older copy. A listed copy that opens costs that one open; one that
+// does not open is tested as the walk would test it, and the walk's choice
+// follows: a copy not found or not readable is passed over, one that is
+// readable but does not open sends the call to the request.
+TEST(OneOperationHit, TheListedCopyIsOpenedFirstAndTheWalksChoiceKept) {
+    const char* const k0601 = "date\\180601\\x.dat";
+    const char* const k0301 = "date\\180301\\x.dat";
+    const struct {
+        const char* label;
+        CopyState state;
+        WinDword disposition;  // of CreateFileA; searches take the cases with OPEN_EXISTING
+        Names operations;
+        const char* opened;  // "" for no handle
+    } cases[] = {
+        {"the listed copy opens", CopyState::Opens, kOpenExisting, {"open date\\180601\\x.dat"}, k0601},
+        {"TRUNCATE_EXISTING opens it the same way", CopyState::Opens, kTruncateExisting, {"open date\\180601\\x.dat"},
+         k0601},
+        {"the index was behind a deletion", CopyState::Gone, kOpenExisting,
+         {"open date\\180601\\x.dat", "test date\\180501\\x.dat", "test date\\180301\\x.dat", "open date\\180301\\x.dat"},
+         k0301},
+        {"held open without sharing", CopyState::Locked, kOpenExisting,
+         {"open date\\180601\\x.dat", "test date\\180601\\x.dat", "open data\\x.dat"}, "data\\x.dat"},
+        {"a directory of that name", CopyState::DirectoryNamedSo, kOpenExisting,
+         {"open date\\180601\\x.dat", "test date\\180601\\x.dat", "open data\\x.dat"}, "data\\x.dat"},
+        {"not readable", CopyState::Unreadable, kOpenExisting,
+         {"open date\\180601\\x.dat", "test date\\180601\\x.dat", "test date\\180501\\x.dat", "test date\\180301\\x.dat",
+          "open date\\180301\\x.dat"},
+         k0301},
+        {"a dangling link", CopyState::DanglingLink, kOpenExisting,
+         {"open date\\180601\\x.dat", "test date\\180601\\x.dat", "test date\\180501\\x.dat", "test date\\180301\\x.dat",
+          "open date\\180301\\x.dat"},
+         k0301},
+        // An open that may create tests first, so that it never makes a
+        // file where the index is behind a deletion.
+        {"CREATE_ALWAYS where the index was behind", CopyState::Gone, kCreateAlways,
+         {"test date\\180601\\x.dat", "test date\\180501\\x.dat", "test date\\180301\\x.dat", "open date\\180301\\x.dat"},
+         k0301},
+        {"OPEN_ALWAYS of a listed copy that is there", CopyState::Opens, kOpenAlways,
+         {"test date\\180601\\x.dat", "open date\\180601\\x.dat"}, k0601},
+        {"CREATE_NEW where the index was behind", CopyState::Gone, kCreateNew,
+         {"test date\\180601\\x.dat", "test date\\180501\\x.dat", "test date\\180301\\x.dat", "open date\\180301\\x.dat"},
+         k0301},
+    };
+    for (const auto& c : cases) {
+        for (bool search : {false, true}) {
+            if (search && c.disposition != kOpenExisting) continue;
+            SCOPED_TRACE(testing::Message() << c.label << (search ? ", FindFirstFileA" : ", CreateFileA"));
+            setUpFiles({"180301", "180501", "180601"}, {k0301, "data\\x.dat"});
+            placeCopy(k0601, c.state);
+            ASSERT_NO_FATAL_FAILURE(startIndexOver({"180301", "180501", "180601"}, {k0301, k0601}));
+            clearStandinFileCalls();
+            EXPECT_EQ(standinHandlePath(routedCall(search, "data\\x.dat", c.disposition)), c.opened);
+            EXPECT_EQ(diskOperations(), c.operations);
+        }
+    }
+}
+
+// Random tables, listings, copies in every state, dispositions and dates:
+// each routed call opens what the plain walk (a readability test of each
+// candidate, then the open of the last readable one, then the request)
+// opens, and no open that may create reaches a copy that is not there.
+TEST(OneOperationHit, AgreesWithThePlainWalkInRandomCases) {
+    std::mt19937 random(1406);
+    auto below = [&](std::uint32_t n) { return static_cast<std::uint32_t>(random() % n); };
+    const Names directoryNames = {"170101", "171231", "180101", "180301", "180601", "180630", "180701",
+                                  "180702", "180801", "1807",   "180701a", "old"};
+    const Names fileNames = {"x.dat", "y.dat", "z.dat"};
+    const Names prefixes = {"", "data\\", "a\\b\\"};
+    const WinDword dispositions[] = {kOpenExisting, kOpenExisting, kTruncateExisting, kCreateAlways, kOpenAlways,
+                                     kCreateNew};
+    const Day days[] = {{7, 1, 1918}, {8, 1, 1918}, {3, 1, 1918}, {1, 1, 1917}, {1, 1, 2000}};
+    const CopyState states[] = {CopyState::Opens,     CopyState::Opens,      CopyState::Gone,
+                                CopyState::Locked,    CopyState::DirectoryNamedSo, CopyState::Unreadable,
+                                CopyState::DanglingLink};
+    int hits = 0, cases = 0;
+    for (int round = 0; round < 400; ++round) {
+        Names names = directoryNames;
+        std::shuffle(names.begin(), names.end(), random);
+        names.resize(1 + below(static_cast<std::uint32_t>(names.size())));
+        if (below(3) != 0) std::sort(names.begin(), names.end());
+        Names table, listed;
+        std::map<std::string, CopyState> copies;
+        std::set<std::string> unknown;  // directories whose listing fails: any copy, none listed
+        for (const std::string& name : names) {
+            const std::string entry = "date\\" + name;
+            table.push_back(entry);
+            const bool known = below(8) != 0;
+            if (!known) unknown.insert(entry);
+            for (const std::string& file : fileNames) {
+                if (below(2) == 0) continue;
+                const std::string path = entry + "\\" + file;
+                copies[path] = states[below(std::size(states))];
+                if (known) listed.push_back(path);
+            }
+        }
+        setUpFiles(names, {"data\\x.dat", "data\\y.dat"}, days[below(std::size(days))]);
+        std::set<std::string> readable;
+        for (const auto& [path, state] : copies) {
+            placeCopy(path, state);
+            if (state == CopyState::Opens || state == CopyState::Locked || state == CopyState::DirectoryNamedSo)
+                readable.insert(path);
+        }
+        ASSERT_NO_FATAL_FAILURE(startIndexOver(names, listed, unknown));
+
+        for (int call = 0; call < 10; ++call, ++cases) {
+            const bool search = below(3) == 0;
+            const WinDword disposition = dispositions[below(std::size(dispositions))];
+            const std::string request = prefixes[below(3)] + fileNames[below(3)];
+            const std::string chosen = forwardWalk(table, readable, request);
+            const bool chosenOpens = chosen != "(none)" && copies[chosen] == CopyState::Opens;
+            const std::string expected = chosenOpens                                            ? chosen
+                                         : request == "data\\x.dat" || request == "data\\y.dat" ? request
+                                                                                                : "";
+            hits += chosenOpens;
+            clearStandinFileCalls();
+            ASSERT_EQ(standinHandlePath(routedCall(search, request.c_str(), disposition)), expected)
+                << "round " << round << ", " << (search ? "search " : "open ") << request << " with disposition "
+                << disposition;
+            if (search || disposition == kOpenExisting || disposition == kTruncateExisting) continue;
+            for (const StandinFileCall& made : standinFileCalls()) {
+                if (made.kind == StandinFileCall::CreateFile && made.path != request) {
+                    EXPECT_NE(copies[made.path], CopyState::Gone) << made.path;
+                }
+            }
+        }
+    }
+    EXPECT_GT(hits, cases / 10);
 }
 
 // --- The routed functions -------------------------------------------------

@@ -6,7 +6,11 @@
 //              are scaled to reach any day number
 //   then lines separated by '\n': the request path, then one listing entry
 //   per line, its first byte flags (bit 0 directory, bit 1 holds a copy of
-//   the requested file, bit 2 that copy is locked) and the rest its name.
+//   the requested file, bit 2 that copy is locked, bit 3 the index knows the
+//   directory's listing, which names the copy it holds, bit 4 and a copy
+//   removed since, so the index is behind) and the rest its name. Both the
+//   routed open and search are held against the forward walk, in their
+//   one-operation form where the index lists a copy.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -23,6 +27,7 @@
 #include "host/addresses.h"
 #include "standin/fake_host.h"
 #include "standin/files.h"
+#include "standin/folders.h"
 
 namespace {
 
@@ -50,6 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     dateDirCount = 0;
     hostWrite<std::uint32_t>(kHostCampaignRecord, 0);
     clearStandinFiles();
+    clearStandinFolders();
 
     const std::uint32_t raw = data[0] | (data[1] << 8);
     const std::int32_t dayNumber = (data[2] & 2) ? static_cast<std::int32_t>(raw * 65537u - 0x7FFF0000u)
@@ -74,6 +80,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::vector<std::string> table;
     std::set<std::string> readable;
     std::set<std::string> locked;
+    std::set<std::string> known, listing;  // directories the index reads; those whose listing names the copy
     for (std::size_t i = 1; i < lines.size(); ++i) {
         if (lines[i].empty()) continue;
         const std::uint8_t flags = static_cast<std::uint8_t>(lines[i][0]);
@@ -84,6 +91,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                 entryName.size() <= kLongestDateDirName && table.size() < kDateDirCapacity;
         if (!takesPlace) continue;
         table.push_back("date\\" + entryName);
+        // Entries of the same name are one directory: known if any of them
+        // says so, listing the copy if any holds it or held it. A listing
+        // holds no name longer than a file system's 255 characters.
+        if ((flags & 8) && name.size() <= 255) known.insert(table.back());
+        if (flags & (2 | 16)) listing.insert(table.back());
         if (flags & 2) {
             const std::string copy = table.back() + "\\" + name;
             addStandinFile(copy);
@@ -93,6 +105,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 locked.insert(copy);
             }
         }
+    }
+    for (const std::string& directory : known) {
+        std::vector<StandinFolderEntry> entries;
+        if (listing.count(directory)) entries.push_back({name, ""});
+        setStandinFolder(directory, entries);
     }
     addStandinFile(request);  // the requested file exists too, and may look like a dated copy
     readable.insert(request);
@@ -105,9 +122,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const bool found = routedOpenPath(request.c_str(), routed);
     check(found == (expected != "(none)") && (!found || expected == routed), expected, found ? routed : "(none)");
 
-    const WinHandle handle = RoutedCreateFileA(request.c_str(), 0x80000000u, 1, nullptr, 3, 0, nullptr);
     // The dated copy unless it is locked, else the request unless that is.
     const std::string opens = found && !locked.count(expected) ? expected : locked.count(request) ? "" : request;
+    const WinHandle handle = RoutedCreateFileA(request.c_str(), 0x80000000u, 1, nullptr, 3, 0, nullptr);
     check(standinHandlePath(handle) == opens, opens, standinHandlePath(handle));
+    int findData = 0;
+    const WinHandle search = RoutedFindFirstFileA(request.c_str(), &findData);
+    check(standinHandlePath(search) == opens, opens, standinHandlePath(search));
     return 0;
 }

@@ -32,6 +32,15 @@ protected:
         ASSERT_NE(dll.module, nullptr);
     }
 
+    // A write request with CREATE_ALWAYS through the slot, as the host saves a file.
+    void overwriteThroughSlot(const char* request, const std::string& text) {
+        HANDLE handle = createFileThroughSlot(request, GENERIC_WRITE, 0, CREATE_ALWAYS);
+        ASSERT_NE(handle, INVALID_HANDLE_VALUE);
+        DWORD written = 0;
+        EXPECT_TRUE(WriteFile(handle, text.data(), static_cast<DWORD>(text.size()), &written, nullptr));
+        CloseHandle(handle);
+    }
+
     std::uint32_t exportAddress(const char* name) {
         return static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(tamrixExport(dll.module, name)));
     }
@@ -114,14 +123,30 @@ TEST_F(DatedFiles, ALockedDatedCopyFallsBackToTheRequest) {
 
 TEST_F(DatedFiles, AWriteRequestGoesToTheDatedCopy) {
     ASSERT_NO_FATAL_FAILURE(load(""));
-    HANDLE handle = createFileThroughSlot("data\\x.dat", GENERIC_WRITE, 0, CREATE_ALWAYS);
-    ASSERT_NE(handle, INVALID_HANDLE_VALUE);
-    DWORD written = 0;
-    EXPECT_TRUE(WriteFile(handle, "new", 3, &written, nullptr));
-    CloseHandle(handle);
+    ASSERT_NO_FATAL_FAILURE(overwriteThroughSlot("data\\x.dat", "new"));
     EXPECT_EQ(readAndClose(CreateFileA("date\\180601\\x.dat", GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr)),
               "new");
     EXPECT_EQ(readAndClose(CreateFileA("data\\x.dat", GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr)), "plain");
+}
+
+// A copy removed a moment ago may still be listed by the index; a request
+// that may create a file must not make it again in the date directory, but
+// goes where the walk on disk sends it (here the host's own path).
+TEST_F(DatedFiles, AWriteRequestNeverRemakesACopyTheIndexStillLists) {
+    ASSERT_NO_FATAL_FAILURE(load(""));
+    for (int round = 0; round < 20; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_TRUE(writeMarkedFile("date\\180601\\x.dat", "dated 180601"));
+        ASSERT_TRUE(writeMarkedFile("data\\x.dat", "plain"));
+        // Time for the index to list the copy again, so that the request
+        // below meets it listed and removed.
+        Sleep(20);
+        EXPECT_EQ(readAndClose(createFileThroughSlot("data\\x.dat")), "dated 180601");
+        ASSERT_TRUE(DeleteFileA("date\\180601\\x.dat"));
+        ASSERT_NO_FATAL_FAILURE(overwriteThroughSlot("data\\x.dat", "new"));
+        EXPECT_EQ(GetFileAttributesA("date\\180601\\x.dat"), INVALID_FILE_ATTRIBUTES);
+        EXPECT_EQ(readAndClose(CreateFileA("data\\x.dat", GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr)), "new");
+    }
 }
 
 TEST_F(DatedFiles, DateDirOffLeavesTheSlotsAndTheDefaultDayAlone) {
@@ -136,6 +161,58 @@ TEST_F(DatedFiles, DateDirOffLeavesTheSlotsAndTheDefaultDayAlone) {
     EXPECT_EQ(hostRead<std::uint32_t>(kHostCreateFileSlot), kernelFunction("CreateFileA"));
     EXPECT_EQ(hostRead<std::int32_t>(kHostDefaultCampaignDay), 4242);
     EXPECT_EQ(readAndClose(createFileThroughSlot("data\\x.dat")), "plain");
+}
+
+// A plug-in loaded before the module that hooked the CreateFileA slot in its
+// own start-up: every open the host makes through the slot still reaches
+// it (with the path the module chose, then the request when that fails),
+// and the host still gets the dated copy.
+TEST_F(DatedFiles, AnEarlierHookOfTheSlotSeesEveryOpenAndTheHostGetsTheDatedCopy) {
+    prepareStandInHost();
+    fillHostImportSlots();
+    HMODULE hook = LoadLibraryA(TAMRIX_SLOT_HOOK_PATH);
+    ASSERT_NE(hook, nullptr) << "cannot load " << TAMRIX_SLOT_HOOK_PATH;
+    const auto calls = reinterpret_cast<int (*)()>(GetProcAddress(hook, "slotHookCalls"));
+    const auto pathSeen = reinterpret_cast<const char* (*)(int)>(GetProcAddress(hook, "slotHookPath"));
+    const auto forget = reinterpret_cast<void (*)()>(GetProcAddress(hook, "slotHookForget"));
+    ASSERT_TRUE(calls && pathSeen && forget);
+    const std::uint32_t hooked = hostRead<std::uint32_t>(kHostCreateFileSlot);
+    ASSERT_NE(hooked, kernelFunction("CreateFileA"));
+    ASSERT_TRUE(writeTamrixIni(""));
+    dll.module = loadTamrix();
+    writeTamrixIni("");
+    ASSERT_NE(dll.module, nullptr);
+    EXPECT_EQ(hostRead<std::uint32_t>(kHostCreateFileSlot), exportAddress("RoutedCreateFileA"));
+
+    const struct {
+        std::int32_t day;
+        const char* request;
+        bool lockDated;
+        const char* marker;
+        std::vector<std::string> seen;
+    } cases[] = {
+        {k1July1918, "data\\x.dat", false, "dated 180601", {"date\\180601\\x.dat"}},
+        {k1August1918, "x.dat", false, "dated 180801, longer", {"date\\180801\\x.dat"}},
+        {k31May1918, "data\\x.dat", false, "plain", {"data\\x.dat"}},
+        {k1July1918, "data\\missing.dat", false, "(invalid handle)", {"data\\missing.dat"}},
+        {k1July1918, "data\\x.dat", true, "plain", {"date\\180601\\x.dat", "data\\x.dat"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.request);
+        hostWrite<std::int32_t>(kHostDefaultCampaignDay, c.day);
+        HANDLE holder = c.lockDated ? CreateFileA("date\\180601\\x.dat", GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0,
+                                                  nullptr)
+                                    : INVALID_HANDLE_VALUE;
+        forget();
+        EXPECT_EQ(readAndClose(createFileThroughSlot(c.request)), c.marker);
+        if (holder != INVALID_HANDLE_VALUE) CloseHandle(holder);
+        std::vector<std::string> seen;
+        for (int i = 0; i < calls(); ++i) seen.push_back(pathSeen(i));
+        EXPECT_EQ(seen, c.seen);
+    }
+    FreeLibrary(dll.module);
+    dll.module = nullptr;
+    FreeLibrary(hook);
 }
 
 // Eight threads open their own files through the slot at once; each file

@@ -14,52 +14,22 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <vector>
 
+#include "win32/dated_tree.h"
 #include "win32/stand_in_host.h"
+#include "win32/timing/pair_timing.h"
 
 namespace {
 
 constexpr std::int32_t k1July1918 = 2421775;  // date string 180701
-constexpr int kOpens = 1000;
-constexpr int kRounds = 11;
-
-using CreateFileFn = HANDLE(WINAPI*)(LPCSTR, DWORD, DWORD, LPSECURITY_ATTRIBUTES, DWORD, DWORD, HANDLE);
-
-double seconds() {
-    static LARGE_INTEGER frequency = [] {
-        LARGE_INTEGER f;
-        QueryPerformanceFrequency(&f);
-        return f;
-    }();
-    LARGE_INTEGER now;
-    QueryPerformanceCounter(&now);
-    return static_cast<double>(now.QuadPart) / static_cast<double>(frequency.QuadPart);
-}
+constexpr int kPairs = 4000;
 
 bool openAndClose(CreateFileFn open, const char* path) {
     HANDLE handle = open(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE) return false;
     CloseHandle(handle);
     return true;
-}
-
-// Microseconds an open and close take, each the best of kRounds rounds;
-// the two are timed in turns, so that a busy machine weighs on both alike.
-struct PairTiming {
-    double plain, routed;
-};
-PairTiming timePair(CreateFileFn plain, const char* plainPath, CreateFileFn routed, const char* request) {
-    PairTiming best{1e30, 1e30};
-    for (int round = 0; round < kRounds; ++round) {
-        for (int which = 0; which < 2; ++which) {
-            const double start = seconds();
-            for (int i = 0; i < kOpens; ++i) openAndClose(which ? routed : plain, which ? request : plainPath);
-            const double each = (seconds() - start) * 1e6 / kOpens;
-            double& kept = which ? best.routed : best.plain;
-            if (each < kept) kept = each;
-        }
-    }
-    return best;
 }
 
 // The process's working set (Wine reports no private bytes).
@@ -76,13 +46,15 @@ std::string directoryName(int position) {
     return name;
 }
 
-void timeTree(const std::string& root, int directories) {
+// Appends the ratios of the newest, older and none cases to *summary.
+void timeTree(const std::string& root, int directories, std::vector<double>* summary) {
     const std::string tree = root + "\\t" + std::to_string(directories);
     if (!SetCurrentDirectoryA(tree.c_str())) {
         std::fprintf(stderr, "no tree at %s\n", tree.c_str());
         return;
     }
     prepareStandInHost();
+    fillHostImportSlots();  // the routed calls go through the kernel's functions, as in the host
     writeTamrixIni("");
     HMODULE module = LoadLibraryA(TAMRIX_DLL_PATH);
     if (!module) {
@@ -96,22 +68,13 @@ void timeTree(const std::string& root, int directories) {
     // The first routed call starts the watcher; until a directory is read
     // its candidates are asked on disk, so a name no directory holds is
     // slow until every directory is read.
-    double plainNone = 1e30;
-    for (int i = 0; i < 200; ++i) {
-        const double callStart = seconds();
-        openAndClose(plain, "data\\none.dat");
-        if (seconds() - callStart < plainNone) plainNone = seconds() - callStart;
-    }
     const std::size_t before = workingSet();
-    const double start = seconds();
+    const double start = secondsNow();
     openAndClose(routed, "data\\none.dat");
-    const double firstCall = seconds() - start;
-    for (int fast = 0; fast < 20 && seconds() - start < 60;) {
-        const double callStart = seconds();
-        openAndClose(routed, "data\\none.dat");
-        fast = seconds() - callStart < 3 * plainNone ? fast + 1 : 0;
-    }
-    const double ready = seconds() - start;
+    const double firstCall = secondsNow() - start;
+    waitUntilRoutedIsFast([&] { openAndClose(plain, "data\\none.dat"); },
+                          [&] { openAndClose(routed, "data\\none.dat"); });
+    const double ready = secondsNow() - start;
     const std::size_t after = workingSet();
     std::printf("%4d directories of 200 files: first routed call %.2f ms, index read after %.0f ms, "
                 "working set +%.0f KiB\n",
@@ -126,31 +89,31 @@ void timeTree(const std::string& root, int directories) {
         {"none", "data\\none.dat", "data\\none.dat"},
     };
     for (const auto& c : cases) {
-        const PairTiming t = timePair(plain, c.plainPath.c_str(), routed, c.request.c_str());
-        // What no routing can go below for a held file: its one readability
-        // test, then the open of it.
-        double floor = 1e30;
-        for (int round = 0; round < kRounds; ++round) {
-            const double floorStart = seconds();
-            for (int i = 0; i < kOpens; ++i) {
-                _access(c.plainPath.c_str(), 4);
-                openAndClose(plain, c.plainPath.c_str());
-            }
-            const double each = (seconds() - floorStart) * 1e6 / kOpens;
-            if (each < floor) floor = each;
-        }
-        std::printf("     file in %-6s: plain %6.1f us, routed %6.1f us, ratio %.2f (_access + plain %6.1f us, %.2f)\n",
-                    c.label, t.plain, t.routed, t.routed / t.plain, floor, floor / t.plain);
+        const char* plainPath = c.plainPath.c_str();
+        const char* request = c.request.c_str();
+        const PairTiming t =
+            timePairs(kPairs, [&] { openAndClose(plain, plainPath); }, [&] { openAndClose(routed, request); });
+        std::printf("     file in %-6s: plain %6.1f us, routed %6.1f us (medians), ratio %.3f (median of %d pairs)\n",
+                    c.label, t.plain, t.routed, t.ratio, kPairs);
+        summary->push_back(t.ratio);
     }
+    // What a hit cost while it tested the copy before opening it.
+    const char* newest = cases[0].plainPath.c_str();
+    const PairTiming tested = timePairs(kPairs, [&] { openAndClose(plain, newest); }, [&] {
+        _access(newest, 4);
+        openAndClose(plain, newest);
+    });
+    std::printf("     a readability test and then the open of the newest, against the open alone: ratio %.3f\n",
+                tested.ratio);
 
     // A new file in a directory, and the time until a routed open takes it.
     const std::string fresh = "date\\" + directoryName(directories / 2) + "\\fresh.dat";
-    const double made = seconds();
+    const double made = secondsNow();
     HANDLE file = CreateFileA(fresh.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
     CloseHandle(file);
-    while (seconds() - made < 10 && !openAndClose(routed, "data\\fresh.dat")) {
+    while (secondsNow() - made < 10 && !openAndClose(routed, "data\\fresh.dat")) {
     }
-    std::printf("     a new file is routed %.2f ms after its creation began\n", (seconds() - made) * 1e3);
+    std::printf("     a new file is routed %.2f ms after its creation began\n", (secondsNow() - made) * 1e3);
     DeleteFileA(fresh.c_str());
 
     FreeLibrary(module);
@@ -165,6 +128,14 @@ int main(int argc, char** argv) {
     }
     char root[MAX_PATH];
     if (GetFullPathNameA(argv[1], sizeof root, root, nullptr) == 0) return 1;
-    for (int directories : {1, 30, 1024}) timeTree(root, directories);
+    const int counts[] = {1, 30, 1024};
+    std::vector<double> ratios[3];
+    for (int i = 0; i < 3; ++i) timeTree(root, counts[i], &ratios[i]);
+    std::printf("Routed against plain CreateFileA + CloseHandle, median of %d back-to-back pairs:\n", kPairs);
+    std::printf("  directories   hit (newest)   hit (oldest)   miss\n");
+    for (int i = 0; i < 3; ++i) {
+        if (ratios[i].size() != 3) continue;
+        std::printf("  %11d   %12.3f   %12.3f   %4.3f\n", counts[i], ratios[i][0], ratios[i][1], ratios[i][2]);
+    }
     return 0;
 }

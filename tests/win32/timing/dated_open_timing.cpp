@@ -11,6 +11,7 @@
 
 #include "win32/dated_tree.h"
 #include "win32/stand_in_host.h"
+#include "win32/timing/pair_timing.h"
 
 namespace {
 
@@ -33,25 +34,10 @@ std::vector<std::string> dateNames(int count) {
     return names;
 }
 
-// Microseconds a call, the best of five rounds of calls that each open the
-// path and close the handle again.
-template <class Open>
-double microsecondsPerOpen(Open open, int calls) {
-    LARGE_INTEGER frequency, start, end;
-    QueryPerformanceFrequency(&frequency);
-    double best = 1e30;
-    for (int round = 0; round < 5; ++round) {
-        QueryPerformanceCounter(&start);
-        for (int i = 0; i < calls; ++i) {
-            HANDLE handle = open();
-            if (handle == INVALID_HANDLE_VALUE) return -1.0;
-            CloseHandle(handle);
-        }
-        QueryPerformanceCounter(&end);
-        const double us = 1e6 * static_cast<double>(end.QuadPart - start.QuadPart) / frequency.QuadPart / calls;
-        if (us < best) best = us;
-    }
-    return best;
+constexpr int kPairs = 3000;
+
+void openAndClose(HANDLE handle) {
+    if (handle != INVALID_HANDLE_VALUE) CloseHandle(handle);
 }
 
 HANDLE plainOpen(const std::string& path) {
@@ -85,25 +71,28 @@ bool timeTable(int count) {
         return false;
     }
 
-    const int calls = count >= 1024 ? 20 : 500;  // a miss tests every directory on disk
-    const double routedHit = microsecondsPerOpen([] { return createFileThroughSlot("data\\x.dat"); }, 2000);
-    const double plainHit = microsecondsPerOpen([&] { return plainOpen(hit); }, 2000);
-    const double routedMiss = microsecondsPerOpen([] { return createFileThroughSlot("data\\y.dat"); }, calls);
-    const double plainMiss = microsecondsPerOpen([] { return plainOpen("data\\y.dat"); }, 2000);
+    waitUntilRoutedIsFast([] { openAndClose(plainOpen("data\\y.dat")); },
+                          [] { openAndClose(createFileThroughSlot("data\\y.dat")); });
+    const PairTiming hitTiming = timePairs(kPairs, [&] { openAndClose(plainOpen(hit)); },
+                                           [] { openAndClose(createFileThroughSlot("data\\x.dat")); });
+    const PairTiming missTiming = timePairs(kPairs, [] { openAndClose(plainOpen("data\\y.dat")); },
+                                            [] { openAndClose(createFileThroughSlot("data\\y.dat")); });
     FreeLibrary(module);
 
     std::printf("%4d date directories (listing %s):\n", count, sorted ? "sorted" : "not sorted");
-    std::printf("  file in the first directory met: routed %8.2f us, plain %6.2f us, ratio %6.2f\n", routedHit,
-                plainHit, routedHit / plainHit);
-    std::printf("  file in no directory:            routed %8.2f us, plain %6.2f us, ratio %6.2f\n", routedMiss,
-                plainMiss, routedMiss / plainMiss);
+    std::printf("  file in the first directory met: routed %8.2f us, plain %6.2f us, ratio %.3f\n", hitTiming.routed,
+                hitTiming.plain, hitTiming.ratio);
+    std::printf("  file in no directory:            routed %8.2f us, plain %6.2f us, ratio %.3f\n", missTiming.routed,
+                missTiming.plain, missTiming.ratio);
     return true;
 }
 
 }  // namespace
 
 int main() {
-    std::printf("CreateFileA of an existing file and CloseHandle, routed through the host's slot against plain\n");
+    std::printf("CreateFileA of an existing file and CloseHandle, routed through the host's slot against plain "
+                "(medians of %d back-to-back pairs)\n",
+                kPairs);
     for (int count : {1, 30, 1024}) {
         if (!timeTable(count)) {
             std::fprintf(stderr, "timing with %d date directories failed\n", count);
