@@ -31,17 +31,21 @@
 // loader's start-up of threads holds or waits for the loader's and the
 // heap's locks, and must never be ended there; if the wait runs out (the
 // host made its first routed call while some thread held the loader's lock)
-// the module is pinned, so that no detach ever meets that thread. Once the
-// thread has reached the module, the only way it leaves is by parking.
+// the module is pinned, so that no detach ever meets that thread. (Where
+// pinning takes the loader's lock too, as under Wine, the call returns once
+// the holder lets it go.) Once the thread has reached the module, the only
+// way it leaves is by parking.
 //
 // Unloading: DllMain's detach asks the thread to stop and waits until it has
 // closed its directories, told its client, and parked itself in a wait from
 // which it never returns (SignalObjectAndWait makes the signal and the wait
 // one step, so the thread is out of the module's code when the detach sees
 // it parked); then the parked thread is ended. A thread not seen parked in
-// time, or one that never reached the module's code, is left alone and the
+// time, or one that never reached the module's code (the host freed the
+// module while its first routed call still waited), is left alone and the
 // module pinned, rather than the thread ended inside the module or the
-// loader. The watch records are not freed: the cancelled requests on the
+// loader, though a loader already unloading the module may not keep it for
+// that pin. The watch records are not freed: the cancelled requests on the
 // closed directories may still report into them. Routed calls made while the
 // host unloads the module are the host's own fault, as with any export.
 #include <windows.h>

@@ -58,8 +58,11 @@ void signalStandinFolderLost(unsigned position) {
 }
 
 void signalStandinParentChange() {
+    if (client != nullptr) client->parentChanged();
+}
+
+void watchStandinFoldersAgain() {
     if (client == nullptr) return;
-    client->parentChanged();
     for (std::uint32_t position = 0; position < startedTable.size(); ++position) watch(position);
 }
 

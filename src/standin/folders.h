@@ -38,8 +38,9 @@ void signalStandinFolderChange(unsigned position);
 void signalStandinFolderLost(unsigned position);
 
 // A directory came, went or was renamed in the parent: every position is
-// lost and watched again.
+// lost, until the watcher watches each again by its path.
 void signalStandinParentChange();
+void watchStandinFoldersAgain();
 
 // The process moved to another current directory (or back).
 void moveStandinCurrentDirectory(bool away);

@@ -242,20 +242,37 @@ TEST_F(FolderIndex, DirectoriesItCannotBeSureOfAreAskedOnDisk) {
     }
 }
 
-TEST_F(FolderIndex, AnotherCurrentDirectoryIsAskedOnDisk) {
-    Tree tree;
-    tree.table = {"180301", "180601"};
-    tree.files["date\\180301"] = {{"x.dat", ""}};
-    tree.scan();
-    int tests = -1;
-    EXPECT_EQ(routedCounting("z.dat", &tests), "(none)");
-    EXPECT_EQ(tests, 0);
-    moveStandinCurrentDirectory(true);
-    EXPECT_EQ(routedCounting("z.dat", &tests), "(none)");
-    EXPECT_EQ(tests, 2);
-    moveStandinCurrentDirectory(false);
-    EXPECT_EQ(routedCounting("z.dat", &tests), "(none)");
-    EXPECT_EQ(tests, 0);
+// After the host moved to another current directory, or while a
+// directory's watch is lost, the disk is asked; back in place, or once the
+// directory is watched and read again, the index answers again.
+TEST_F(FolderIndex, WhileItCannotBeSureTheDiskIsAsked) {
+    const struct {
+        const char* label;
+        void (*spoil)();
+        void (*mend)();
+        int tests;
+    } cases[] = {
+        {"another current directory", [] { moveStandinCurrentDirectory(true); },
+         [] { moveStandinCurrentDirectory(false); }, 2},
+        {"a lost watch", [] { signalStandinFolderLost(1); }, [] { signalStandinFolderChange(1); }, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        clearStandinFolders();
+        Tree tree;
+        tree.table = {"180301", "180601"};
+        tree.files["date\\180301"] = {{"x.dat", ""}};
+        tree.scan();
+        int tests = -1;
+        EXPECT_EQ(routedCounting("z.dat", &tests), "(none)");
+        EXPECT_EQ(tests, 0);
+        c.spoil();
+        EXPECT_EQ(routedCounting("z.dat", &tests), "(none)");
+        EXPECT_EQ(tests, c.tests);
+        c.mend();
+        EXPECT_EQ(routedCounting("z.dat", &tests), "(none)");
+        EXPECT_EQ(tests, 0);
+    }
 }
 
 // Until its change is signalled, a file added is not seen; a file removed
@@ -332,28 +349,23 @@ TEST_F(FolderIndex, NamesComingAndGoingLeaveTheMemoryWhereItWas) {
     EXPECT_EQ(routed("~tmp7-7"), "(none)");
 }
 
-// What the watcher tells: a lost watch leaves its directory to the disk
-// until it is read again, and a change of the parent has every directory
-// forgotten and read again by its path.
-TEST_F(FolderIndex, ALostWatchOrAChangedParentIsReadAgain) {
+// Two directories swap their contents, which neither's own watch sees: the
+// change of their parent has every directory forgotten at once, and read
+// again as the watcher watches each anew.
+TEST_F(FolderIndex, AChangedParentHasEveryDirectoryForgottenAndReadAgain) {
     Tree tree;
     tree.table = {"180301", "180601"};
     tree.files["date\\180301"] = {{"x.dat", ""}};
     tree.scan();
-    int tests = -1;
-    EXPECT_EQ(routedCounting("z.dat", &tests), "(none)");
-    EXPECT_EQ(tests, 0);
-    signalStandinFolderLost(1);
-    EXPECT_EQ(routedCounting("z.dat", &tests), "(none)");
-    EXPECT_EQ(tests, 1);
-    signalStandinFolderChange(1);
-    EXPECT_EQ(routedCounting("z.dat", &tests), "(none)");
-    EXPECT_EQ(tests, 0);
-
-    // The two directories swap their contents, which neither's watch sees.
+    EXPECT_EQ(routed("x.dat"), "date\\180301\\x.dat");
     std::swap(tree.files["date\\180301"], tree.files["date\\180601"]);
     tree.apply();
     signalStandinParentChange();
+    int tests = -1;
+    EXPECT_EQ(routedCounting("x.dat", &tests), "date\\180601\\x.dat");
+    EXPECT_EQ(routedCounting("z.dat", &tests), "(none)");
+    EXPECT_EQ(tests, 2);
+    watchStandinFoldersAgain();
     EXPECT_EQ(routedCounting("x.dat", &tests), "date\\180601\\x.dat");
     EXPECT_EQ(tests, 1);
     EXPECT_EQ(routedCounting("z.dat", &tests), "(none)");
