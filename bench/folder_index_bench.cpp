@@ -22,6 +22,7 @@ constexpr int kFilesEach = 200;
 // same 200 names in each (many dated copies of the same files).
 void layOutTable(bool distinct) {
     clearStandinFolders();
+    folderIndexClear();
     dateDirCount = kDirectories;
     for (std::uint32_t d = 0; d < kDirectories; ++d) {
         std::snprintf(dateDirs[d], kDateDirEntrySize, "date\\1%05u", d);
@@ -39,7 +40,7 @@ void layOutTable(bool distinct) {
 }
 
 void readEveryDirectory() {
-    for (std::uint32_t d = 0; d < kDirectories; ++d) folderIndexRefresh(d);
+    for (std::uint32_t d = 0; d < kDirectories; ++d) folderIndexRefresh(d, dateDirs[d]);
 }
 
 void BM_IndexReadAll(benchmark::State& state) {
@@ -52,6 +53,7 @@ void BM_IndexReadAll(benchmark::State& state) {
     state.counters["bytes_per_name"] =
         static_cast<double>(folderIndexBytes()) / (kDirectories * static_cast<double>(kFilesEach));
     clearStandinFolders();
+    folderIndexClear();
 }
 BENCHMARK(BM_IndexReadAll)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
@@ -69,6 +71,7 @@ void BM_IndexLookup(benchmark::State& state) {
     }
     state.SetLabel(name);
     clearStandinFolders();
+    folderIndexClear();
 }
 BENCHMARK(BM_IndexLookup)->Arg(0)->Arg(1)->Arg(2);
 

@@ -9,7 +9,8 @@
 namespace {
 
 // One folded name and the positions whose listing holds it, ascending. A
-// name that no directory holds any more keeps its record, to be used again.
+// name that no directory holds any more (a dead record) keeps its record, to
+// be used again, until the dead records outnumber the live ones.
 struct NameRecord {
     char* text;  // folded, NUL-terminated
     std::uint32_t length;
@@ -27,10 +28,14 @@ struct FolderNames {
 };
 
 constexpr std::uint32_t kWordBits = 32;
+// Below this many records, dead ones are never let go.
+constexpr std::uint32_t kLeastRecordsToCompact = 64;
+constexpr std::uint32_t kLeastSlots = 64;
 
 NameRecord* records = nullptr;
 std::uint32_t recordCount = 0;
 std::uint32_t recordCapacity = 0;
+std::uint32_t liveRecords = 0;  // records that some directory lists
 // Open addressing over the records: record number + 1, 0 for a free slot.
 std::uint32_t* slots = nullptr;
 std::uint32_t slotCount = 0;  // 0 or a power of two
@@ -40,11 +45,13 @@ std::uint32_t known[kDateDirCapacity / kWordBits];
 std::size_t bytesHeld = 0;
 
 // The listing being read by a refresh: folded names one after another,
-// each with its NUL. Used by one refresh at a time.
+// each with its NUL. Used by one refresh at a time, outside the lock;
+// scratchBytes is its size as the lock's holders see it.
 char* scratch = nullptr;
 std::size_t scratchUsed = 0;
 std::size_t scratchCapacity = 0;
 bool scratchFailed = false;
+std::size_t scratchBytes = 0;
 
 inline unsigned char folded(unsigned char c) { return c >= 'A' && c <= 'Z' ? static_cast<unsigned char>(c + 32) : c; }
 
@@ -106,18 +113,24 @@ const NameRecord* findRecord(const char* name, std::uint32_t length, std::uint32
     }
 }
 
-bool rehash(std::uint32_t newSlotCount) {
-    auto* fresh = static_cast<std::uint32_t*>(std::calloc(newSlotCount, sizeof(std::uint32_t)));
-    if (fresh == nullptr) return false;
+// Puts every record in the zeroed slots, which take the old ones' place.
+void placeRecords(std::uint32_t* fresh, std::uint32_t newSlotCount) {
     for (std::uint32_t id = 0; id < recordCount; ++id) {
         std::uint32_t slot = records[id].hash & (newSlotCount - 1);
         while (fresh[slot] != 0) slot = (slot + 1) & (newSlotCount - 1);
         fresh[slot] = id + 1;
     }
     std::free(slots);
-    bytesHeld += (static_cast<std::size_t>(newSlotCount) - slotCount) * sizeof(std::uint32_t);
+    bytesHeld = bytesHeld + static_cast<std::size_t>(newSlotCount) * sizeof(std::uint32_t) -
+                static_cast<std::size_t>(slotCount) * sizeof(std::uint32_t);
     slots = fresh;
     slotCount = newSlotCount;
+}
+
+bool rehash(std::uint32_t newSlotCount) {
+    auto* fresh = static_cast<std::uint32_t*>(std::calloc(newSlotCount, sizeof(std::uint32_t)));
+    if (fresh == nullptr) return false;
+    placeRecords(fresh, newSlotCount);
     return true;
 }
 
@@ -125,7 +138,7 @@ bool rehash(std::uint32_t newSlotCount) {
 std::int64_t recordFor(const char* name, std::uint32_t length) {
     const std::uint32_t hash = foldedHash(name, length);
     if (const NameRecord* found = findRecord(name, length, hash)) return found - records;
-    if ((recordCount + 1) * 2 > slotCount && !rehash(slotCount == 0 ? 64 : slotCount * 2)) return -1;
+    if ((recordCount + 1) * 2 > slotCount && !rehash(slotCount == 0 ? kLeastSlots : slotCount * 2)) return -1;
     if (!grow(reinterpret_cast<void**>(&records), &recordCapacity, recordCount + 1, sizeof(NameRecord))) return -1;
     auto* text = static_cast<char*>(std::malloc(length + 1));
     if (text == nullptr) return -1;
@@ -158,7 +171,7 @@ void dropFolderNames(std::uint32_t position) {
         if (at < record.count && record.positions[at] == position) {
             std::memmove(record.positions + at, record.positions + at + 1,
                          (record.count - at - 1) * sizeof(std::uint16_t));
-            --record.count;
+            if (--record.count == 0) --liveRecords;
         }
     }
     folder.count = 0;
@@ -177,7 +190,7 @@ bool addFolderName(std::uint32_t position, const char* name, std::uint32_t lengt
         return false;
     std::memmove(record.positions + at + 1, record.positions + at, (record.count - at) * sizeof(std::uint16_t));
     record.positions[at] = static_cast<std::uint16_t>(position);
-    ++record.count;
+    if (record.count++ == 0) ++liveRecords;
     folder.ids[folder.count++] = static_cast<std::uint32_t>(id);
     return true;
 }
@@ -216,6 +229,66 @@ void keepListedName(const char* name) {
         scratch[scratchUsed + i] = static_cast<char>(folded(static_cast<unsigned char>(name[i])));
     scratch[scratchUsed + length] = '\0';
     scratchUsed += length + 1;
+}
+
+// Lets go of the dead records once they outnumber the live ones: the live
+// ones are renumbered in order, and the directories' lists and the slots
+// follow. Without the memory for it, everything stays as it is.
+void compactRecords() {
+    if (recordCount < kLeastRecordsToCompact || recordCount - liveRecords <= liveRecords) return;
+    std::uint32_t newSlotCount = kLeastSlots;
+    while ((liveRecords + 1) * 2 > newSlotCount) newSlotCount *= 2;
+    const std::uint32_t keptCapacity = liveRecords == 0 ? 1 : liveRecords;
+    auto* renumbered = static_cast<std::uint32_t*>(std::malloc(recordCount * sizeof(std::uint32_t)));
+    auto* kept = static_cast<NameRecord*>(std::malloc(keptCapacity * sizeof(NameRecord)));
+    auto* fresh = static_cast<std::uint32_t*>(std::calloc(newSlotCount, sizeof(std::uint32_t)));
+    if (renumbered == nullptr || kept == nullptr || fresh == nullptr) {
+        std::free(renumbered);
+        std::free(kept);
+        std::free(fresh);
+        return;
+    }
+    std::uint32_t next = 0;
+    for (std::uint32_t id = 0; id < recordCount; ++id) {
+        NameRecord& record = records[id];
+        if (record.count > 0) {
+            renumbered[id] = next;
+            kept[next++] = record;
+            continue;
+        }
+        bytesHeld -= record.length + 1 + record.capacity * sizeof(std::uint16_t);
+        std::free(record.text);
+        std::free(record.positions);
+    }
+    for (FolderNames& folder : folders)
+        for (std::uint32_t i = 0; i < folder.count; ++i) folder.ids[i] = renumbered[folder.ids[i]];
+    std::free(renumbered);
+    std::free(records);
+    bytesHeld = bytesHeld + keptCapacity * sizeof(NameRecord) - recordCapacity * sizeof(NameRecord);
+    records = kept;
+    recordCount = next;
+    recordCapacity = keptCapacity;
+    placeRecords(fresh, newSlotCount);
+}
+
+// A directory's list of names that once held far more than it does now
+// gives the rest back.
+void trimFolderNames(FolderNames& folder) {
+    if (folder.capacity <= 64 || folder.capacity / 4 < folder.count) return;
+    const std::uint32_t next = folder.count < 4 ? 4 : folder.count;
+    void* moved = std::realloc(folder.ids, next * sizeof(std::uint32_t));
+    if (moved == nullptr) return;
+    bytesHeld -= (folder.capacity - next) * sizeof(std::uint32_t);
+    folder.ids = static_cast<std::uint32_t*>(moved);
+    folder.capacity = next;
+}
+
+// The same for the listing's room, kept between refreshes.
+void trimScratch() {
+    if (scratchCapacity <= 4096 || scratchCapacity / 4 < scratchUsed) return;
+    std::free(scratch);
+    scratch = nullptr;
+    scratchCapacity = 0;
 }
 
 void takeEntry(const FolderEntry& entry, void*) {
@@ -268,11 +341,11 @@ bool folderIndexNext(const char* name, std::uint32_t length, std::uint32_t below
     return true;
 }
 
-void folderIndexRefresh(std::uint32_t position) {
+void folderIndexRefresh(std::uint32_t position, const char* directory) {
     if (position >= dateDirCount) return;
     scratchUsed = 0;
     scratchFailed = false;
-    const bool listedWell = platformListFolder(dateDirs[position], takeEntry, nullptr) && !scratchFailed;
+    const bool listedWell = platformListFolder(directory, takeEntry, nullptr) && !scratchFailed;
 
     platformIndexLockExclusive();
     dropFolderNames(position);
@@ -284,6 +357,10 @@ void folderIndexRefresh(std::uint32_t position) {
     }
     if (!complete) dropFolderNames(position);
     setKnown(position, complete);
+    trimFolderNames(folders[position]);
+    compactRecords();
+    trimScratch();
+    scratchBytes = scratchCapacity;
     platformIndexUnlockExclusive();
 }
 
@@ -292,6 +369,13 @@ void folderIndexForget(std::uint32_t position) {
     platformIndexLockExclusive();
     dropFolderNames(position);
     setKnown(position, false);
+    platformIndexUnlockExclusive();
+}
+
+void folderIndexForgetAll() {
+    platformIndexLockExclusive();
+    for (std::uint32_t position = 0; position < kDateDirCapacity; ++position) dropFolderNames(position);
+    std::memset(known, 0, sizeof known);
     platformIndexUnlockExclusive();
 }
 
@@ -309,11 +393,11 @@ void folderIndexClear() {
     std::free(slots);
     std::free(scratch);
     records = nullptr;
-    recordCount = recordCapacity = 0;
+    recordCount = recordCapacity = liveRecords = 0;
     slots = nullptr;
     slotCount = 0;
     scratch = nullptr;
-    scratchUsed = scratchCapacity = 0;
+    scratchUsed = scratchCapacity = scratchBytes = 0;
     std::memset(known, 0, sizeof known);
     bytesHeld = 0;
     platformIndexUnlockExclusive();
@@ -321,7 +405,7 @@ void folderIndexClear() {
 
 std::size_t folderIndexBytes() {
     platformIndexLockShared();
-    const std::size_t bytes = bytesHeld + scratchCapacity;
+    const std::size_t bytes = bytesHeld + scratchBytes;
     platformIndexUnlockShared();
     return bytes;
 }

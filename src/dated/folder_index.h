@@ -8,8 +8,9 @@
 //
 // Lookups take the index's lock shared, changes take it exclusive, so
 // routed calls on many threads go on together. Refreshes come from one
-// thread at a time (the watcher). Memory grows with the names listed;
-// a lookup allocates nothing.
+// thread at a time (the watcher). Memory follows the names the directories
+// list now: names no directory lists any more are let go once they
+// outnumber the listed ones. A lookup allocates nothing.
 #pragma once
 
 #include <cstddef>
@@ -30,16 +31,24 @@ bool folderIndexCanAnswer(const char* name, std::uint32_t length);
 bool folderIndexNext(const char* name, std::uint32_t length, std::uint32_t below, std::uint32_t* position,
                      bool* listed);
 
-// Reads the listing of the directory at the position afresh and puts it in
-// place of what the index held for it. A failed listing, a listed name the
-// index cannot be sure of, or a lack of memory leaves the directory not known.
-void folderIndexRefresh(std::uint32_t position);
+// Reads the listing of `directory`, the path of the table's entry at the
+// position, afresh and puts it in place of what the index held for it. A
+// failed listing, a listed name the index cannot be sure of, or a lack of
+// memory leaves the directory not known.
+void folderIndexRefresh(std::uint32_t position, const char* directory);
 
 // The directory's listing is no longer known (its watch was lost).
 void folderIndexForget(std::uint32_t position);
 
+// No directory's listing is known.
+void folderIndexForgetAll();
+
 // Releases every name; every directory is not known.
 void folderIndexClear();
 
-// The bytes the index holds, for the benchmarks.
+// The bytes the index holds, for the benchmarks and the tests.
 std::size_t folderIndexBytes();
+
+// Starts the watcher that keeps the index true (dated/folder_watch.cpp),
+// once per load; cheap after the first call.
+void platformStartFolderWatcher();

@@ -6,15 +6,11 @@
 #include <map>
 #include <set>
 
-#include "core/state.h"
-#include "dated/folder_index.h"
-#include "dated/walk_stop.h"
-
 namespace {
 
 std::map<std::string, std::vector<StandinFolderEntry>> folders;
 std::set<std::string> unwatchable;
-bool started = false;
+const FolderWatchEvents* client = nullptr;  // set while the watcher runs
 bool movedAway = false;
 // The table as the watcher found it; tests rewrite it between cases.
 std::vector<std::string> startedTable;
@@ -26,13 +22,19 @@ void copyText(char* out, std::size_t size, const std::string& text) {
     out[length] = '\0';
 }
 
+// Watching a position by its path, as the watcher does at its start.
+void watch(std::uint32_t position) {
+    const std::string& path = startedTable[position];
+    if (unwatchable.count(path)) client->lost(position);
+    else client->changed(position, path.c_str());
+}
+
 }  // namespace
 
 void clearStandinFolders() {
-    folderIndexClear();
+    platformStopFolderWatcher();
     folders.clear();
     unwatchable.clear();
-    started = false;
     movedAway = false;
 }
 
@@ -44,10 +46,24 @@ void failStandinFolder(const std::string& directory) { folders.erase(directory);
 
 void unwatchableStandinFolder(const std::string& directory) { unwatchable.insert(directory); }
 
-bool standinWatcherStarted() { return started; }
+bool standinWatcherStarted() { return client != nullptr; }
 
 void signalStandinFolderChange(unsigned position) {
-    if (started && !unwatchable.count(dateDirs[position])) folderIndexRefresh(position);
+    if (client != nullptr && position < startedTable.size() && !unwatchable.count(startedTable[position]))
+        client->changed(position, startedTable[position].c_str());
+}
+
+void signalStandinFolderLost(unsigned position) {
+    if (client != nullptr && position < startedTable.size()) client->lost(position);
+}
+
+void signalStandinParentChange() {
+    if (client != nullptr) client->parentChanged();
+}
+
+void watchStandinFoldersAgain() {
+    if (client == nullptr) return;
+    for (std::uint32_t position = 0; position < startedTable.size(); ++position) watch(position);
 }
 
 void moveStandinCurrentDirectory(bool away) { movedAway = away; }
@@ -70,22 +86,25 @@ void platformIndexUnlockShared() { pthread_rwlock_unlock(&indexLock); }
 void platformIndexLockExclusive() { pthread_rwlock_wrlock(&indexLock); }
 void platformIndexUnlockExclusive() { pthread_rwlock_unlock(&indexLock); }
 
-void platformStartFolderWatcher() {
-    if (started) return;
-    started = true;
-    forgetWalkStop();
-    startedTable.assign(dateDirs, dateDirs + dateDirCount);
-    for (std::uint32_t position = 0; position < dateDirCount; ++position) {
-        if (unwatchable.count(dateDirs[position])) folderIndexForget(position);
-        else folderIndexRefresh(position);
-    }
+void platformWatchFolders(const char*, const char (*paths)[kDateDirEntrySize], std::uint32_t count,
+                          const FolderWatchEvents* events) {
+    if (client != nullptr) return;
+    client = events;
+    startedTable.assign(paths, paths + count);
+    client->started();
+    for (std::uint32_t position = 0; position < count; ++position) watch(position);
 }
 
 bool platformIndexApplies() {
-    if (!started || movedAway || startedTable.size() != dateDirCount) return false;
+    if (client == nullptr || movedAway || startedTable.size() != dateDirCount) return false;
     for (std::uint32_t i = 0; i < dateDirCount; ++i)
         if (startedTable[i] != dateDirs[i]) return false;
     return true;
 }
 
-void platformStopFolderWatcher() { clearStandinFolders(); }
+void platformStopFolderWatcher() {
+    if (client == nullptr) return;
+    const FolderWatchEvents* stopping = client;
+    client = nullptr;
+    stopping->stopped();
+}

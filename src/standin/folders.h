@@ -1,8 +1,9 @@
-// The native stand-in of the directory listing and the watcher
+// The native stand-in of the directory listing and the watcher primitive
 // (platform/folders.h). The tests give each directory its entries, make a
-// directory's listing fail or its watch impossible, and signal a change
-// themselves; the watcher has no thread: its start reads every directory of
-// the table at once, and a signalled change is read at the signal.
+// directory's listing fail or its watch impossible, and signal what the
+// watcher would tell themselves; the watcher has no thread: its start tells
+// every directory of the table as changed at once, and a signal is told at
+// the signal.
 #pragma once
 
 #include <string>
@@ -15,7 +16,8 @@ struct StandinFolderEntry {
     std::string shortName;  // empty when it has none
 };
 
-// Forgets every directory, stops the watcher and releases the index.
+// Stops the watcher (its client releases the index) and forgets every
+// directory.
 void clearStandinFolders();
 
 // The entries that listing the directory (a table entry such as
@@ -23,14 +25,22 @@ void clearStandinFolders();
 void setStandinFolder(const std::string& directory, const std::vector<StandinFolderEntry>& entries);
 void failStandinFolder(const std::string& directory);
 
-// The watcher cannot watch this directory.
+// The watcher cannot watch this directory: it is told as lost.
 void unwatchableStandinFolder(const std::string& directory);
 
-// Whether the watcher has started, and the number of directories it watches.
+// Whether the watcher has started.
 bool standinWatcherStarted();
 
-// The watcher's reaction to a change signalled for the table's position.
+// A change of the directory at the table's position.
 void signalStandinFolderChange(unsigned position);
+
+// The watch of the directory at the position was lost (cancelled or failed).
+void signalStandinFolderLost(unsigned position);
+
+// A directory came, went or was renamed in the parent: every position is
+// lost, until the watcher watches each again by its path.
+void signalStandinParentChange();
+void watchStandinFoldersAgain();
 
 // The process moved to another current directory (or back).
 void moveStandinCurrentDirectory(bool away);

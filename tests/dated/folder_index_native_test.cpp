@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <map>
 #include <random>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/state.h"
@@ -240,20 +242,37 @@ TEST_F(FolderIndex, DirectoriesItCannotBeSureOfAreAskedOnDisk) {
     }
 }
 
-TEST_F(FolderIndex, AnotherCurrentDirectoryIsAskedOnDisk) {
-    Tree tree;
-    tree.table = {"180301", "180601"};
-    tree.files["date\\180301"] = {{"x.dat", ""}};
-    tree.scan();
-    int tests = -1;
-    EXPECT_EQ(routedCounting("z.dat", &tests), "(none)");
-    EXPECT_EQ(tests, 0);
-    moveStandinCurrentDirectory(true);
-    EXPECT_EQ(routedCounting("z.dat", &tests), "(none)");
-    EXPECT_EQ(tests, 2);
-    moveStandinCurrentDirectory(false);
-    EXPECT_EQ(routedCounting("z.dat", &tests), "(none)");
-    EXPECT_EQ(tests, 0);
+// After the host moved to another current directory, or while a
+// directory's watch is lost, the disk is asked; back in place, or once the
+// directory is watched and read again, the index answers again.
+TEST_F(FolderIndex, WhileItCannotBeSureTheDiskIsAsked) {
+    const struct {
+        const char* label;
+        void (*spoil)();
+        void (*mend)();
+        int tests;
+    } cases[] = {
+        {"another current directory", [] { moveStandinCurrentDirectory(true); },
+         [] { moveStandinCurrentDirectory(false); }, 2},
+        {"a lost watch", [] { signalStandinFolderLost(1); }, [] { signalStandinFolderChange(1); }, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        clearStandinFolders();
+        Tree tree;
+        tree.table = {"180301", "180601"};
+        tree.files["date\\180301"] = {{"x.dat", ""}};
+        tree.scan();
+        int tests = -1;
+        EXPECT_EQ(routedCounting("z.dat", &tests), "(none)");
+        EXPECT_EQ(tests, 0);
+        c.spoil();
+        EXPECT_EQ(routedCounting("z.dat", &tests), "(none)");
+        EXPECT_EQ(tests, c.tests);
+        c.mend();
+        EXPECT_EQ(routedCounting("z.dat", &tests), "(none)");
+        EXPECT_EQ(tests, 0);
+    }
 }
 
 // Until its change is signalled, a file added is not seen; a file removed
@@ -303,6 +322,86 @@ TEST_F(FolderIndex, RereadingADirectoryKeepsItsMemory) {
     EXPECT_EQ(folderIndexBytes(), bytes);
     clearStandinFolders();
     EXPECT_EQ(folderIndexBytes(), 0u);
+}
+
+// Names that come once and go (a sync tool's or an editor's temporary
+// files) leave the index's memory where it was.
+TEST_F(FolderIndex, NamesComingAndGoingLeaveTheMemoryWhereItWas) {
+    Tree tree;
+    tree.table = {"180301", "180601"};
+    tree.files["date\\180301"] = {{"x.dat", ""}};
+    tree.scan();
+    EXPECT_EQ(routed("x.dat"), "date\\180301\\x.dat");
+    std::size_t before = 0;
+    for (int round = 0; round < 200; ++round) {
+        std::vector<File>& held = tree.files["date\\180601"];
+        for (int n = 0; n < 100; ++n) held.push_back({"~tmp" + std::to_string(round) + "-" + std::to_string(n), ""});
+        tree.apply();
+        signalStandinFolderChange(1);
+        ASSERT_EQ(routed(held.back().name), "date\\180601\\" + held.back().name);
+        held.clear();
+        tree.apply();
+        signalStandinFolderChange(1);
+        if (round == 0) before = folderIndexBytes();
+    }
+    EXPECT_LE(folderIndexBytes(), before + (1u << 20));
+    EXPECT_EQ(routed("x.dat"), "date\\180301\\x.dat");
+    EXPECT_EQ(routed("~tmp7-7"), "(none)");
+}
+
+// Two directories swap their contents, which neither's own watch sees: the
+// change of their parent has every directory forgotten at once, and read
+// again as the watcher watches each anew.
+TEST_F(FolderIndex, AChangedParentHasEveryDirectoryForgottenAndReadAgain) {
+    Tree tree;
+    tree.table = {"180301", "180601"};
+    tree.files["date\\180301"] = {{"x.dat", ""}};
+    tree.scan();
+    EXPECT_EQ(routed("x.dat"), "date\\180301\\x.dat");
+    std::swap(tree.files["date\\180301"], tree.files["date\\180601"]);
+    tree.apply();
+    signalStandinParentChange();
+    int tests = -1;
+    EXPECT_EQ(routedCounting("x.dat", &tests), "date\\180601\\x.dat");
+    EXPECT_EQ(routedCounting("z.dat", &tests), "(none)");
+    EXPECT_EQ(tests, 2);
+    watchStandinFoldersAgain();
+    EXPECT_EQ(routedCounting("x.dat", &tests), "date\\180601\\x.dat");
+    EXPECT_EQ(tests, 1);
+    EXPECT_EQ(routedCounting("z.dat", &tests), "(none)");
+    EXPECT_EQ(tests, 0);
+}
+
+// A lookup never sees a directory's names half replaced: one name is routed
+// again and again while another thread keeps reading its directory anew,
+// among many other names.
+TEST_F(FolderIndex, LookupsNeverSeeARefreshHalfDone) {
+    Tree tree;
+    tree.table = {"180301", "180601"};
+    tree.files["date\\180301"] = {{"x.dat", ""}};
+    for (int i = 0; i < 2000; ++i) tree.files["date\\180601"].push_back({"other" + std::to_string(i) + ".dat", ""});
+    tree.files["date\\180601"].push_back({"x.dat", ""});
+    tree.scan();
+    EXPECT_EQ(routed("x.dat"), "date\\180601\\x.dat");
+    std::atomic<bool> done{false};
+    int refreshes = 0;
+    std::thread watcher([&] {
+        while (!done.load()) {
+            signalStandinFolderChange(1);
+            ++refreshes;
+        }
+    });
+    int wrong = 0;
+    std::string firstWrong;
+    for (int i = 0; i < 20000; ++i) {
+        const std::string got = routed("x.dat");
+        if (got != "date\\180601\\x.dat" && wrong++ == 0) firstWrong = got;
+        if (i % 1000 == 0) clearStandinFileCalls();
+    }
+    done.store(true);
+    watcher.join();
+    EXPECT_EQ(wrong, 0) << "first wrong answer: " << firstWrong;
+    EXPECT_GT(refreshes, 10);
 }
 
 // Random tables, placements, requests and changes: the routed answer is the

@@ -1,9 +1,13 @@
 // The index of the date directories' contents through the real Tamrix.dll,
 // with real directories and files under Wine: routed opens agree with the
-// rule walked plainly on disk while files come and go, eight threads open
-// while a ninth changes the directories, and the module unloads cleanly
-// with its watcher running.
+// rule walked plainly on disk while files come and go and while directories
+// change in ways their own watches cannot see, eight threads open while a
+// ninth changes the directories, names coming and going leave the memory
+// where it was, and the module unloads cleanly with its watcher running.
 #include <io.h>
+#include <windows.h>
+// after windows.h
+#include <psapi.h>
 
 #include <algorithm>
 #include <atomic>
@@ -194,6 +198,157 @@ TEST_F(DatedIndex, AnotherCurrentDirectoryIsAskedOnDisk) {
     EXPECT_EQ(routedReads("y.dat"), "elsewhere y");
     ASSERT_TRUE(SetCurrentDirectoryA(".."));
     EXPECT_EQ(routedReads("y.dat"), "(invalid handle)");
+}
+
+// The full path of a path under the current directory.
+std::string fullPath(const std::string& path) {
+    char full[MAX_PATH];
+    const DWORD length = GetFullPathNameA(path.c_str(), sizeof full, full, nullptr);
+    return length == 0 || length >= sizeof full ? std::string() : std::string(full, length);
+}
+
+// The handles of this process open on the directory at the full path (the
+// watcher's, once the test has closed its own).
+std::vector<HANDLE> handlesOn(const std::string& full) {
+    std::vector<HANDLE> found;
+    for (std::uintptr_t value = 4; value < 0x4000; value += 4) {
+        const auto handle = reinterpret_cast<HANDLE>(value);
+        char path[MAX_PATH];
+        const DWORD length = GetFinalPathNameByHandleA(handle, path, sizeof path, VOLUME_NAME_DOS);
+        if (length == 0 || length >= sizeof path) continue;
+        const char* named = std::strncmp(path, "\\\\?\\", 4) == 0 ? path + 4 : path;
+        if (lstrcmpiA(named, full.c_str()) == 0) found.push_back(handle);
+    }
+    return found;
+}
+
+// Waits until the watcher holds a handle on each directory of the table,
+// then a little more for its first reading of them to end.
+void waitForTheWatches(const std::vector<std::string>& table) {
+    for (const std::string& name : table) {
+        const std::string full = fullPath("date\\" + name);
+        for (DWORD start = GetTickCount(); handlesOn(full).empty() && GetTickCount() - start < 5000;) Sleep(5);
+    }
+    Sleep(100);
+}
+
+// Changes the watcher cannot see through the watch of the directory they
+// touch. Each row starts from date\180301\x.dat and an empty date\180601 (and
+// the same tree under elsewhere\), read by the index; after the change
+// date\180601 holds an x.dat, so an index still holding the old listing of
+// 180601 would give 180301's copy.
+struct OutsideChange {
+    const char* label;
+    void (*change)();
+};
+
+const OutsideChange kOutsideChanges[] = {
+    {"a directory renamed away and made anew",
+     [] {
+         ASSERT_TRUE(MoveFileA("date\\180601", "date\\gone"));
+         ASSERT_TRUE(writeMarkedFile("date\\180601\\x.dat", "new 180601"));
+     }},
+    {"two directories swapping names",
+     [] {
+         ASSERT_TRUE(MoveFileA("date\\180301", "date\\swap"));
+         ASSERT_TRUE(MoveFileA("date\\180601", "date\\180301"));
+         ASSERT_TRUE(MoveFileA("date\\swap", "date\\180601"));
+         ASSERT_TRUE(writeMarkedFile("date\\180601\\x.dat", "swapped"));  // no name changes
+     }},
+    {"the date directory replaced",
+     [] {
+         ASSERT_TRUE(MoveFileA("date", "date-old"));
+         ASSERT_TRUE(writeMarkedFile("date\\180301\\x.dat", "replaced 180301"));
+         ASSERT_TRUE(writeMarkedFile("date\\180601\\x.dat", "replaced 180601"));
+     }},
+    {"a file added while the host stands in another directory with a date tree",
+     [] {
+         ASSERT_TRUE(SetCurrentDirectoryA("elsewhere"));
+         ASSERT_TRUE(writeMarkedFile("..\\date\\180601\\x.dat", "new 180601"));
+         Sleep(300);  // time for the watcher to read the change from here
+         ASSERT_TRUE(SetCurrentDirectoryA(".."));
+     }},
+    {"the watch request cancelled from outside",
+     [] {
+         const std::vector<HANDLE> handles = handlesOn(fullPath("date\\180601"));
+         ASSERT_FALSE(handles.empty());
+         for (HANDLE handle : handles) CancelIoEx(handle, nullptr);
+         Sleep(50);
+         ASSERT_TRUE(writeMarkedFile("date\\180601\\x.dat", "new 180601"));
+     }},
+    {"a directory deleted and made anew",
+     [] {
+         removeTree("date\\180601");
+         ASSERT_TRUE(writeMarkedFile("date\\180601\\x.dat", "new 180601"));
+     }},
+};
+
+TEST_F(DatedIndex, ChangesOutsideTheWatchedDirectoriesAreSeen) {
+    for (const OutsideChange& row : kOutsideChanges) {
+        SCOPED_TRACE(row.label);
+        for (const char* root : {"", "elsewhere\\"}) {
+            ASSERT_TRUE(writeMarkedFile(std::string(root) + "date\\180301\\x.dat", std::string(root) + "180301"));
+            makeDirectories(std::string(root) + "date\\180601");
+        }
+        const std::vector<std::string> table = listedDateDirectories();
+        ASSERT_EQ(table.size(), 2u);
+        ASSERT_NO_FATAL_FAILURE(load());
+        hostWrite<std::int32_t>(kHostDefaultCampaignDay, kDays[0].number);
+        ASSERT_EQ(routedReads("x.dat"), "180301");
+        waitForTheWatches(table);
+        ASSERT_NO_FATAL_FAILURE(row.change());
+        std::string expected;
+        EXPECT_EQ(settledRoutedReads(table, "180701", "x.dat", &expected), expected);
+        EXPECT_NE(expected, "180301");
+        ASSERT_TRUE(FreeLibrary(dll.module));
+        dll.module = nullptr;
+        for (const char* tree : {"date", "date-old", "elsewhere"}) removeTree(tree);
+    }
+}
+
+// The process's private bytes (its committed memory of its own).
+std::size_t privateBytes() {
+    using Query = BOOL(WINAPI*)(HANDLE, PROCESS_MEMORY_COUNTERS*, DWORD);
+    static const auto query = reinterpret_cast<Query>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("kernel32.dll"), "K32GetProcessMemoryInfo")));
+    PROCESS_MEMORY_COUNTERS counters{};
+    counters.cb = sizeof counters;
+    if (query == nullptr || !query(GetCurrentProcess(), &counters, sizeof counters)) return 0;
+    return counters.PagefileUsage;
+}
+
+// A sync tool's or an editor's temporary files, each name once, with a
+// temporary directory beside the date directories now and then: 200 rounds
+// of 100 new names, each round read by the index (the last name of the round
+// is routed to its copy, which an index that had not read it would miss) and
+// removed again, leave the process's memory where it was.
+TEST_F(DatedIndex, NamesComingAndGoingLeaveTheMemoryWhereItWas) {
+    ASSERT_TRUE(writeMarkedFile("date\\180301\\x.dat", "180301"));
+    makeDirectories("date\\180601");
+    const std::vector<std::string> table = listedDateDirectories();
+    ASSERT_NO_FATAL_FAILURE(load());
+    hostWrite<std::int32_t>(kHostDefaultCampaignDay, kDays[0].number);
+    ASSERT_EQ(routedReads("x.dat"), "180301");
+    waitForTheWatches(table);
+    std::size_t before = 0;
+    for (int round = 0; round < 200; ++round) {
+        std::vector<std::string> paths;
+        for (int n = 0; n < 100; ++n) {
+            paths.push_back("date\\180601\\~tmp" + std::to_string(round) + "-" + std::to_string(n) + ".dat");
+            ASSERT_TRUE(writeMarkedFile(paths.back(), "temporary"));
+        }
+        if (round % 10 == 0) ASSERT_TRUE(CreateDirectoryA("date\\~sync", nullptr));
+        std::string expected;
+        ASSERT_EQ(settledRoutedReads(table, "180701", paths.back().substr(12), &expected), "temporary")
+            << "round " << round;
+        for (const std::string& path : paths) ASSERT_TRUE(DeleteFileA(path.c_str())) << path;
+        if (round % 10 == 0) ASSERT_TRUE(RemoveDirectoryA("date\\~sync"));
+        if (round == 9) before = privateBytes();
+    }
+    const std::size_t after = privateBytes();
+    ASSERT_GT(before, 0u);
+    std::printf("private bytes after 10 rounds %zu, after 200 rounds %zu\n", before, after);
+    EXPECT_LE(after, before + (1u << 20));
 }
 
 // Eight threads open through the routed function while a ninth adds and
