@@ -106,13 +106,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             }
         }
     }
-    for (const std::string& directory : known) {
-        std::vector<StandinFolderEntry> entries;
-        if (listing.count(directory)) entries.push_back({name, ""});
-        setStandinFolder(directory, entries);
-    }
     addStandinFile(request);  // the requested file exists too, and may look like a dated copy
     readable.insert(request);
+    // A listing the index knows names every copy on disk: the request
+    // itself stands in a directory's place when its path is that
+    // directory's candidate (a table entry "date\" and a request "date\\x").
+    for (const std::string& directory : known) {
+        std::vector<StandinFolderEntry> entries;
+        if (listing.count(directory) || readable.count(directory + "\\" + name)) entries.push_back({name, ""});
+        setStandinFolder(directory, entries);
+    }
     scanDateDirectories();
     check(dateDirCount == table.size());
     for (std::size_t i = 0; i < table.size(); ++i) check(table[i] == dateDirs[i]);
