@@ -3,6 +3,7 @@
 #include <CLI/CLI.hpp>
 
 #include "commands.h"
+#include "install_commands.h"
 
 int main(int argc, char** argv) {
     CLI::App app{"tamrix: check a Tamrix.ini, fly it through the module's engine model, and see which "
@@ -59,6 +60,9 @@ int main(int argc, char** argv) {
                              "files the host opens, e.g. data\\plane.dat, after FOLDER (default: every file of "
                              "every date directory)");
     datesCommand->callback([&] { std::exit(runDates(dates)); });
+
+    addInstallCommands(app);
+    if (argc == 1 && helpOnDoubleClick(app)) return 0;
 
     try {
         app.parse(argc, argv);

@@ -26,7 +26,7 @@ constexpr int kBoundImportDirectory = 11;
 struct PeSection {
     std::string name;  // up to 8 characters
     std::uint32_t virtualAddress = 0, virtualSize = 0;
-    std::uint32_t rawOffset = 0, rawSize = 0;
+    std::uint32_t rawOffset = 0, rawSize = 0;  // rawSize 0 when rawOffset is 0 (no file data)
     std::uint32_t characteristics = 0;
 };
 
@@ -59,8 +59,11 @@ struct PeImage {
 };
 
 // Reads the headers and the section table. False, with the reason, when the
-// buffer is not a PE file or its headers do not hold together.
-bool parsePe(const Bytes& bytes, PeImage& image, std::string& error);
+// buffer is not a PE file or its headers do not hold together. A file's
+// sections must have their data in it; headers alone (as read from an image
+// in memory) are read without that check.
+enum class PeBuffer { File, HeadersOnly };
+bool parsePe(const Bytes& bytes, PeImage& image, std::string& error, PeBuffer buffer = PeBuffer::File);
 
 // The file offset of [rva, rva + length) when the range lies in the headers
 // or in one section's file data; false otherwise.

@@ -1,11 +1,11 @@
 // The module's import put into a host-like executable and taken out again.
-#include "pe/module_import.h"
+#include "game/module_import.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
 
-#include "tool/pe/pe_fixture.h"
+#include "tool/game/pe_fixture.h"
 
 namespace {
 

@@ -14,8 +14,8 @@
 #include <cstdint>
 #include <string>
 
-#include "pe/host_build.h"
-#include "pe/pe_file.h"
+#include "game/host_build.h"
+#include "game/pe_file.h"
 
 constexpr const char* kModuleSectionName = ".tamrix";
 constexpr std::uint32_t kRecordCopiedModuleFile = 1;  // install put Tamrix.dll beside the executable

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "pe/pe_file.h"
+#include "game/pe_file.h"
 
 constexpr std::uint32_t kFixtureNt = 0x80;
 constexpr std::uint32_t kFixtureOptional = kFixtureNt + 24;

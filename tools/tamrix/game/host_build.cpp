@@ -1,4 +1,4 @@
-#include "pe/host_build.h"
+#include "game/host_build.h"
 
 #include "host/addresses.h"
 

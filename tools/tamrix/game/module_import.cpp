@@ -1,9 +1,9 @@
-#include "pe/module_import.h"
+#include "game/module_import.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "pe/sha256.h"
+#include "game/sha256.h"
 
 namespace {
 

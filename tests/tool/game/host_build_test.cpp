@@ -1,11 +1,11 @@
 // Reading an executable's headers and imports, and telling the host build.
-#include "pe/host_build.h"
+#include "game/host_build.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
 
-#include "tool/pe/pe_fixture.h"
+#include "tool/game/pe_fixture.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "pe/pe_file.h"
+#include "game/pe_file.h"
 
 constexpr const char* kModuleFileName = "Tamrix.dll";
 

@@ -1,4 +1,4 @@
-#include "pe/pe_file.h"
+#include "game/pe_file.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -63,7 +63,7 @@ std::uint32_t PeImage::endOfSections() const {
     return static_cast<std::uint32_t>(std::min<std::uint64_t>(end, 0xFFFFFFFFu));
 }
 
-bool parsePe(const Bytes& bytes, PeImage& image, std::string& error) {
+bool parsePe(const Bytes& bytes, PeImage& image, std::string& error, PeBuffer buffer) {
     image = PeImage{};
     std::uint16_t magic = 0;
     std::uint32_t ntOffset = 0, signature = 0;
@@ -119,7 +119,8 @@ bool parsePe(const Bytes& bytes, PeImage& image, std::string& error) {
         readU32(bytes, at + 16, section.rawSize);
         readU32(bytes, at + 20, section.rawOffset);
         readU32(bytes, at + 36, section.characteristics);
-        if (section.rawSize != 0 && !fits(bytes, section.rawOffset, section.rawSize))
+        if (section.rawOffset == 0) section.rawSize = 0;  // no file data: the loader fills it with zeros
+        if (buffer == PeBuffer::File && section.rawSize != 0 && !fits(bytes, section.rawOffset, section.rawSize))
             return error = "malformed PE file: the data of section " + std::to_string(i + 1) + " (" + section.name +
                            ") runs past the end of the file", false;
         image.sections.push_back(section);

@@ -1,4 +1,4 @@
-#include "pe/sha256.h"
+#include "game/sha256.h"
 
 #include <gtest/gtest.h>
 
