@@ -184,6 +184,15 @@ bool addModuleImport(const Bytes& original, std::uint32_t flags, Bytes& installe
         writeU32(installed, image.directoryOffset(kBoundImportDirectory) + 4, 0);
     }
     writeU32(installed, image.checksumOffset(), peChecksum(installed, image.checksumOffset()));
+
+    // Never a file that does not read back as installed or does not give the
+    // original back (import tables laid over the very header fields changed).
+    const ExecutableCheck after = checkExecutable(installed);
+    Bytes back;
+    std::string ignored;
+    if (!after.host.fits || moduleImportStatus(installed, after).state != ModuleImport::Installed ||
+        !removeModuleImport(installed, back, ignored) || back != original)
+        return refusal = "its import tables lie over the header fields that install changes", false;
     return true;
 }
 

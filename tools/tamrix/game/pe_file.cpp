@@ -161,7 +161,7 @@ bool readImports(const Bytes& bytes, const PeImage& image, std::vector<ImportedM
         readU32(bytes, at, lookupTable);
         readU32(bytes, at + 12, nameRva);
         readU32(bytes, at + 16, addressTable);
-        if (nameRva == 0 && addressTable == 0) return true;
+        if (nameRva == 0 || addressTable == 0) return true;  // where the loader stops too
         ImportedModule module;
         module.descriptorRva = rva;
         if (!readName(bytes, image, nameRva, module.name))
