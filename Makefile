@@ -1,12 +1,14 @@
 # Thin front over the CMake presets. `make` builds both configurations and
 # leaves what a user installs in dist/ (Tamrix.dll, the sample Tamrix.ini,
-# tamrix.exe and Tamrix.zip of the three); `make test` runs every test of both.
+# tamrix.exe, INSTALL.txt, the two text files with Windows line endings, and
+# Tamrix.zip of the four); `make test` runs every test of both.
 .PHONY: all deps native win32 test test-native test-win32 fuzz bench demo clean
 
 all: native win32
 	mkdir -p dist
-	cp build/win32/Tamrix.dll build/win32/tools/tamrix/tamrix.exe src/Tamrix.ini dist/
-	cd dist && rm -f Tamrix.zip && zip -q -X Tamrix.zip Tamrix.dll Tamrix.ini tamrix.exe
+	cp build/win32/Tamrix.dll build/win32/tools/tamrix/tamrix.exe dist/
+	cp build/win32/tools/tamrix/Tamrix.ini build/win32/tools/tamrix/INSTALL.txt dist/
+	cd dist && rm -f Tamrix.zip && zip -q -X Tamrix.zip Tamrix.dll Tamrix.ini tamrix.exe INSTALL.txt
 
 deps:
 	./scripts/install-deps

@@ -83,6 +83,13 @@ has "now loads Tamrix.dll" "copied .*Tamrix.dll" "copied the sample .*Tamrix.ini
 same game/GAME.exe.tamrix-backup original.exe
 same game/Tamrix.dll dist/Tamrix.dll
 grep -q '^DateDir=1' game/Tamrix.ini || fail "install copied no sample Tamrix.ini"
+if [ "$kind" = exe ]; then
+    # What tamrix.exe ships beside it, and copies, has Windows line endings.
+    for last; do :; done
+    for text in game/Tamrix.ini "$(dirname "$last")/INSTALL.txt"; do
+        awk '!/\r$/ { bad = 1 } END { exit bad }' "$text" || fail "$text has lines without a carriage return"
+    done
+fi
 play
 with_module
 run 0 "$@" host game/GAME.exe
@@ -201,6 +208,13 @@ if [ "$kind" = exe ]; then
     cp pe32plus.exe game/GAME.exe
     run 2 "$@" run game/GAME.exe --dll dist/Tamrix.dll
     has "the module would not load: .*not the host build: it is a 64-bit"
+
+    # Started with no arguments and no console of its own parent (as from a
+    # double click; here a terminal of its own under Wine): the help, and a
+    # wait for a key.
+    (for i in $(seq 30); do printf x; sleep 1; done) | timeout 60 script -qec "$*" /dev/null >out.raw 2>&1
+    sed 's/\x1b\[[0-9;?]*[a-zA-Z]//g' out.raw | tr -d '\r ' >out.txt
+    has "^Usage:tamrix" "^Pressakeytoclosethiswindow"
 else
     # A running game does not stop a rename natively, so that refusal is
     # tamrix.exe's alone; and run starts Windows programs only.

@@ -9,4 +9,4 @@ void addInstallCommands(CLI::App& app);
 // tamrix.exe started from a double click (no console but its own): prints
 // the help and waits for a key, so that the window does not vanish. Returns
 // false, having done nothing, when started from a console (and natively).
-bool helpOnDoubleClick(const CLI::App& app);
+bool helpOnDoubleClick(CLI::App& app);
