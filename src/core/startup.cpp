@@ -85,9 +85,9 @@ void initializePlugin() {
     // absolute temperature would put non-finite numbers into the host's
     // engine output; such a setting takes its default.
     const float temperature = static_cast<float>(static_cast<std::int32_t>(readSetting("Engine", "Temperature", 15)));
-    seaLevelTemperature = seaLevelTemperatureUsable(temperature) ? temperature : 15.0f;
     const std::uint32_t pressureMmHg = readSetting("Engine", "Pressure", 760);
-    seaLevelPressure = static_cast<float>((pressureMmHg != 0 ? pressureMmHg : 760u) * static_cast<double>(133.322f));
+    setSeaLevel(seaLevelTemperatureUsable(temperature) ? temperature : 15.0f,
+                static_cast<float>((pressureMmHg != 0 ? pressureMmHg : 760u) * static_cast<double>(133.322f)));
 
     TAMRIX_STEP(installMaxPowerKey);
 }

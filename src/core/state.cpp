@@ -32,6 +32,7 @@
     X(std::int32_t, windAngle, 0)          \
     X(float, windFpsSin, 0.0f)             \
     X(float, windFpsCos, 0.0f)             \
+    X(float, seaLevelDensity, 0x1.2719b6p-9f) \
     X(std::uint32_t, dateDirCount, 0)      \
     X(ProcessHandle, hostProcess, nullptr) \
     X(bool, hostImageMatches, false)

@@ -41,6 +41,10 @@ extern std::int32_t windVelocity;  // knots
 extern std::int32_t windAngle;     // degrees
 extern float windFpsSin;           // ft/s added to bodyX
 extern float windFpsCos;           // ft/s added to bodyY
+// The density of seaLevelTemperature and seaLevelPressure (at load, of their
+// values at load), slugs per cubic foot, rounded to a float; set with them by
+// setSeaLevel() (engine/atmosphere.h).
+extern float seaLevelDensity;
 extern std::uint32_t dateDirCount;
 extern char dateDirs[kDateDirCapacity][kDateDirEntrySize];
 extern ProcessHandle hostProcess;

@@ -58,9 +58,16 @@ double airDensity(double temperature, double pressure) {
     return pressure / ((temperature + d(kCelsiusToKelvin)) * d(kGasConstant)) * d(kKgM3ToSlugFt3);
 }
 
+// The sea-level density changes only with the sea level, so the motion step
+// divides by the float kept here rather than working it out at every call.
+void setSeaLevel(float temperatureCelsius, float pressurePascal) {
+    seaLevelTemperature = temperatureCelsius;
+    seaLevelPressure = pressurePascal;
+    seaLevelDensity = static_cast<float>(airDensity(temperatureCelsius, pressurePascal));
+}
+
 double densityRatio(double altitudeFt) {
     const float density = static_cast<float>(airDensity(outsideTemperature(altitudeFt), pressureAt(altitudeFt)));
-    const float seaLevelDensity = static_cast<float>(airDensity(seaLevelTemperature, seaLevelPressure));
     return d(density) / d(seaLevelDensity);
 }
 

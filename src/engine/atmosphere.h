@@ -16,7 +16,12 @@ double airDensity(double temperature, double pressure);                 // slugs
 float outsideTemperature(double altitudeFt);
 float outsidePressureMmHg(double altitudeFt);
 
-// Density at the altitude over density at sea level, from the sea-level settings.
+// Sets seaLevelTemperature and seaLevelPressure, and seaLevelDensity from
+// them. Start-up calls it; so must anything else that changes the sea level.
+void setSeaLevel(float temperatureCelsius, float pressurePascal);
+
+// Density at the altitude over density at sea level, from the sea-level
+// settings (the sea-level density as setSeaLevel() left it).
 double densityRatio(double altitudeFt);
 
 // Whether a sea-level temperature leaves the absolute temperature positive at

@@ -1,6 +1,5 @@
 #include "engine/output.h"
 
-#include <cmath>
 #include <cstdint>
 
 #include "core/state.h"
@@ -50,9 +49,11 @@ double leverCap() { return 10.0 * d(air_mix); }
 
 }  // namespace
 
+// The builtin, not std::fabs: MinGW's math.h makes fabs an x87 instruction,
+// which sends the SSE value through memory and back on every motion step.
 void updateMixtureError(double airFigure) {
     const float ideal = idealMixtureFor(airFigure * densityRatio(player_altitude));
-    mixtureDiff = std::fabs(d(fuel_mix) - d(ideal));
+    mixtureDiff = __builtin_fabs(d(fuel_mix) - d(ideal));
 }
 
 void updateRotaryFixedAir() {

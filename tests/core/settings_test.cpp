@@ -8,6 +8,7 @@
 
 #include "core/startup.h"
 #include "core/state.h"
+#include "engine/atmosphere.h"
 #include "host/addresses.h"
 #include "support/host_space.h"
 
@@ -94,6 +95,7 @@ TEST_P(Settings, StartUpTakesThem) {
     EXPECT_EQ(damageChance, c.chance);
     EXPECT_EQ(seaLevelTemperature, c.temperature);
     EXPECT_EQ(seaLevelPressure, c.pressure);
+    EXPECT_EQ(seaLevelDensity, static_cast<float>(airDensity(c.temperature, c.pressure)));
     EXPECT_EQ(fuel_mix, 0.0f);
     EXPECT_NE(hostProcess, nullptr);
 

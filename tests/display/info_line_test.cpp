@@ -8,6 +8,7 @@
 
 #include "core/exports.h"
 #include "core/state.h"
+#include "engine/atmosphere.h"
 #include "support/player_aircraft.h"
 
 namespace {
@@ -60,6 +61,23 @@ const InfoLineCase kCases[] = {
      },
      "ammo:-2147483648u -2147483648u, e.dmg:  0%, f.adj:0.00, w:0/0, f.diff: 0.00, throttle: 100, T: 15 (\xB0" "C), P: "
      "760 (mmHg)  "},
+    // The longest line the state can give: every integer at its widest, the
+    // fuel mixture at its top and max power on. It comes out whole.
+    {"WidestValues",
+     [] {
+         layOutPlayerAircraft();
+         withGuns({-2147483648.0f, 1, 1}, {-2147483648.0f, 1, 0});
+         setPlayerEngineDamage(-2147483648.0f);
+         setPlayerEngineOutput(-2147483648.0f);
+         windVelocity = INT32_MIN;
+         windAngle = INT32_MIN;
+         fuel_mix = 10.0f;
+         mixtureDiff = 10.0;
+         player_altitude = 40000.0f;
+         maxPowerOn = 1;
+     },
+     "ammo:-2147483648r -2147483648j, e.dmg:-2147483648%, f.adj:10.00, w:-2147483648/-2147483648, f.diff: 10.00, "
+     "throttle: -2147483648, T: -49 (\xB0" "C), P: 126 (mmHg) , MAX POWER ON"},
     {"NullGunPointersWithAnAircraft",
      [] {
          layOutPlayerAircraft();
@@ -120,8 +138,7 @@ const InfoLineCase kCases[] = {
      "ammo:000u 000u, e.dmg:  0%, f.adj:0.00, w:0/0, f.diff: 0.00, throttle: 100, T: -49 (\xB0" "C), P: 126 (mmHg)  "},
     {"OtherSeaLevel",
      [] {
-         seaLevelTemperature = -10.0f;
-         seaLevelPressure = 95991.84375f;
+         setSeaLevel(-10.0f, 95991.84375f);
      },
      "ammo:000u 000u, e.dmg:  0%, f.adj:0.00, w:0/0, f.diff: 0.00, throttle: 100, T: -10 (\xB0" "C), P: 720 (mmHg)  "},
     // Exact ties: the DLL formats with msvcrt, which rounds them away from
@@ -130,7 +147,7 @@ const InfoLineCase kCases[] = {
      [] {
          fuel_mix = 0.125f;
          mixtureDiff = 2.675;  // not a tie: its double lies below 2.675
-         seaLevelTemperature = 2.5f;
+         setSeaLevel(2.5f, seaLevelPressure);
      },
 #if defined(_WIN32)
      "ammo:000u 000u, e.dmg:  0%, f.adj:0.13, w:0/0, f.diff: 2.67, throttle: 100, T: 3 (\xB0" "C), P: 760 (mmHg)  "},

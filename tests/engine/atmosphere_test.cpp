@@ -64,11 +64,31 @@ TEST_F(Atmosphere, ValuesAtAltitude) {
 }
 
 TEST_F(Atmosphere, RatioFollowsTheSeaLevelSettings) {
-    seaLevelTemperature = -20.0f;
-    seaLevelPressure = 95991.84375f;  // 720 mmHg
+    setSeaLevel(-20.0f, 95991.84375f);  // 720 mmHg
     EXPECT_EQ(densityRatio(0.0), 1.0);
     EXPECT_NEAR(densityRatio(10000.0), 0.840593, 0.000005);
     EXPECT_NEAR(densityRatio(40000.0), 0.159896, 0.000005);
+}
+
+// The sea-level density that the ratio divides by is kept from when the sea
+// level was set; it must be, to the bit, the one worked out afresh.
+TEST_F(Atmosphere, KeptSeaLevelDensityIsTheRecomputedOne) {
+    const auto recomputedBits = [] {
+        return std::bit_cast<std::uint32_t>(static_cast<float>(airDensity(seaLevelTemperature, seaLevelPressure)));
+    };
+    restoreLoadState();
+    EXPECT_EQ(std::bit_cast<std::uint32_t>(seaLevelDensity), recomputedBits()) << "at load";
+
+    const float temperatures[] = {-209.0f, -50.0f, -20.0f, -0.5f, 0.0f, 2.5f, 15.0f, 37.0f, 60.0f};
+    const std::uint32_t pressuresMmHg[] = {1, 300, 719, 720, 760, 761, 800, 1000, 4294967295u};
+    for (const float temperature : temperatures) {
+        for (const std::uint32_t mmHg : pressuresMmHg) {
+            setSeaLevel(temperature, static_cast<float>(mmHg * static_cast<double>(133.322f)));
+            EXPECT_EQ(std::bit_cast<std::uint32_t>(seaLevelDensity), recomputedBits())
+                << temperature << " degrees, " << mmHg << " mmHg";
+            EXPECT_EQ(densityRatio(0.0), 1.0) << temperature << " degrees, " << mmHg << " mmHg";
+        }
+    }
 }
 
 struct DensityCase {

@@ -3,12 +3,12 @@
 #pragma once
 
 #include "core/state.h"
+#include "engine/atmosphere.h"
 
 constexpr float kDefaultSeaLevelPressure = 101324.7265625f;  // 760 mmHg
 
 inline void applyDefaultSettings() {
-    seaLevelTemperature = 15.0f;
-    seaLevelPressure = kDefaultSeaLevelPressure;
+    setSeaLevel(15.0f, kDefaultSeaLevelPressure);
     rotary_constant = 60;
     stationary_constant = 25;
     damageChance = 0.2;

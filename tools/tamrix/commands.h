@@ -16,6 +16,8 @@ struct FlyOptions {
     bool seedGiven = false;
     std::uint32_t seed = 0;
     bool showProfile = false;
+    bool runsGiven = false;
+    std::int64_t runs = 0;  // sorties to fly with successive seeds, summarising the wear
 };
 int runFly(const FlyOptions& options);
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <sstream>
 
@@ -62,18 +63,17 @@ bool knownEvent(const std::string& name) {
     return false;
 }
 
-double altitudeAt(const Profile& profile, double t) {
+// The altitude at time t, linear between rows; `cursor` (1 at the start)
+// follows t, which only grows, so that a step costs no search.
+double altitudeAt(const Profile& profile, double t, std::size_t& cursor) {
     const auto& rows = profile.rows;
     if (t <= rows.front().time) return rows.front().altitude;
-    for (std::size_t i = 1; i < rows.size(); ++i) {
-        if (t <= rows[i].time) {
-            const ProfileRow& a = rows[i - 1];
-            const ProfileRow& b = rows[i];
-            if (b.time == a.time) return b.altitude;
-            return a.altitude + (b.altitude - a.altitude) * (t - a.time) / (b.time - a.time);
-        }
-    }
-    return rows.back().altitude;
+    while (cursor < rows.size() && rows[cursor].time < t) ++cursor;
+    if (cursor == rows.size()) return rows.back().altitude;
+    // rows[cursor - 1].time < t <= rows[cursor].time
+    const ProfileRow& a = rows[cursor - 1];
+    const ProfileRow& b = rows[cursor];
+    return a.altitude + (b.altitude - a.altitude) * (t - a.time) / (b.time - a.time);
 }
 
 void apply(const std::string& event) {
@@ -128,6 +128,19 @@ std::string markLabel(const ProfileRow& row) {
     return label;
 }
 
+// Why an axis value outside 0..1 cannot be flown; a value such as 75 is most
+// likely a throttle percentage.
+std::string axisRangeFault(const std::string& text, double axis) {
+    std::string fault = "the throttle axis " + text + " is outside 0..1 (0 full, 1 closed)";
+    if (axis > 1 && axis <= 100) {
+        char hint[160];
+        std::snprintf(hint, sizeof hint, "; %s looks like a percentage: %s %% throttle is the axis %g", text.c_str(),
+                      text.c_str(), 1.0 - axis / 100.0);
+        fault += hint;
+    }
+    return fault;
+}
+
 }  // namespace
 
 const char* builtInSortieCsv() { return kSortie; }
@@ -136,7 +149,9 @@ bool parseProfile(const std::string& csv, Profile& profile, std::string& error) 
     std::istringstream in(csv);
     std::string line;
     int number = 0;
+    bool seenContent = false;
     profile.rows.clear();
+    profile.warnings.clear();
     while (std::getline(in, line)) {
         ++number;
         line = trim(line);
@@ -147,7 +162,9 @@ bool parseProfile(const std::string& csv, Profile& profile, std::string& error) 
         while (std::getline(fieldStream, field, ',')) fields.push_back(trim(field));
         if (!line.empty() && line.back() == ',') fields.push_back("");
         double time = 0;
-        if (profile.rows.empty() && !fields.empty() && !parseNumber(fields[0], time)) continue;  // the header
+        const bool first = !seenContent;
+        seenContent = true;
+        if (first && !fields.empty() && !parseNumber(fields[0], time)) continue;  // the header
         const std::string where = "line " + std::to_string(number) + ": ";
         if (fields.size() < 2 || fields.size() > 4) {
             error = where + "expected time_s,altitude_ft[,throttle_axis[,events]]";
@@ -176,6 +193,10 @@ bool parseProfile(const std::string& csv, Profile& profile, std::string& error) 
                 error = where + "the throttle axis is not a number (0 full, 1 closed)";
                 return false;
             }
+            if (axis < 0 || axis > 1) {
+                error = where + axisRangeFault(fields[2], axis);
+                return false;
+            }
             row.hasAxis = true;
             row.axis = static_cast<float>(axis);
         }
@@ -186,12 +207,14 @@ bool parseProfile(const std::string& csv, Profile& profile, std::string& error) 
                 int count = 1;
                 const std::size_t star = event.find('*');
                 if (star != std::string::npos) {
-                    count = std::atoi(event.c_str() + star + 1);
-                    event = event.substr(0, star);
-                    if (count < 1 || count > 1000) {
-                        error = where + "a repeat count must be 1..1000";
+                    double repeats = 0;
+                    if (!parseNumber(event.substr(star + 1), repeats) || repeats != std::floor(repeats) ||
+                        repeats < 1 || repeats > 1000) {
+                        error = where + "a repeat count must be a whole number 1..1000 (\"" + event + "\")";
                         return false;
                     }
+                    count = static_cast<int>(repeats);
+                    event = event.substr(0, star);
                 }
                 if (!knownEvent(event)) {
                     error = where + "unknown event \"" + event + "\"";
@@ -200,33 +223,66 @@ bool parseProfile(const std::string& csv, Profile& profile, std::string& error) 
                 for (int i = 0; i < count; ++i) row.events.push_back(event);
             }
         }
+        if (row.hasAxis && std::find(row.events.begin(), row.events.end(), "max") != row.events.end()) {
+            error = where + "max with a throttle axis: the throttle moves after the row's events and ends max "
+                            "power at once; give max a row of its own";
+            return false;
+        }
         profile.rows.push_back(std::move(row));
     }
     if (profile.rows.empty()) {
         error = "the profile has no rows";
         return false;
     }
+    // The host creates the player's aircraft before it flies it.
+    const auto created = std::find_if(profile.rows.begin(), profile.rows.end(), [](const ProfileRow& row) {
+        return std::find(row.events.begin(), row.events.end(), "create") != row.events.end();
+    });
+    if (created != profile.rows.begin()) {
+        char when[64] = "is never created";
+        if (created != profile.rows.end()) std::snprintf(when, sizeof when, "is created only at %g s", created->time);
+        profile.warnings.push_back(std::string("the aircraft ") + when +
+                                   " (event create): until then the levers stand where start-up leaves them, the "
+                                   "throttle and the fuel mixture at 0");
+    }
     return true;
 }
 
-Flight fly(const Profile& profile, const std::string& settingsPath, std::uint32_t seed) {
+namespace {
+
+long lastStep(const Profile& profile) { return static_cast<long>(std::ceil(profile.rows.back().time * kStepsPerSecond)); }
+
+// Counts the motion steps after which the engine damage has risen.
+struct DamageEvents {
+    float last = 0.0f;
+    int count = 0;
+    void after(float damage) {
+        if (damage > last) ++count;
+        last = damage;
+    }
+};
+
+// Starts the module on the settings file, seeds its generator and flies the
+// profile, calling afterStep(step, t) after each motion step and
+// onRow(row) for each row as its time comes. Returns the engine type.
+template <typename OnRow, typename AfterStep>
+std::uint32_t flyProfile(const Profile& profile, const std::string& settingsPath, std::uint32_t seed, OnRow&& onRow,
+                         AfterStep&& afterStep) {
     startModule(settingsPath);
     seedRandom(seed);
-
-    Flight flight;
-    flight.settings = settingsPath;
-    flight.engineType = engine_type;
+    const std::uint32_t engineType = engine_type;
     layOutPlayerAircraft();
     layOutBody();
     setHostEngineState(1);
     hostWrite<float>(kHostThrottleAxis, 0.0f);
 
-    const auto steps = static_cast<long>(std::ceil(profile.rows.back().time * kStepsPerSecond));
+    const long steps = lastStep(profile);
     std::size_t nextRow = 0;
+    std::size_t cursor = 1;
     for (long step = 0; step <= steps; ++step) {
         const double t = static_cast<double>(step) / kStepsPerSecond;
         setHostClockMs(static_cast<std::int32_t>(step * 1000 / kStepsPerSecond));
-        const auto altitude = static_cast<float>(altitudeAt(profile, t));
+        const auto altitude = static_cast<float>(altitudeAt(profile, t, cursor));
         setPlayerAltitude(altitude);
 
         while (nextRow < profile.rows.size() && profile.rows[nextRow].time <= t) {
@@ -236,15 +292,66 @@ Flight fly(const Profile& profile, const std::string& settingsPath, std::uint32_
                 hostWrite<float>(kInputEvent + kInputEventAxis, row.axis);
                 changeThrottleEvent(kInputEvent);
             }
-            const std::string label = markLabel(row);
-            if (!label.empty()) flight.marks.push_back(FlightMark{row.time, label});
+            onRow(row);
         }
 
         hostWrite<float>(kBodyState + kBodyVerticalAccel, 0.0f);
         setMotionFrame(kTimeStep, altitude);
         updateLinearMotion(kMotionContext, kMotionFrame);
-
-        if (step % kStepsPerSecond == 0) flight.samples.push_back(sampleAt(t));
+        afterStep(step, t);
     }
+    return engineType;
+}
+
+}  // namespace
+
+Flight fly(const Profile& profile, const std::string& settingsPath, std::uint32_t seed) {
+    Flight flight;
+    flight.settings = settingsPath;
+    DamageEvents events;
+    flight.engineType = flyProfile(
+        profile, settingsPath, seed,
+        [&](const ProfileRow& row) {
+            const std::string label = markLabel(row);
+            if (!label.empty()) flight.marks.push_back(FlightMark{row.time, label});
+        },
+        [&](long step, double t) {
+            events.after(playerEngineDamage());
+            if (step % kStepsPerSecond == 0) flight.samples.push_back(sampleAt(t));
+        });
+    flight.damageEvents = events.count;
     return flight;
+}
+
+std::vector<double> wearRecordTimes(const Profile& profile, int count) {
+    const long steps = lastStep(profile);
+    const long seconds = steps / kStepsPerSecond;
+    const long stride = std::max(1L, (seconds + count - 1) / count);
+    std::vector<double> times;
+    for (long s = 0; s <= seconds; s += stride) times.push_back(static_cast<double>(s));
+    if (times.back() * kStepsPerSecond < static_cast<double>(steps)) {
+        times.push_back(static_cast<double>(steps) / kStepsPerSecond);
+    }
+    return times;
+}
+
+WearOutcome flyForWear(const Profile& profile, const std::string& settingsPath, std::uint32_t seed,
+                       const std::vector<double>& recordTimes) {
+    WearOutcome outcome{};
+    outcome.damageAt.reserve(recordTimes.size());
+    DamageEvents events;
+    std::size_t next = 0;
+    outcome.engineType = flyProfile(
+        profile, settingsPath, seed, [](const ProfileRow&) {},
+        [&](long step, double) {
+            const float damage = playerEngineDamage();
+            events.after(damage);
+            if (next < recordTimes.size() && step == std::lround(recordTimes[next] * kStepsPerSecond)) {
+                outcome.damageAt.push_back(damage);
+                ++next;
+            }
+        });
+    outcome.finalDamage = events.last;
+    outcome.damageEvents = events.count;
+    return outcome;
 }

@@ -7,8 +7,8 @@
 #include <vector>
 
 // One row of a profile: at host time `time` (seconds) the player's aircraft
-// is at `altitude` (feet, linear in between), the throttle axis moves to
-// `axis` (0 full, 1 closed) when given, and the events happen.
+// is at `altitude` (feet, linear in between), the events happen, and then
+// the throttle axis moves to `axis` (0 full, 1 closed) when given.
 struct ProfileRow {
     double time;
     double altitude;
@@ -19,6 +19,7 @@ struct ProfileRow {
 
 struct Profile {
     std::vector<ProfileRow> rows;  // in ascending time
+    std::vector<std::string> warnings;  // what flies, but not as the host would
 };
 
 // The built-in sortie, as CSV text.
@@ -56,9 +57,27 @@ struct Flight {
     std::uint32_t engineType;
     std::vector<Sample> samples;  // one a second of host time
     std::vector<FlightMark> marks;
+    int damageEvents;             // motion steps after which the engine damage had risen
 };
 
 constexpr int kStepsPerSecond = 30;
 
 // Starts the module on the settings file, seeds its generator, and flies.
 Flight fly(const Profile& profile, const std::string& settingsPath, std::uint32_t seed);
+
+// What wear did to the engine in one sortie.
+struct WearOutcome {
+    std::uint32_t engineType;
+    float finalDamage;  // percent
+    int damageEvents;
+    std::vector<float> damageAt;  // percent, at each of the times asked for
+};
+
+// The times, in ascending order, at which flyForWear records the damage: every
+// `stride` seconds from 0, so that a plot gets at most about `count` points,
+// and the end of the profile.
+std::vector<double> wearRecordTimes(const Profile& profile, int count);
+
+// The same flight as fly(), keeping only the engine damage.
+WearOutcome flyForWear(const Profile& profile, const std::string& settingsPath, std::uint32_t seed,
+                       const std::vector<double>& recordTimes);

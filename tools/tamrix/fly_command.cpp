@@ -1,4 +1,6 @@
 // tamrix fly: a profile flown through the module, as a table, CSV and SVG.
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <ctime>
 #include <fstream>
@@ -7,6 +9,7 @@
 #include "commands.h"
 #include "flight.h"
 #include "plot.h"
+#include "wear_runs.h"
 
 namespace {
 
@@ -25,27 +28,88 @@ bool writeText(const std::string& path, const std::string& text) {
     return static_cast<bool>(out.flush());
 }
 
+// The figures that differ between settings files, as one group of columns;
+// "2" marks the second file's.
+void printFigureHeads(const char* mark) {
+    const auto head = [&](const char* name, const char* unit, int width) {
+        std::string text = std::string(name) + mark + (unit[0] ? " " : "") + unit;
+        std::printf(" %*s", width, text.c_str());
+    };
+    head("thr", "%", 6);
+    head("air", "", 5);
+    head("f.mix", "", 6);
+    head("f.diff", "", 7);
+    head("out", "%", 7);
+    head("dmg", "%", 7);
+    head("T", "degC", 7);
+    head("P", "mmHg", 7);
+}
+
+void printFigures(const Sample& s) {
+    std::printf(" %6.1f %5.2f %6.2f %7.2f %7.2f %7.2f %7.1f %7.1f", static_cast<double>(s.throttle),
+                static_cast<double>(s.airLever), static_cast<double>(s.fuelMixture), s.mixtureError,
+                static_cast<double>(s.engineOutput), static_cast<double>(s.damage), s.temperature, s.pressure);
+}
+
+const char* maxPowerNote(const Sample& a, const Sample* b) {
+    if (b == nullptr) return a.maxPower ? "  MAX POWER" : "";
+    if (a.maxPower && b->maxPower) return "  MAX POWER (both)";
+    if (a.maxPower) return "  MAX POWER (1)";
+    return b->maxPower ? "  MAX POWER (2)" : "";
+}
+
+// Every 30 s and at the end; a second file's figures after the bar.
 void printTable(const std::vector<Flight>& flights) {
     const bool two = flights.size() > 1;
-    std::printf("%7s %8s %6s %5s %6s %6s", "time s", "alt ft", "thr %", "air", "f.mix", "f.diff");
-    std::printf(" %7s %7s", "out %", "dmg %");
-    if (two) std::printf(" | %7s %7s %6s", "out2 %", "dmg2 %", "f.mix2");
-    std::printf(" %6s %6s\n", "T degC", "P mmHg");
+    std::printf("%7s %8s", "time s", "alt ft");
+    printFigureHeads("");
+    if (two) {
+        std::printf(" |");
+        printFigureHeads("2");
+    }
+    std::printf("\n");
     const Flight& a = flights.front();
     for (std::size_t i = 0; i < a.samples.size(); ++i) {
         const Sample& s = a.samples[i];
         const bool last = i + 1 == a.samples.size();
         if (static_cast<long>(s.time) % 30 != 0 && !last) continue;
-        std::printf("%7.0f %8.0f %6.1f %5.2f %6.2f %6.2f %7.2f %7.2f", s.time, static_cast<double>(s.altitude),
-                    static_cast<double>(s.throttle), static_cast<double>(s.airLever),
-                    static_cast<double>(s.fuelMixture), s.mixtureError, static_cast<double>(s.engineOutput),
-                    static_cast<double>(s.damage));
-        if (two) {
-            const Sample& b = flights[1].samples[i];
-            std::printf(" | %7.2f %7.2f %6.2f", static_cast<double>(b.engineOutput), static_cast<double>(b.damage),
-                        static_cast<double>(b.fuelMixture));
+        std::printf("%7.0f %8.0f", s.time, static_cast<double>(s.altitude));
+        printFigures(s);
+        const Sample* b = two ? &flights[1].samples[i] : nullptr;
+        if (b != nullptr) {
+            std::printf(" |");
+            printFigures(*b);
         }
-        std::printf(" %6.1f %6.1f%s\n", s.temperature, s.pressure, s.maxPower ? "  MAX POWER" : "");
+        std::printf("%s\n", maxPowerNote(s, b));
+    }
+}
+
+void printWarnings(const Profile& profile) {
+    for (const std::string& warning : profile.warnings) std::printf("warning: %s\n", warning.c_str());
+}
+
+// The module's air has no pressure above some height (lower with a low
+// sea-level pressure) and no absolute temperature below some sea-level
+// temperature; what it computes there is no engine in air.
+void warnAboutAir(const Flight& flight) {
+    for (const Sample& s : flight.samples) {
+        if (s.pressure > 0 && s.temperature > -273.15) continue;
+        std::printf("warning: %s: at %.0f ft (%.0f s) the module's outside air is %.1f degC, %.1f mmHg, no air "
+                    "at all: the engine figures there mean nothing\n",
+                    flight.settings.c_str(), static_cast<double>(s.altitude), s.time, s.temperature, s.pressure);
+        return;
+    }
+}
+
+// Where the wind has moved the aircraft, as the angle the drift went toward:
+// degrees from the host's y axis toward its x axis, as the Angle setting.
+void printDrift(const Sample& end) {
+    const double x = end.driftX, y = end.driftY;
+    std::printf("wind drift %.0f ft in x, %.0f ft in y", x, y);
+    if (x != 0 || y != 0) {
+        double toward = std::round(std::atan2(x, y) * 180.0 / 3.14159265358979323846);
+        if (toward < 0) toward += 360;
+        std::printf(", toward %.0f degrees", toward == 360 ? 0.0 : toward);
     }
 }
 
@@ -96,6 +160,70 @@ std::string infoLineForTerminal(const std::string& line) {
 #endif
 }
 
+// Writes the CSV and the SVG where they are asked for; each text is made
+// only then.
+template <typename CsvText, typename SvgText>
+int writeOutputs(const FlyOptions& options, CsvText&& csvText, SvgText&& svgText) {
+    if (!options.csv.empty() && !writeText(options.csv, csvText())) {
+        std::fprintf(stderr, "tamrix fly: cannot write %s\n", options.csv.c_str());
+        return 2;
+    }
+    if (!options.svg.empty() && !writeText(options.svg, svgText())) {
+        std::fprintf(stderr, "tamrix fly: cannot write %s\n", options.svg.c_str());
+        return 2;
+    }
+    return 0;
+}
+
+constexpr int kMostRuns = 100000;
+
+std::string runsCsvOf(const std::vector<WearRuns>& files) {
+    std::string csv = "settings,seed,engine_damage_pct,damage_events\n";
+    char line[96];
+    for (const WearRuns& runs : files) {
+        for (std::size_t i = 0; i < runs.sorties.size(); ++i) {
+            std::snprintf(line, sizeof line, ",%u,%.3f,%d\n", runs.firstSeed + static_cast<std::uint32_t>(i),
+                          static_cast<double>(runs.sorties[i].finalDamage), runs.sorties[i].damageEvents);
+            csv += csvField(runs.settings) + line;
+        }
+    }
+    return csv;
+}
+
+// The profile flown --runs times for each file, the wear summarised.
+int flyRunsOf(const FlyOptions& options, const Profile& profile, const char* profileName, std::uint32_t seed) {
+    const int count = static_cast<int>(options.runs);
+    std::printf("Flying %s %d time%s with %s%s%s, seeds %u to %u\n", profileName, count, count == 1 ? "" : "s",
+                options.ini.c_str(), options.vsIni.empty() ? "" : " against ", options.vsIni.c_str(), seed,
+                seed + static_cast<std::uint32_t>(count - 1));
+    printWarnings(profile);
+    std::fflush(stdout);
+    std::vector<WearRuns> files;
+    files.push_back(flyRuns(profile, options.ini, seed, count));
+    if (!options.vsIni.empty()) files.push_back(flyRuns(profile, options.vsIni, seed, count));
+
+    std::printf("Engine damage at the end (%.0f s); damaged: the share of sorties with any damage event,\n"
+                "events: damage events a sortie on average, p10/p50/p90: percentiles (nearest rank)\n",
+                files.front().times.back());
+    int width = 8;
+    for (const WearRuns& runs : files) width = std::max(width, static_cast<int>(runs.settings.size()));
+    std::printf("  %-*s %5s %9s %7s %7s %7s %7s %7s %7s\n", width, "settings", "type", "damaged", "events", "mean %",
+                "p10 %", "p50 %", "p90 %", "max %");
+    for (const WearRuns& runs : files) {
+        int damaged = 0;
+        long events = 0;
+        for (const WearOutcome& sortie : runs.sorties) {
+            if (sortie.damageEvents > 0) ++damaged;
+            events += sortie.damageEvents;
+        }
+        const Spread spread = spreadOf(finalDamages(runs));
+        std::printf("  %-*s %5u %7.1f %% %7.2f %7.2f %7.2f %7.2f %7.2f %7.2f\n", width, runs.settings.c_str(),
+                    runs.engineType, 100.0 * damaged / count, static_cast<double>(events) / count, spread.mean,
+                    spread.p10, spread.p50, spread.p90, spread.max);
+    }
+    return writeOutputs(options, [&] { return runsCsvOf(files); }, [&] { return plotRunsSvg(files); });
+}
+
 }  // namespace
 
 int runFly(const FlyOptions& options) {
@@ -124,30 +252,33 @@ int runFly(const FlyOptions& options) {
             return 2;
         }
     }
+    if (options.runsGiven && (options.runs < 1 || options.runs > kMostRuns)) {
+        std::fprintf(stderr, "tamrix fly: --runs takes 1..%d sorties, not %lld\n", kMostRuns,
+                     static_cast<long long>(options.runs));
+        return 2;
+    }
     const std::uint32_t seed = options.seedGiven ? options.seed : static_cast<std::uint32_t>(std::time(nullptr));
+    const char* profileName = options.profile.empty() ? "the built-in sortie" : options.profile.c_str();
+    if (options.runsGiven) return flyRunsOf(options, profile, profileName, seed);
 
     std::vector<Flight> flights;
     flights.push_back(fly(profile, options.ini, seed));
     if (!options.vsIni.empty()) flights.push_back(fly(profile, options.vsIni, seed));
 
-    std::printf("Flying %s with %s%s%s, seed %u\n", options.profile.empty() ? "the built-in sortie" : options.profile.c_str(),
-                options.ini.c_str(), options.vsIni.empty() ? "" : " against ", options.vsIni.c_str(), seed);
+    std::printf("Flying %s with %s%s%s, seed %u\n", profileName, options.ini.c_str(),
+                options.vsIni.empty() ? "" : " against ", options.vsIni.c_str(), seed);
+    printWarnings(profile);
+    for (const Flight& f : flights) warnAboutAir(f);
     printTable(flights);
     for (const Flight& f : flights) {
         const Sample& end = f.samples.back();
-        std::printf("%s: engine type %u, damage %.2f%% after %.0f s, wind drift %.0f ft in x, %.0f ft in y\n",
-                    f.settings.c_str(), f.engineType, static_cast<double>(end.damage), end.time,
-                    static_cast<double>(end.driftX), static_cast<double>(end.driftY));
+        std::printf("%s: engine type %u, damage %.2f%% from %d damage event%s after %.0f s, ", f.settings.c_str(),
+                    f.engineType, static_cast<double>(end.damage), f.damageEvents, f.damageEvents == 1 ? "" : "s",
+                    end.time);
+        printDrift(end);
+        std::printf("\n");
         if (!end.infoLine.empty()) std::printf("  info line: %s\n", infoLineForTerminal(end.infoLine).c_str());
     }
 
-    if (!options.csv.empty() && !writeText(options.csv, csvOf(flights))) {
-        std::fprintf(stderr, "tamrix fly: cannot write %s\n", options.csv.c_str());
-        return 2;
-    }
-    if (!options.svg.empty() && !writeText(options.svg, plotSvg(flights))) {
-        std::fprintf(stderr, "tamrix fly: cannot write %s\n", options.svg.c_str());
-        return 2;
-    }
-    return 0;
+    return writeOutputs(options, [&] { return csvOf(flights); }, [&] { return plotSvg(flights); });
 }

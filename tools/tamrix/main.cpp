@@ -42,6 +42,12 @@ int main(int argc, char** argv) {
     flyCommand->add_option("--svg", fly.svg, "write a plot of the figures against time to this SVG file");
     flyCommand->add_option("--seed", fly.seed, "seed of the module's random generator (default: the time, as the module)")
         ->each([&](const std::string&) { fly.seedGiven = true; });
+    flyCommand->add_option("--runs", fly.runs,
+                           "fly the profile N times (1..100000) with the seeds S, S+1, ... (S: --seed, or the time) "
+                           "and summarise the final engine damage of each file: the share of sorties with any "
+                           "damage, the mean damage events, the mean and the 10th, 50th and 90th percentile "
+                           "(nearest rank) of the damage; --csv then writes one row a sortie, --svg plots the spread")
+        ->each([&](const std::string&) { fly.runsGiven = true; });
     flyCommand->add_flag("--show-profile", fly.showProfile, "print the built-in sortie as a CSV profile and stop");
     flyCommand->callback([&] { std::exit(runFly(fly)); });
 

@@ -26,7 +26,7 @@ inline constexpr SettingInfo kSettings[] = {
     {"Gun", "Tamrix", 1, true, "0 or 1", "", "rearm timer runs only while the host's mode flag is set"},
     {"Gun", "TamrixDT", 10, false, "0..4294967295", "s", "rearm time; 10 keeps the host's own"},
     {"Wind", "Velocity", 0, true, "1.. for wind, 0 none", "knots", "steady wind speed, faded out below 400 ft"},
-    {"Wind", "Angle", 0, true, "0..359", "degrees", "wind direction"},
+    {"Wind", "Angle", 0, true, "0..359", "degrees", "the drift goes toward this angle, from the host's y axis toward its x axis (0: +y, 90: +x)"},
     {"Engine", "Type", 0, false, "0..5", "", "engine model: 0 none, 1-3 rotary, 4-5 stationary"},
     {"Engine", "A", 60, false, "0..", "% per unit", "output lost per unit of mixture error, rotary (types 1-3)"},
     {"Engine", "B", 25, false, "0..", "% per unit", "output lost per unit of mixture error, stationary (types 4, 5)"},

@@ -8,6 +8,7 @@
 // A DLL that lacks one of the patches says so and the demo goes on without it.
 #include <windows.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -161,7 +162,7 @@ int main(int argc, char** argv) {
     writeTamrixIni(kSettings);
 
     std::printf("Tamrix demo: %s in the stand-in host, settings:\n  %s\n", argv[1],
-                "Engine Type=3 (rotary, air lever) Chances=100, Wind 15 knots from 60 degrees, TamrixDT=5");
+                "Engine Type=3 (rotary, air lever) Chances=100, Wind 15 knots, drift toward 60 degrees, TamrixDT=5");
     HMODULE module = LoadLibraryA(argv[1]);
     writeTamrixIni("");
     if (module == nullptr) {
@@ -326,8 +327,9 @@ int main(int argc, char** argv) {
     std::printf("  engine output now %.1f%%, peak %.1f%%; damage %.1f%% from %d event%s\n",
                 static_cast<double>(playerEngineOutput()), static_cast<double>(peakOutput),
                 static_cast<double>(playerEngineDamage()), damageEvents, damageEvents == 1 ? "" : "s");
-    std::printf("  wind drift: %.0f ft in x, %.0f ft in y\n", static_cast<double>(bodyX()),
-                static_cast<double>(bodyY()));
+    // The angle the drift went toward, from the y axis toward the x axis, as the Angle setting.
+    std::printf("  wind drift: %.0f ft in x, %.0f ft in y, toward %.0f degrees\n", static_cast<double>(bodyX()),
+                static_cast<double>(bodyY()), std::atan2(bodyX(), bodyY()) * 180.0 / 3.14159265358979323846);
     std::printf("  info lines shown: %d; jam: %s; dated files: %s\n", infoLines,
                 !jamPatched ? "not patched" : jamClearedAt >= 0 && hostRead<std::int32_t>(kGunOne + kGunJammed) == 0
                                                   ? "cleared"

@@ -1,16 +1,25 @@
 // How long one motion step takes through the host's patched stub, against the
 // same stub with an empty stdcall handler behind it. Run by hand under Wine;
 // it prints its figures and judges nothing.
+//
+// The step's cost moves from one moment to the next on a shared machine (a
+// neighbour on the same core slows floating-point work), so the figure is
+// the median of many pairs, each pair timing the step and the empty handler
+// one right after the other, in alternating order.
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
+#include <vector>
 
 #include "win32/stand_in_host.h"
 
 namespace {
 
-constexpr int kSteps = 1000000;
+constexpr int kStepsPerTiming = 200000;
+constexpr int kPairs = 21;
 
 // A stub of the motion site's shape in free image space, calling nothing.
 constexpr HostAddr kEmptyStub = 0x980000;
@@ -27,23 +36,28 @@ void writeEmptyStub() {
     FlushInstructionCache(GetCurrentProcess(), reinterpret_cast<void*>(std::uintptr_t{kEmptyStub}), sizeof code);
 }
 
-// Seconds for kSteps entries of the site, the best of five rounds.
-double timeSteps(HostAddr site) {
-    LARGE_INTEGER frequency, start, end;
+double now() {
+    LARGE_INTEGER frequency, counter;
     QueryPerformanceFrequency(&frequency);
-    double best = 1e9;
-    for (int round = 0; round < 5; ++round) {
-        HostSiteEntry entry = siteEntry(site, kMotionContext, 0, 1.0f / 30.0f, 8000.0f);
-        QueryPerformanceCounter(&start);
-        for (int i = 0; i < kSteps; ++i) {
-            setBody(0.0f, 0.0f, 0.0f);
-            enterHostSite(&entry);
-        }
-        QueryPerformanceCounter(&end);
-        const double seconds = static_cast<double>(end.QuadPart - start.QuadPart) / frequency.QuadPart;
-        if (seconds < best) best = seconds;
+    QueryPerformanceCounter(&counter);
+    return static_cast<double>(counter.QuadPart) / static_cast<double>(frequency.QuadPart);
+}
+
+// Nanoseconds for one entry of the site, over kStepsPerTiming entries.
+double nsPerEntry(HostAddr site) {
+    HostSiteEntry entry = siteEntry(site, kMotionContext, 0, 1.0f / 30.0f, 8000.0f);
+    const double start = now();
+    for (int i = 0; i < kStepsPerTiming; ++i) {
+        setBody(0.0f, 0.0f, 0.0f);
+        enterHostSite(&entry);
     }
-    return best;
+    return (now() - start) * 1e9 / kStepsPerTiming;
+}
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    const std::size_t middle = values.size() / 2;
+    return values.size() % 2 != 0 ? values[middle] : (values[middle - 1] + values[middle]) / 2.0;
 }
 
 }  // namespace
@@ -63,13 +77,29 @@ int main() {
     setHostClockMs(500);  // the wear check is not due: the usual step
     writeEmptyStub();
 
-    const double hook = timeSteps(kMotionSite);
-    const double empty = timeSteps(kEmptyStub);
-    std::printf("%d motion steps through the stub: %.1f ms (%.1f ns a step)\n", kSteps, hook * 1e3,
-                hook * 1e9 / kSteps);
-    std::printf("%d calls of an empty stdcall handler through the same stub: %.1f ms (%.1f ns a call)\n", kSteps,
-                empty * 1e3, empty * 1e9 / kSteps);
-    std::printf("ratio: %.2f\n", hook / empty);
+    nsPerEntry(kMotionSite);  // warm both paths up
+    nsPerEntry(kEmptyStub);
+    std::vector<double> step, empty, ratio;
+    for (int pair = 0; pair < kPairs; ++pair) {
+        double s, e;
+        if (pair % 2 == 0) {
+            s = nsPerEntry(kMotionSite);
+            e = nsPerEntry(kEmptyStub);
+        } else {
+            e = nsPerEntry(kEmptyStub);
+            s = nsPerEntry(kMotionSite);
+        }
+        step.push_back(s);
+        empty.push_back(e);
+        ratio.push_back(s / e);
+    }
+    std::printf("motion step through the stub: %.1f ns a step (median of %d timings of %d steps)\n", median(step),
+                kPairs, kStepsPerTiming);
+    std::printf("empty stdcall handler through the same stub: %.1f ns a call (median of %d timings)\n", median(empty),
+                kPairs);
+    std::printf("motion step / empty handler: %.2f (median of %d back-to-back pairs; lowest %.2f, highest %.2f)\n",
+                median(ratio), kPairs, *std::min_element(ratio.begin(), ratio.end()),
+                *std::max_element(ratio.begin(), ratio.end()));
     FreeLibrary(module);
     return 0;
 }
