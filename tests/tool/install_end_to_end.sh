@@ -10,6 +10,7 @@ dll=$2
 kind=$3
 shift 3
 failures=0
+. "$(dirname "$0")/output_checks.sh"
 rm -rf work
 mkdir work
 cd work || exit 1
@@ -20,26 +21,6 @@ cp "$stand_in" original.exe
 fail() {
     echo "FAIL: $*"
     failures=$((failures + 1))
-}
-
-# run EXPECTED_STATUS ARGS...: runs the tool, keeps its output (without
-# carriage returns) in out.txt, and checks the status.
-run() {
-    expected=$1
-    shift
-    "$@" >out.raw 2>&1
-    status=$?
-    tr -d '\r' <out.raw >out.txt
-    if [ "$status" -ne "$expected" ]; then
-        fail "$* exited $status, expected $expected"
-        sed 's/^/  | /' out.txt
-    fi
-}
-
-has() {
-    for pattern in "$@"; do
-        grep -Eq -- "$pattern" out.txt || { fail "no line matches /$pattern/ in:"; sed 's/^/  | /' out.txt; }
-    done
 }
 
 same() { cmp -s "$1" "$2" || fail "$1 differs from $2"; }
