@@ -8,6 +8,7 @@
 #include "game/launch.h"
 #include "game/module_import.h"
 #include "game/sha256.h"
+#include "host/addresses.h"
 
 #if defined(_WIN32)
 #include <conio.h>
@@ -29,16 +30,6 @@ void say(const char* command, const std::string& text) { std::printf("tamrix %s:
 int fail(const char* command, int status, const std::string& text) {
     std::fprintf(stderr, "tamrix %s: %s\n", command, text.c_str());
     return status;
-}
-
-std::string digestHex(const std::array<std::uint8_t, 32>& digest) {
-    static const char kDigits[] = "0123456789abcdef";
-    std::string text;
-    for (std::uint8_t byte : digest) {
-        text.push_back(kDigits[byte >> 4]);
-        text.push_back(kDigits[byte & 15]);
-    }
-    return text;
 }
 
 // Reads the executable and holds it; 0 when opened, else the exit status
@@ -84,11 +75,12 @@ int runHost(const GameOptions& options) {
                     "nothing.\n", check.host.reason.c_str());
         return 1;
     }
-    std::printf("Fits: the host build the module is made for (a 32-bit image at 0x400000 spanning the host's "
-                "addresses; KERNEL32.dll's FindFirstFileA and CreateFileA in the slots at 0x897524 and 0x89753C).\n");
+    std::printf("Fits: the host build the module is made for (a 32-bit image at %s spanning the host's addresses; "
+                "KERNEL32.dll's FindFirstFileA and CreateFileA in the slots at %s and %s).\n",
+                hex32(kHostImageBase).c_str(), hex32(kHostFindFirstFileSlot).c_str(), hex32(kHostCreateFileSlot).c_str());
     if (status.state == ModuleImport::Installed)
         std::printf("Tamrix.dll is in its imports (by tamrix install); the original's SHA-256 is %s.\n",
-                    digestHex(status.record.originalSha256).c_str());
+                    hexDigest(status.record.originalSha256).c_str());
     else if (status.state == ModuleImport::Unrecognised)
         std::printf("Tamrix.dll: %s.\n", status.reason.c_str());
     else

@@ -20,21 +20,27 @@ std::uint32_t alignUp(std::uint64_t value, std::uint32_t alignment) {
     return static_cast<std::uint32_t>((value + alignment - 1) & ~std::uint64_t{alignment - 1});
 }
 
+// The record's 32-bit fields, each with its offset.
+template <class Record, class Visit>
+void recordWords(Record& record, Visit visit) {
+    visit(kFlags, record.flags);
+    visit(kFileSize, record.originalFileSize);
+    visit(kChecksum, record.originalChecksum);
+    visit(kSizeOfImage, record.originalSizeOfImage);
+    visit(kImports, record.originalImports.rva);
+    visit(kImports + 4, record.originalImports.size);
+    visit(kBoundImports, record.originalBoundImports.rva);
+    visit(kBoundImports + 4, record.originalBoundImports.size);
+}
+
 bool readRecord(const Bytes& bytes, const PeSection& section, InstallRecord& record) {
     if (section.rawSize < kRecordSize || section.rawOffset > bytes.size() ||
         bytes.size() - section.rawOffset < kRecordSize ||
         std::memcmp(&bytes[section.rawOffset], kRecordMagic, sizeof kRecordMagic) != 0)
         return false;
     const std::size_t at = section.rawOffset;
-    readU32(bytes, at + kFlags, record.flags);
-    readU32(bytes, at + kFileSize, record.originalFileSize);
-    readU32(bytes, at + kChecksum, record.originalChecksum);
-    readU32(bytes, at + kSizeOfImage, record.originalSizeOfImage);
+    recordWords(record, [&](std::uint32_t offset, std::uint32_t& value) { readU32(bytes, at + offset, value); });
     readU16(bytes, at + kSectionCount, record.originalSectionCount);
-    readU32(bytes, at + kImports, record.originalImports.rva);
-    readU32(bytes, at + kImports + 4, record.originalImports.size);
-    readU32(bytes, at + kBoundImports, record.originalBoundImports.rva);
-    readU32(bytes, at + kBoundImports + 4, record.originalBoundImports.size);
     std::copy_n(bytes.begin() + at + kSha256, 32, record.originalSha256.begin());
     std::copy_n(bytes.begin() + at + kHeaderSlot, kSectionHeaderSize, record.originalHeaderSlot.begin());
     return true;
@@ -42,15 +48,8 @@ bool readRecord(const Bytes& bytes, const PeSection& section, InstallRecord& rec
 
 void writeRecord(Bytes& bytes, std::size_t at, const InstallRecord& record) {
     std::memcpy(&bytes[at], kRecordMagic, sizeof kRecordMagic);
-    writeU32(bytes, at + kFlags, record.flags);
-    writeU32(bytes, at + kFileSize, record.originalFileSize);
-    writeU32(bytes, at + kChecksum, record.originalChecksum);
-    writeU32(bytes, at + kSizeOfImage, record.originalSizeOfImage);
+    recordWords(record, [&](std::uint32_t offset, std::uint32_t value) { writeU32(bytes, at + offset, value); });
     writeU16(bytes, at + kSectionCount, record.originalSectionCount);
-    writeU32(bytes, at + kImports, record.originalImports.rva);
-    writeU32(bytes, at + kImports + 4, record.originalImports.size);
-    writeU32(bytes, at + kBoundImports, record.originalBoundImports.rva);
-    writeU32(bytes, at + kBoundImports + 4, record.originalBoundImports.size);
     std::copy(record.originalSha256.begin(), record.originalSha256.end(), bytes.begin() + at + kSha256);
     std::copy(record.originalHeaderSlot.begin(), record.originalHeaderSlot.end(), bytes.begin() + at + kHeaderSlot);
 }

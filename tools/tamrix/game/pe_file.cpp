@@ -92,10 +92,10 @@ bool parsePe(const Bytes& bytes, PeImage& image, std::string& error, PeBuffer bu
         !readU32(bytes, optional + 36, image.fileAlignment) || !readU32(bytes, optional + 56, image.sizeOfImage) ||
         !readU32(bytes, optional + 60, image.sizeOfHeaders) || !readU32(bytes, optional + 64, image.checksum) ||
         !readU32(bytes, optional + 92, directoryCount))
-        return error = "malformed PE file: the optional header runs past the end of the file", false;
+        return error = "a malformed PE file: the optional header runs past the end of the file", false;
     directoryCount = std::min<std::uint32_t>(directoryCount, 16);
     if (kOptionalHeader32Size + 8 * directoryCount > optionalSize)
-        return error = "malformed PE file: the data directories run past the optional header", false;
+        return error = "a malformed PE file: the data directories run past the optional header", false;
     for (std::uint32_t i = 0; i < directoryCount; ++i) {
         PeDirectory directory;
         readU32(bytes, optional + 96 + 8 * i, directory.rva);
@@ -105,11 +105,11 @@ bool parsePe(const Bytes& bytes, PeImage& image, std::string& error, PeBuffer bu
     if (image.sectionAlignment == 0 || image.fileAlignment == 0 ||
         (image.sectionAlignment & (image.sectionAlignment - 1)) != 0 ||
         (image.fileAlignment & (image.fileAlignment - 1)) != 0)
-        return error = "malformed PE file: section or file alignment is not a power of two", false;
+        return error = "a malformed PE file: section or file alignment is not a power of two", false;
 
     image.sectionTableOffset = static_cast<std::uint32_t>(optional + optionalSize);
     if (!fits(bytes, image.sectionTableOffset, std::size_t{sectionCount} * kSectionHeaderSize))
-        return error = "malformed PE file: the section table runs past the end of the file", false;
+        return error = "a malformed PE file: the section table runs past the end of the file", false;
     for (std::uint32_t i = 0; i < sectionCount; ++i) {
         const std::size_t at = image.sectionTableOffset + std::size_t{i} * kSectionHeaderSize;
         PeSection section;
@@ -121,7 +121,7 @@ bool parsePe(const Bytes& bytes, PeImage& image, std::string& error, PeBuffer bu
         readU32(bytes, at + 36, section.characteristics);
         if (section.rawOffset == 0) section.rawSize = 0;  // no file data: the loader fills it with zeros
         if (buffer == PeBuffer::File && section.rawSize != 0 && !fits(bytes, section.rawOffset, section.rawSize))
-            return error = "malformed PE file: the data of section " + std::to_string(i + 1) + " (" + section.name +
+            return error = "a malformed PE file: the data of section " + std::to_string(i + 1) + " (" + section.name +
                            ") runs past the end of the file", false;
         image.sections.push_back(section);
     }

@@ -72,10 +72,12 @@ std::array<std::uint8_t, 32> sha256(const std::uint8_t* data, std::size_t size) 
     return digest;
 }
 
-std::string sha256Hex(const std::uint8_t* data, std::size_t size) {
+std::string sha256Hex(const std::uint8_t* data, std::size_t size) { return hexDigest(sha256(data, size)); }
+
+std::string hexDigest(const std::array<std::uint8_t, 32>& digest) {
     static const char kDigits[] = "0123456789abcdef";
     std::string text;
-    for (std::uint8_t byte : sha256(data, size)) {
+    for (std::uint8_t byte : digest) {
         text.push_back(kDigits[byte >> 4]);
         text.push_back(kDigits[byte & 15]);
     }

@@ -7,4 +7,5 @@
 #include <string>
 
 std::array<std::uint8_t, 32> sha256(const std::uint8_t* data, std::size_t size);
+std::string hexDigest(const std::array<std::uint8_t, 32>& digest);  // lower case
 std::string sha256Hex(const std::uint8_t* data, std::size_t size);
