@@ -1,5 +1,5 @@
 // libFuzzer target of the executable reader and writer: any bytes, or the
-// host-like fixture with bytes changed, through the host check, install
+// host-like fixture with bytes changed, through the host check, the module check, install
 // and uninstall. Whatever the input, nothing reads outside it; whatever
 // install accepts, uninstall gives back byte for byte and a second install
 // finds installed. Input:
@@ -25,6 +25,7 @@ void check(bool condition) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size < 1) return 0;
     Bytes file;
+    std::string refusal;
     if (data[0] & 1) {
         file = hostLikeExecutable();
         for (std::size_t i = 1; i + 3 <= size; i += 3) {
@@ -38,8 +39,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const ExecutableCheck executable = checkExecutable(file);
     if (executable.isPe) moduleImportStatus(file, executable);
+    checkModuleFile(file, refusal);
     Bytes back;
-    std::string refusal;
     removeModuleImport(file, back, refusal);
 
     Bytes installed;

@@ -1,14 +1,16 @@
 #!/bin/sh
 # End-to-end tests of tamrix host, install, uninstall and run on the stand-in
 # game under Wine, and of the refusals on fixtures made from it. Run as
-#   install_end_to_end.sh STAND_IN_GAME TAMRIX_DLL KIND TOOL...
+#   install_end_to_end.sh STAND_IN_GAME TAMRIX_DLL OTHER_DLL KIND TOOL...
 # in a run directory of its own, with the Wine environment set; KIND is
-# "exe" for tamrix.exe (TOOL is e.g. "wine tamrix.exe") or "native".
+# "exe" for tamrix.exe (TOOL is e.g. "wine tamrix.exe") or "native";
+# OTHER_DLL is a DLL that is not the module.
 set -u
 stand_in=$1
 dll=$2
-kind=$3
-shift 3
+other=$3
+kind=$4
+shift 4
 failures=0
 . "$(dirname "$0")/output_checks.sh"
 rm -rf work
@@ -16,6 +18,7 @@ mkdir work
 cd work || exit 1
 mkdir dist
 cp "$dll" dist/Tamrix.dll
+cp "$other" dist/Other.dll
 cp "$stand_in" original.exe
 
 fail() {
@@ -108,6 +111,17 @@ same game/GAME.exe original.exe
 same game/Tamrix.dll dist/Tamrix.dll
 same game/Tamrix.ini own.ini
 
+# Only the module is installed.
+fresh
+for module in dist/Other.dll original.exe; do
+    run 2 "$@" install game/GAME.exe --dll $module
+    same game/GAME.exe original.exe
+    absent game/GAME.exe.tamrix-backup
+done
+has "original.exe: not a 32-bit Windows DLL"
+run 2 "$@" install game/GAME.exe --dll dist/Other.dll
+has "Other.dll: it exports no getVersion \(it is not Tamrix.dll\)"
+
 # A backup that is not this file is never overwritten.
 fresh
 echo "an older backup" >game/GAME.exe.tamrix-backup
@@ -184,6 +198,8 @@ if [ "$kind" = exe ]; then
     run 0 "$@" run game/GAME.exe
     with_module
     rm game/Tamrix.dll
+    run 2 "$@" run game/GAME.exe --dll dist/Other.dll
+    has "the module would not load: .*it exports no getVersion"
     run 2 "$@" run game/GAME.exe --dll dist/Missing.dll
     has "the module would not load: Tamrix.dll not found"
     cp pe32plus.exe game/GAME.exe

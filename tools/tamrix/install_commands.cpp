@@ -53,12 +53,9 @@ bool moduleSource(const std::string& named, std::string& path, Bytes& bytes, std
         error = "cannot read " + path + " (" + error + ")" + (named.empty() ? ": name the DLL with --dll FILE" : "");
         return false;
     }
-    PeImage image;
-    std::uint16_t characteristics = 0;
-    if (!parsePe(bytes, image, error) || image.pe32Plus || image.machine != kMachineI386 ||
-        !readU16(bytes, image.ntOffset + 22, characteristics) || !(characteristics & 0x2000))
-        return error = path + " is not a 32-bit Windows DLL", false;
-    return true;
+    if (checkModuleFile(bytes, error)) return true;
+    error = path + ": " + error;
+    return false;
 }
 
 int runHost(const GameOptions& options) {
@@ -216,9 +213,12 @@ int runRun(const GameOptions& options) {
         if (!fileExists(dll)) dll = inFolder(toolFolder(), kModuleFileName);
     }
     char fullDll[MAX_PATH * 4] = {};
+    Bytes dllBytes;
     if (!installed && (!fileExists(dll) || GetFullPathNameA(dll.c_str(), sizeof fullDll, fullDll, nullptr) == 0))
         return fail(command, 2, "the module would not load: Tamrix.dll not found beside " + options.game +
                                     " or beside tamrix.exe; name it with --dll FILE");
+    if (!installed && (!readFile(fullDll, dllBytes, error) || !checkModuleFile(dllBytes, error)))
+        return fail(command, 2, "the module would not load: " + dll + ": " + error);
     return launchWithModule(options.game, check.image.imageBase, installed ? std::string(kModuleFileName) : fullDll,
                             installed, options.arguments);
 #endif

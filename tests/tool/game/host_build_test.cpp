@@ -109,6 +109,31 @@ TEST(PeFile, MalformedFilesAreRefusedWithTheirReason) {
     }
 }
 
+TEST(PeFile, ExportNamesReadBackAndOutsideTheFileAreRefused) {
+    Bytes bytes = hostLikeExecutable();
+    addExports(bytes, {"getVersion", "updateLinearMotion"});
+    PeImage image;
+    std::string error;
+    ASSERT_TRUE(parsePe(bytes, image, error)) << error;
+    std::vector<std::string> names;
+    ASSERT_TRUE(readExportNames(bytes, image, names, error)) << error;
+    EXPECT_EQ(names, (std::vector<std::string>{"getVersion", "updateLinearMotion"}));
+
+    const Change changes[] = {
+        {"directory outside", [](Bytes& b) { putU32(b, kFixtureOptional + 96, 0x4975F0); }, "export directory lies outside"},
+        {"a huge count", [](Bytes& b) { putU32(b, fixtureOffset(0x497590) + 24, 0x40000000); }, "export name table lies outside"},
+        {"names past the section", [](Bytes& b) { putU32(b, fixtureOffset(0x497590) + 24, 20); }, "export name table lies outside"},
+        {"a name outside", [](Bytes& b) { putU32(b, fixtureOffset(0x497590 + 40), 0x7FFFFFFF); }, "an export name lies outside"},
+    };
+    for (const Change& c : changes) {
+        Bytes changed = bytes;
+        c.change(changed);
+        ASSERT_TRUE(parsePe(changed, image, error)) << c.what;
+        EXPECT_FALSE(readExportNames(changed, image, names, error)) << c.what;
+        EXPECT_NE(error.find(c.reason), std::string::npos) << c.what << ": " << error;
+    }
+}
+
 TEST(PeFile, EveryTruncationIsRefusedWithoutReadingPastTheEnd) {
     // Under the sanitizers a read past the end fails the test.
     const Bytes whole = hostLikeExecutable();

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -98,6 +99,22 @@ inline Bytes hostLikeExecutable() {
     putU32(b, fixtureOffset(0x497180), fopenName);
     putU32(b, fixtureOffset(0x497580), fopenName);
     return b;
+}
+
+// An export directory naming the given functions, at the end of the import
+// section, as a DLL has it.
+inline void addExports(Bytes& b, std::initializer_list<const char*> functions) {
+    constexpr std::uint32_t directory = 0x497590, names = directory + 40;
+    putU32(b, kFixtureOptional + 96, directory);
+    putU32(b, kFixtureOptional + 100, 40);
+    putU32(b, fixtureOffset(directory) + 24, static_cast<std::uint32_t>(functions.size()));
+    putU32(b, fixtureOffset(directory) + 32, names);
+    std::uint32_t text = names + 4 * static_cast<std::uint32_t>(functions.size()), i = 0;
+    for (const char* function : functions) {
+        putU32(b, fixtureOffset(names) + 4 * i++, text);
+        putText(b, fixtureOffset(text), function);
+        text += static_cast<std::uint32_t>(std::strlen(function)) + 1;
+    }
 }
 
 // The hint/name entry of a kernel function of the fixture.

@@ -65,3 +65,18 @@ ExecutableCheck checkExecutable(const Bytes& bytes) {
     check.host = checkHostBuild(check.image, check.imports);
     return check;
 }
+
+bool checkModuleFile(const Bytes& bytes, std::string& reason) {
+    constexpr std::uint16_t kDllCharacteristic = 0x2000;
+    PeImage image;
+    std::uint16_t characteristics = 0;
+    if (!parsePe(bytes, image, reason)) return false;
+    if (image.pe32Plus || image.machine != kMachineI386 || !readU16(bytes, image.ntOffset + 22, characteristics) ||
+        !(characteristics & kDllCharacteristic))
+        return reason = "not a 32-bit Windows DLL", false;
+    std::vector<std::string> names;
+    if (!readExportNames(bytes, image, names, reason)) return false;
+    for (const std::string& name : names)
+        if (name == "getVersion") return true;
+    return reason = "it exports no getVersion (it is not Tamrix.dll)", false;
+}

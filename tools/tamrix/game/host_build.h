@@ -29,3 +29,7 @@ struct ExecutableCheck {
     HostBuildCheck host;
 };
 ExecutableCheck checkExecutable(const Bytes& bytes);
+
+// Whether a file is the module: a 32-bit Windows DLL exporting getVersion.
+// False, with the reason, when not.
+bool checkModuleFile(const Bytes& bytes, std::string& reason);

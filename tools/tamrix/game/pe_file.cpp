@@ -192,6 +192,27 @@ bool readImports(const Bytes& bytes, const PeImage& image, std::vector<ImportedM
     }
 }
 
+bool readExportNames(const Bytes& bytes, const PeImage& image, std::vector<std::string>& names, std::string& error) {
+    names.clear();
+    const PeDirectory directory = image.directory(kExportDirectory);
+    if (directory.rva == 0) return true;
+    std::uint32_t at = 0, count = 0, nameTable = 0;
+    if (!fileOffsetOf(image, directory.rva, 40, at))
+        return error = "the export directory lies outside the file's sections", false;
+    readU32(bytes, at + 24, count);
+    readU32(bytes, at + 32, nameTable);
+    if (count > kMostImportedFunctions || !fileOffsetOf(image, nameTable, count * 4, at))
+        return error = "the export name table lies outside the file's sections", false;
+    for (std::uint32_t i = 0; i < count; ++i) {
+        std::uint32_t nameRva = 0;
+        std::string name;
+        readU32(bytes, at + 4 * i, nameRva);
+        if (!readName(bytes, image, nameRva, name)) return error = "an export name lies outside the file's sections", false;
+        names.push_back(name);
+    }
+    return true;
+}
+
 bool sameModuleName(const std::string& a, const std::string& b) {
     return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
         const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };

@@ -19,6 +19,7 @@ void writeU32(Bytes& bytes, std::size_t offset, std::uint32_t value);
 constexpr std::uint16_t kMachineI386 = 0x14C;
 constexpr std::uint32_t kSectionHeaderSize = 40;
 constexpr std::uint32_t kImportDescriptorSize = 20;
+constexpr int kExportDirectory = 0;
 constexpr int kImportDirectory = 1;
 constexpr int kCertificateDirectory = 4;
 constexpr int kBoundImportDirectory = 11;
@@ -87,6 +88,10 @@ struct ImportedModule {
 // reason, when any of it lies outside the file's headers and sections or
 // does not end where it must.
 bool readImports(const Bytes& bytes, const PeImage& image, std::vector<ImportedModule>& imports, std::string& error);
+
+// Reads the names a DLL exports. False, with the reason, when the export
+// directory or its names lie outside the file's headers and sections.
+bool readExportNames(const Bytes& bytes, const PeImage& image, std::vector<std::string>& names, std::string& error);
 
 // True when two module names are the same, in any ASCII case.
 bool sameModuleName(const std::string& a, const std::string& b);
