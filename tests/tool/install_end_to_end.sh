@@ -54,6 +54,11 @@ with_module() {
     has "^module: loaded" "^motion site: patched" "^CreateFileA slot: another function" "^marker: dated"
 }
 
+for command in host install uninstall run; do
+    run 0 "$@" $command --help
+    has "Usage|usage|USAGE" "Exit status|exit status"
+done
+
 # The whole way in and out.
 fresh
 run 0 "$@" host game/GAME.exe
@@ -197,7 +202,10 @@ if [ "$kind" = exe ]; then
     cp dist/Tamrix.dll game/Tamrix.dll
     run 0 "$@" run game/GAME.exe
     with_module
-    rm game/Tamrix.dll
+    run 0 "$@" install game/GAME.exe --dll dist/Tamrix.dll
+    run 7 "$@" run game/GAME.exe -- --exit 7
+    with_module  # once, by the import install added
+    run 0 "$@" uninstall game/GAME.exe
     run 2 "$@" run game/GAME.exe --dll dist/Other.dll
     has "the module would not load: .*it exports no getVersion"
     run 2 "$@" run game/GAME.exe --dll dist/Missing.dll

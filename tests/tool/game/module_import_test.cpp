@@ -115,6 +115,7 @@ TEST(ModuleImport, InstallRefusesWhatItCannotChangeSafely) {
              b.resize(b.size() + 8, 1);
          },
          "certificate"},
+        {"headers past the end", [](Bytes& b) { putU32(b, kFixtureOptional + 60, 0x1000); }, "headers say they run past"},
         {"headers full", [](Bytes& b) { b[kFixtureSectionTable + 2 * 40 + 39] = 0xCC; }, "no room for one more section header"},
         {"headers end at the table", [](Bytes& b) {
              putU32(b, kFixtureOptional + 60, kFixtureSectionTable + 2 * 40 + 20);

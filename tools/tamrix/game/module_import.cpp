@@ -16,8 +16,8 @@ constexpr const char* kImportedFunction = "getVersion";
 constexpr std::uint32_t kSectionCharacteristics = 0xC0000040;  // initialised data, read, write
 constexpr std::uint16_t kMostSections = 96;
 
-std::uint32_t alignUp(std::uint64_t value, std::uint32_t alignment) {
-    return static_cast<std::uint32_t>((value + alignment - 1) & ~std::uint64_t{alignment - 1});
+std::uint64_t alignUp(std::uint64_t value, std::uint32_t alignment) {
+    return (value + alignment - 1) & ~std::uint64_t{alignment - 1};
 }
 
 // The record's 32-bit fields, each with its offset.
@@ -111,9 +111,12 @@ bool addModuleImport(const Bytes& original, std::uint32_t flags, Bytes& installe
         return refusal = "it carries a certificate (a signature) after its last section; a changed file would "
                          "not match it",
                false;
+    if (original.size() < image.endOfSections())
+        return refusal = "its headers say they run past the end of the file", false;
     if (original.size() != image.endOfSections())
-        return refusal = "it carries " + std::to_string(original.size() - std::min<std::size_t>(original.size(), image.endOfSections())) +
-                         " bytes of data after its last section (an overlay), which a new section would cut off",
+        return refusal = "it carries " + std::to_string(original.size() - image.endOfSections()) +
+                         " bytes of data after its last section (an overlay, which the program may read where "
+                         "it is)",
                false;
     std::uint32_t slot = 0;
     if (image.sections.size() >= kMostSections || !headerSlot(original, image, slot))
@@ -121,21 +124,24 @@ bool addModuleImport(const Bytes& original, std::uint32_t flags, Bytes& installe
 
     // The section: the record, the descriptors, Tamrix.dll's tables and names.
     const std::uint32_t oldCount = static_cast<std::uint32_t>(check.imports.size());
-    std::uint32_t virtualAddress = alignUp(image.sizeOfImage, image.sectionAlignment);
+    std::uint64_t sectionStart = alignUp(image.sizeOfImage, image.sectionAlignment);
     for (const PeSection& section : image.sections)
-        virtualAddress = std::max(virtualAddress, alignUp(std::uint64_t{section.virtualAddress} +
-                                                              std::max(section.virtualSize, section.rawSize),
-                                                          image.sectionAlignment));
+        sectionStart = std::max(sectionStart, alignUp(std::uint64_t{section.virtualAddress} +
+                                                          std::max(section.virtualSize, section.rawSize),
+                                                      image.sectionAlignment));
     const std::uint32_t descriptors = kRecordSize;
     const std::uint32_t lookupTable = descriptors + (oldCount + 2) * kImportDescriptorSize;
     const std::uint32_t addressTable = lookupTable + 8;
     const std::uint32_t hintName = addressTable + 8;
-    const std::uint32_t moduleName = hintName + 2 + alignUp(std::strlen(kImportedFunction) + 1, 2);
+    const std::uint32_t moduleName =
+        hintName + 2 + static_cast<std::uint32_t>(alignUp(std::strlen(kImportedFunction) + 1, 2));
     const std::uint32_t contentSize = moduleName + static_cast<std::uint32_t>(std::strlen(kModuleFileName)) + 1;
-    const std::uint32_t rawOffset = alignUp(original.size(), image.fileAlignment);
-    const std::uint32_t rawSize = alignUp(contentSize, image.fileAlignment);
-    if (std::uint64_t{virtualAddress} + contentSize > 0x7FFFFFFF || std::uint64_t{rawOffset} + rawSize > 0x7FFFFFFF)
+    const std::uint64_t rawStart = alignUp(original.size(), image.fileAlignment);
+    const std::uint64_t rawLength = alignUp(contentSize, image.fileAlignment);
+    if (sectionStart + contentSize > 0x7FFFFFFF || rawStart + rawLength > 0x7FFFFFFF)
         return refusal = "its image is too large for one more section", false;
+    const auto virtualAddress = static_cast<std::uint32_t>(sectionStart);
+    const auto rawOffset = static_cast<std::uint32_t>(rawStart), rawSize = static_cast<std::uint32_t>(rawLength);
 
     InstallRecord record;
     record.flags = flags;
@@ -175,7 +181,8 @@ bool addModuleImport(const Bytes& original, std::uint32_t flags, Bytes& installe
     writeU32(installed, slot + 20, rawOffset);
     writeU32(installed, slot + 36, kSectionCharacteristics);
     writeU16(installed, image.numberOfSectionsOffset(), static_cast<std::uint16_t>(image.sections.size() + 1));
-    writeU32(installed, image.sizeOfImageOffset(), alignUp(std::uint64_t{virtualAddress} + contentSize, image.sectionAlignment));
+    writeU32(installed, image.sizeOfImageOffset(),
+             static_cast<std::uint32_t>(alignUp(std::uint64_t{virtualAddress} + contentSize, image.sectionAlignment)));
     writeU32(installed, image.directoryOffset(kImportDirectory), virtualAddress + descriptors);
     writeU32(installed, image.directoryOffset(kImportDirectory) + 4, (oldCount + 2) * kImportDescriptorSize);
     if (image.directories.size() > kBoundImportDirectory) {
