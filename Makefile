@@ -1,13 +1,15 @@
 # Thin front over the CMake presets. `make` builds both configurations and
 # leaves what a user installs in dist/ (Tamrix.dll, the sample Tamrix.ini,
 # tamrix.exe, INSTALL.txt, the two text files with Windows line endings, and
-# Tamrix.zip of the four); `make test` runs every test of both.
-.PHONY: all deps native win32 test test-native test-win32 fuzz bench demo clean
+# Tamrix.zip of the four, and the native tool tamrix); `make test` runs every
+# test of both.
+.PHONY: all deps native win32 release test test-native test-win32 fuzz bench demo clean
 
-all: native win32
+all: native win32 release
 	mkdir -p dist
 	cp build/win32/Tamrix.dll build/win32/tools/tamrix/tamrix.exe dist/
 	cp build/win32/tools/tamrix/Tamrix.ini build/win32/tools/tamrix/INSTALL.txt dist/
+	strip -o dist/tamrix build/release/tools/tamrix/tamrix
 	cd dist && rm -f Tamrix.zip && zip -q -X Tamrix.zip Tamrix.dll Tamrix.ini tamrix.exe INSTALL.txt
 
 deps:
@@ -20,6 +22,11 @@ native: deps
 win32: deps
 	cmake --preset win32 >/dev/null
 	cmake --build --preset win32
+
+# The native tool alone, optimised and without sanitizers, for dist/tamrix.
+release: deps
+	cmake --preset release >/dev/null
+	cmake --build --preset release
 
 # The libFuzzer targets (clang, AddressSanitizer); make test runs each for a
 # bounded time.

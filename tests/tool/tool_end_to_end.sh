@@ -123,15 +123,15 @@ run 1 "$@" dates host --date 1918-08-15 'data\x.dat' data/x.dat
 has "^ +data.x.dat +date.180801.x.dat$" "^ +data/x.dat +its own file" "'/' is part of the file name"
 run 1 "$@" dates host --date 1917-12-31 x.dat
 has "^ +x.dat +its own file"
-run 1 "$@" dates host --date 2000-01-01 x.dat
-has "date string 1000101" "outside 1900-1999 routes nothing" "^ +x.dat +its own file"
+run 2 "$@" dates host --date 2000-01-01 x.dat
+has "2000-01-01 routes nothing: the module routes by the campaign dates of 1900-01-01 to 1999-12-31 only"
 
 run 0 "$@" dates empty-host x.dat
 has "no date directories: nothing is routed" "^ +x.dat +its own file"
-run 1 "$@" dates no-such-host
-has "no folder no-such-host.date: nothing is routed"
+run 2 "$@" dates no-such-host
+has "no folder no-such-host$"
 run 2 "$@" dates host --date 1918-13-01
-has "not YYYY-MM-DD"
+has "no calendar date: there is no month 13"
 
 # The module keeps the first 1024 directories the listing gives.
 for i in $(seq 100000 101029); do mkdir "many/date/$i"; done

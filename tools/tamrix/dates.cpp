@@ -1,11 +1,12 @@
 // tamrix dates: the date directories as the module lists them at start-up,
 // and which copy of each file the host gets on a campaign date. The real
-// folder is read here; the module's own listing filter, walk and choice run
-// on the stand-in file functions, fed with what the folder holds.
+// folder is read here, its names found as the game's file calls find them
+// (windows_names.h); the module's own listing filter, walk and choice run on
+// the stand-in file functions, fed with what the folder holds.
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
+#include <map>
 #include <set>
 #include <string>
 #include <system_error>
@@ -13,11 +14,13 @@
 
 #include "commands.h"
 #include "core/state.h"
+#include "date_names.h"
 #include "dated/calendar.h"
 #include "dated/date_directories.h"
 #include "dated/routing_rule.h"
 #include "standin/fake_host.h"
 #include "standin/files.h"
+#include "windows_names.h"
 
 namespace fs = std::filesystem;
 
@@ -28,30 +31,20 @@ struct FolderEntry {
     bool directory;
 };
 
-bool sixDigits(const std::string& name) {
-    if (name.size() != 6) return false;
-    for (char c : name) {
-        if (c < '0' || c > '9') return false;
-    }
-    return true;
-}
+struct FoundCopy {
+    DatedCopy::Kind kind;
+    std::string spelling;  // a note of the name on disk where it is spelt otherwise
+};
 
-bool readable(const fs::path& path) {
-    std::error_code error;
-    if (!fs::is_regular_file(path, error)) return false;
-    std::ifstream in(path, std::ios::binary);
-    return static_cast<bool>(in);
-}
+struct CaselessLess {
+    bool operator()(const std::string& a, const std::string& b) const { return listedBefore(a, b); }
+};
 
-bool parseDate(const std::string& text, std::uint32_t& year, std::uint32_t& month, std::uint32_t& day) {
-    unsigned y = 0, m = 0, d = 0;
-    char tail = 0;
-    if (std::sscanf(text.c_str(), "%4u-%2u-%2u%c", &y, &m, &d, &tail) != 3) return false;
-    if (m < 1 || m > 12 || d < 1 || d > 31) return false;
-    year = y;
-    month = m;
-    day = d;
-    return true;
+// "  (the file Date/170801/Plane.DAT)" where the copy on disk is spelt
+// otherwise than the path asked for; empty where it is not.
+std::string spellingNote(const fs::path& dateFolder, const fs::path& asked, const fs::path& onDisk) {
+    if (onDisk == asked) return {};
+    return "  (the file " + (dateFolder.filename() / onDisk.lexically_relative(dateFolder)).string() + ")";
 }
 
 // The name the module routes by: what follows the last backslash.
@@ -63,16 +56,32 @@ std::string routedName(const std::string& request) {
 }  // namespace
 
 int runDates(const DatesOptions& options) {
-    fs::path dateFolder = fs::path(options.folder) / "date";
-    std::error_code error;
-    if (!fs::is_directory(dateFolder, error) && fs::path(options.folder).filename() == "date")
-        dateFolder = options.folder;
+    CalendarDate date{1918, 7, 1};  // the module's default campaign day
+    if (!options.date.empty()) {
+        const std::string problem = readCampaignDate(options.date, date);
+        if (!problem.empty()) {
+            std::fprintf(stderr, "tamrix dates: --date %s\n", problem.c_str());
+            return 2;
+        }
+    }
 
-    std::uint32_t year = 1918, month = 7, day = 1;  // the module's default campaign day
-    if (!options.date.empty() && !parseDate(options.date, year, month, day)) {
-        std::fprintf(stderr, "tamrix dates: the date %s is not YYYY-MM-DD\n", options.date.c_str());
+    // FOLDER holds "date" (found without regard to case, as the game finds
+    // it), or is the "date" folder itself.
+    std::error_code error;
+    fs::path folder = options.folder;
+    if (folder.filename().empty() && folder.has_parent_path()) folder = folder.parent_path();
+    if (!fs::exists(folder, error)) {
+        std::fprintf(stderr, "tamrix dates: no folder %s\n", options.folder.c_str());
         return 2;
     }
+    if (!fs::is_directory(folder, error)) {
+        std::fprintf(stderr, "tamrix dates: %s is a file; give the simulator's folder, which holds \"date\"\n",
+                     options.folder.c_str());
+        return 2;
+    }
+    fs::path dateFolder = findIgnoringCase(folder, "date");
+    if (dateFolder.empty() && sameIgnoringCase(folder.filename().string(), "date")) dateFolder = folder;
+    if (dateFolder.empty()) dateFolder = folder / "date";
 
     // The folder's entries in the order the system lists them, as the
     // module's listing sees them.
@@ -82,10 +91,10 @@ int runDates(const DatesOptions& options) {
         for (const fs::directory_entry& entry : fs::directory_iterator(dateFolder, error))
             entries.push_back(FolderEntry{entry.path().filename().string(), entry.is_directory(error)});
 #if !defined(_WIN32)
-        // The module runs under Wine here, which lists a folder in name
-        // order; on Windows the order is the file system's own.
+        // The module runs under Wine here, which lists a folder in its own
+        // name order; on Windows the order is the file system's.
         std::sort(entries.begin(), entries.end(),
-                  [](const FolderEntry& a, const FolderEntry& b) { return a.name < b.name; });
+                  [](const FolderEntry& a, const FolderEntry& b) { return listedBefore(a.name, b.name); });
 #endif
     }
 
@@ -94,40 +103,52 @@ int runDates(const DatesOptions& options) {
     clearStandinFiles();
     for (const FolderEntry& entry : entries) addListedEntry(entry.name, entry.directory ? kDirectoryAttribute : 0);
 
-    // The file names asked about, or every file of every date directory.
+    // The file names asked about, or every file of every date directory
+    // (one spelling of a name: the host gets the same file by any).
     std::vector<std::string> requests = options.files;
     if (requests.empty()) {
-        std::set<std::string> names;
+        std::set<std::string, CaselessLess> names;
         for (const FolderEntry& entry : entries) {
             if (!entry.directory) continue;
             for (const fs::directory_entry& file : fs::directory_iterator(dateFolder / entry.name, error)) {
-                if (file.is_regular_file(error)) names.insert(file.path().filename().string());
+                const std::string name = file.path().filename().string();
+                if (file.is_regular_file(error) && isWindowsName(name)) names.insert(name);
             }
         }
         requests.assign(names.begin(), names.end());
     }
+    // What the module's readability test finds, by the candidate path it builds.
+    std::map<std::string, FoundCopy> copies;
     for (const FolderEntry& entry : entries) {
         if (!entry.directory) continue;
         for (const std::string& request : requests) {
             const std::string name = routedName(request);
-            if (!name.empty() && readable(dateFolder / entry.name / name))
-                addStandinFile(std::string(kDateDirPrefix) + entry.name + "\\" + name);
+            if (name.empty()) continue;
+            const DatedCopy copy = findDatedCopy(dateFolder, entry.name, name);
+            if (copy.kind == DatedCopy::None) continue;
+            const std::string candidate = std::string(kDateDirPrefix) + entry.name + "\\" + name;
+            addStandinFile(candidate);
+            const fs::path asked = dateFolder / entry.name / name;
+            copies[candidate] = FoundCopy{copy.kind, spellingNote(dateFolder, asked, copy.onDisk)};
         }
     }
 
     scanDateDirectories();
-    setDefaultCampaignDay(dayNumberFromDate(month, day, year));
+    setDefaultCampaignDay(dayNumberFromDate(date.month, date.day, date.year));
     std::int32_t m = 0, d = 0, y = 0;
     currentCampaignDate(&m, &d, &y);
     char dateString[kDateStringSize];
-    const bool dateRoutes = formatDateString(dateString, m, d, y) == 6;
-    const std::uint32_t stop = dateRoutes ? walkStop(dateString) : 0;
+    formatDateString(dateString, m, d, y);
+    const std::uint32_t stop = walkStop(dateString);
 
     int warnings = 0;
     std::printf("Date directories in %s, in listing order", dateFolder.string().c_str());
     std::printf(" (campaign date %04d-%02d-%02d, date string %s):\n", y, m, d, dateString);
     if (!folderExists) {
-        std::printf("  no folder %s: nothing is routed\n", dateFolder.string().c_str());
+        if (fs::exists(dateFolder, error))
+            std::printf("  %s is a file, not a folder: nothing is routed\n", dateFolder.string().c_str());
+        else
+            std::printf("  no folder %s: nothing is routed\n", dateFolder.string().c_str());
         ++warnings;
     } else if (dateDirCount == 0) {
         std::printf("  no date directories: nothing is routed\n");
@@ -149,17 +170,15 @@ int runDates(const DatesOptions& options) {
             continue;
         }
         std::string notes;
-        bool flagged = false;
-        if (!sixDigits(name)) {
-            notes += "  not six digits (YYMMDD): takes part by text comparison only";
-            flagged = true;
-        }
+        const std::string nameNote = dateDirectoryNameNote(name);
+        bool flagged = !nameNote.empty();
+        if (flagged) notes += "  " + nameNote;
         if (!previous.empty() && name < previous) {
             notes += "  out of order";
             flagged = true;
         }
-        if (dateRoutes && position == stop) notes += "  the walk stops here (later than the date)";
-        if (dateRoutes && position > stop && name <= std::string(dateString)) {
+        if (position == stop) notes += "  the walk stops here (later than the date)";
+        if (position > stop && name <= std::string(dateString)) {
             notes += "  never looked at: an earlier entry stopped the walk";
             flagged = true;
         }
@@ -173,13 +192,18 @@ int runDates(const DatesOptions& options) {
     }
 
     if (!requests.empty()) std::printf("\nOn %04d-%02d-%02d the host gets:\n", y, m, d);
-    if (!dateRoutes) std::printf("  (a campaign date outside 1900-1999 routes nothing)\n");
     for (const std::string& request : requests) {
         char routed[kRoutedPathSize];
-        if (routedOpenPath(request.c_str(), routed))
-            std::printf("  %-24s %s\n", request.c_str(), routed);
-        else
+        if (!routedOpenPath(request.c_str(), routed)) {
             std::printf("  %-24s its own file (no dated copy)\n", request.c_str());
+        } else if (const FoundCopy& copy = copies.at(routed); copy.kind == DatedCopy::Folder) {
+            // The open of a folder fails, and the module falls back.
+            std::printf("  %-24s its own file: %s is a folder, which the host cannot open\n", request.c_str(),
+                        routed);
+            ++warnings;
+        } else {
+            std::printf("  %-24s %s%s\n", request.c_str(), routed, copy.spelling.c_str());
+        }
         if (request.find('/') != std::string::npos) {
             std::printf("    note: only '\\' separates folders for the module; '/' is part of the file name\n");
             ++warnings;

@@ -8,6 +8,7 @@
 
 #include "commands.h"
 #include "flight.h"
+#include "module_text.h"
 #include "plot.h"
 #include "wear_runs.h"
 
@@ -141,25 +142,6 @@ std::string csvOf(const std::vector<Flight>& flights) {
     return csv;
 }
 
-// The module writes the degree sign as the single byte 176 (Windows-1252);
-// a terminal here expects UTF-8. tamrix.exe prints the module's bytes as they
-// are. (How the native line rounds exact ties is told in fly's help.)
-std::string infoLineForTerminal(const std::string& line) {
-#if defined(_WIN32)
-    return line;
-#else
-    std::string out;
-    for (const char c : line) {
-        if (static_cast<unsigned char>(c) == 176) {
-            out += "\u00B0";
-        } else {
-            out += c;
-        }
-    }
-    return out;
-#endif
-}
-
 // Writes the CSV and the SVG where they are asked for; each text is made
 // only then.
 template <typename CsvText, typename SvgText>
@@ -277,7 +259,10 @@ int runFly(const FlyOptions& options) {
                     end.time);
         printDrift(end);
         std::printf("\n");
-        if (!end.infoLine.empty()) std::printf("  info line: %s\n", infoLineForTerminal(end.infoLine).c_str());
+        if (!end.infoLine.empty()) {
+            std::printf("  info line: ");
+            printModuleLine(end.infoLine);
+        }
     }
 
     return writeOutputs(options, [&] { return csvOf(flights); }, [&] { return plotSvg(flights); });

@@ -2,12 +2,14 @@
 // runs the module's own code on a fake host address space.
 #include <CLI/CLI.hpp>
 
+#include "command_line.h"
 #include "commands.h"
 #include "install_commands.h"
 
 int main(int argc, char** argv) {
     CLI::App app{"tamrix: check a Tamrix.ini, fly it through the module's engine model, and see which "
-                 "campaign-dated files the host would get."};
+                 "campaign-dated files the host would get.",
+                 "tamrix"};
     app.require_subcommand(1);
     app.set_version_flag("--version", "tamrix 1.163 (module version 1163)");
 
@@ -55,13 +57,15 @@ int main(int argc, char** argv) {
     CLI::App* datesCommand = app.add_subcommand(
         "dates",
         "The date directories of FOLDER\\date as the module lists them at start-up (in listing order, flagging "
-        "names that are not six digits, entries out of order that stop the walk early, names too long to be used "
-        "and directories beyond 1024), and for each FILE which copy the host gets on the campaign date. Exit "
-        "status: 0 clean, 1 something flagged, 2 a bad date.");
+        "names that are not six digits or no calendar date, entries out of order that stop the walk early, names "
+        "too long to be used and directories beyond 1024), and for each FILE which copy the host gets on the "
+        "campaign date. Names are found as the game finds them, without regard to case. Exit status: 0 clean, 1 "
+        "something flagged, 2 a bad date or folder.");
     datesCommand->add_option("folder", dates.folder, "the simulator's folder, which holds \"date\"")
         ->capture_default_str();
     datesCommand->add_option("--date", dates.date,
-                             "the campaign date, YYYY-MM-DD (default: 1918-07-01, the module's default campaign day)");
+                             "the campaign date, YYYY-MM-DD of 1900-1999, the years the module routes by "
+                             "(default: 1918-07-01, the module's default campaign day)");
     datesCommand->add_option("files", dates.files,
                              "files the host opens, e.g. data\\plane.dat, after FOLDER (default: every file of "
                              "every date directory)");
@@ -69,11 +73,5 @@ int main(int argc, char** argv) {
 
     addInstallCommands(app);
     if (argc == 1 && helpOnDoubleClick(app)) return 0;
-
-    try {
-        app.parse(argc, argv);
-    } catch (const CLI::ParseError& e) {
-        return app.exit(e);
-    }
-    return 0;
+    return runCommandLine(app, argc, argv);
 }

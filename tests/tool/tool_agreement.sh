@@ -1,0 +1,95 @@
+#!/bin/sh
+# Where the tool must answer as the game does, whatever the system: date
+# folder and file names found without regard to case and read the Windows
+# way, the listing order the game sees; bad dates and folders, usage errors;
+# the degree sign in a pipe. The expected answers are those of tamrix.exe
+# and of the real DLL under Wine (tests/win32/dated_names_test.cpp opens the
+# same names on the same layout). Run as
+#   tool_agreement.sh FIXTURES_DIR [RUNNER] TOOL
+# in a run directory of its own; RUNNER is e.g. "wine" for tamrix.exe.
+set -u
+fixtures=$1
+shift
+failures=0
+. "$(dirname "$0")/output_checks.sh"
+
+# A folder "Date" whose newest copy before the date is spelt Plane.DAT,
+# names that sort differently with and without case, a name that is no
+# date, one written as a date another way, and a file a Windows name
+# cannot be.
+rm -rf game && mkdir -p game/Date/170701 game/Date/170801/Sub game/Date/170816 game/Date/170230 \
+    game/Date/1917-10-01 game/Date/a game/Date/B game/Date/_c game/Date/zy game/Date/Zz
+echo 1 >game/Date/170801/Plane.DAT
+echo 2 >game/Date/170701/plane.dat
+echo 3 >game/Date/170816/plane.dat
+echo x >game/Date/170801/x.dat
+echo y >game/Date/170801/Sub/y.dat
+echo q >'game/Date/170801/q?.dat'
+mkdir game/Date/170801/dir.dat
+
+run 1 "$@" dates game --date 1917-08-15 'data\plane.dat' PLANE.DAT 'x.dat.' 'sub//y.dat' 'Sub./y.dat' \
+    'Sub /y.dat' 'nosub/../x.dat' 'Sub/y.dat/' 'q?.dat' dir.dat
+has "^ +1 +170230 +no calendar date \(February 1917 has 28 days\)" "^ +2 +170701 *$" "^ +3 +170801 *$" \
+    "^ +4 +170816 +the walk stops here" "^ +5 +1917-10-01 +not six digits.*; for 1917-10-01 name it 171001" \
+    "^ +6 +a " "^ +7 +B .* out of order" "^ +8 +zy " "^ +9 +Zz .* out of order" "^ +10 +_c "
+# What the host gets (the native tool adds where the file is on disk).
+has '^  data\\plane.dat +date\\170801\\plane.dat( |$)' '^  PLANE.DAT +date\\170801\\PLANE.DAT( |$)' \
+    '^  x.dat. +date\\170801\\x.dat.( |$)' '^  sub//y.dat +date\\170801\\sub//y.dat( |$)' \
+    '^  Sub./y.dat +date\\170801\\Sub./y.dat( |$)' '^  Sub /y.dat +its own file' \
+    '^  nosub/../x.dat +date\\170801\\nosub/../x.dat( |$)' '^  Sub/y.dat/ +its own file' \
+    '^  q\?.dat +its own file' '^  dir.dat +its own file: date\\170801\\dir.dat is a folder'
+case "$*" in
+*.exe) ;;
+*) has '^  data\\plane.dat +date\\170801\\plane.dat +\(the file Date/170801/Plane.DAT\)$' ;;
+esac
+
+# Every file of every date directory: one line for a name in any case, none
+# for a name the game cannot ask for.
+run 1 "$@" dates game
+has '^  plane.dat +date\\170816\\plane.dat$' '^  x.dat +date\\170801\\x.dat$'
+lacks 'Plane.DAT +date'
+lacks 'q\?.dat'
+
+# Bad folders and dates: a message and exit 2.
+run 2 "$@" dates game/Date/170801/x.dat
+has "x.dat is a file; give the simulator's folder"
+run 2 "$@" dates game/none
+has "no folder game/none$"
+mkdir -p plain && : >plain/date
+run 1 "$@" dates plain
+has "date is a file, not a folder: nothing is routed"
+for case in '1918-02-30|no calendar date: February 1918 has 28 days' \
+            '1900-02-29|no calendar date: February 1900 has 28 days' \
+            '18-07-01|18-07-01 is not YYYY-MM-DD \(1918-07-01\?\)' \
+            '1918-07-01x|not YYYY-MM-DD;' \
+            '1899-12-31|1899-12-31 routes nothing' \
+            '1918-00-10|there is no month 0'; do
+    run 2 "$@" dates game --date "${case%%|*}"
+    has "${case#*|}" "the module routes by the campaign dates of 1900-01-01 to 1999-12-31"
+done
+run 1 "$@" dates game/Date --date 1916-2-29 x.dat
+has "campaign date 1916-02-29, date string 160229"
+
+# Usage errors: exit 2, what is wrong and the command's usage.
+for case in 'chek|unknown command "chek" \(did you mean check\?\)|Usage: tamrix \[OPTIONS\] SUBCOMMAND' \
+            'dtaes|unknown command "dtaes" \(did you mean dates\?\)|Usage: tamrix \[OPTIONS\] SUBCOMMAND' \
+            '|tamrix: name a command|Usage: tamrix \[OPTIONS\] SUBCOMMAND' \
+            '--bogus check|tamrix: unknown option --bogus|Usage: tamrix \[OPTIONS\] SUBCOMMAND' \
+            'fly --seed abc|^tamrix fly: .*--seed|Usage: tamrix fly \[OPTIONS\]' \
+            'fly --nope|^tamrix fly: .*--nope|Usage: tamrix fly \[OPTIONS\]' \
+            'check a.ini b.ini|^tamrix check: .*b.ini|Usage: tamrix check ' \
+            'dates --date|^tamrix dates: .*--date|Usage: tamrix dates '; do
+    words=${case%%|*}
+    rest=${case#*|}
+    run 2 "$@" $words
+    has "${rest%%|*}" "${rest#*|}"
+done
+run 0 "$@" --version
+has "^tamrix [0-9.]+ \(module version [0-9]+\)$"
+
+# The info line's degree sign reaches a pipe as UTF-8.
+run 0 "$@" fly --ini "$fixtures/type1.ini" --profile "$fixtures/level.csv" --seed 1
+has "info line: .*T: -3 \(°C\), P: 602 \(mmHg\)"
+
+[ "$failures" -eq 0 ] && echo "all agreement tests passed"
+[ "$failures" -eq 0 ]

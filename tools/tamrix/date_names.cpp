@@ -1,0 +1,111 @@
+#include "date_names.h"
+
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+constexpr char kRoutedDates[] = "the module routes by the campaign dates of 1900-01-01 to 1999-12-31";
+
+const char* const kMonthNames[] = {"January", "February", "March",     "April",   "May",      "June",
+                                   "July",    "August",   "September", "October", "November", "December"};
+
+std::uint32_t daysInMonth(std::uint32_t year, std::uint32_t month) {
+    static const std::uint32_t days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    return month == 2 && leap ? 29 : days[month - 1];
+}
+
+// Why DATE is no day of the calendar; empty when it is one.
+std::string notACalendarDay(const CalendarDate& date) {
+    if (date.month < 1 || date.month > 12) return "there is no month " + std::to_string(date.month);
+    if (date.day < 1) return "there is no day 0";
+    const std::uint32_t days = daysInMonth(date.year, date.month);
+    if (date.day > days)
+        return std::string(kMonthNames[date.month - 1]) + " " + std::to_string(date.year) + " has " +
+               std::to_string(days) + " days";
+    return {};
+}
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+// The runs of digits of TEXT between the separators '-', '_', '.', '/' and
+// ' '; false when it holds anything else.
+bool digitGroups(const std::string& text, std::vector<std::string>& groups) {
+    groups.assign(1, std::string());
+    for (const char c : text) {
+        if (isDigit(c)) {
+            groups.back() += c;
+        } else if (std::string("-_./ ").find(c) != std::string::npos && !groups.back().empty()) {
+            groups.emplace_back();
+        } else {
+            return false;
+        }
+    }
+    return !groups.back().empty();
+}
+
+std::uint32_t number(const std::string& digits) { return static_cast<std::uint32_t>(std::stoul(digits)); }
+
+// A real date of 1900-1999 written as YYYY-MM-DD, YY-MM-DD or YYYYMMDD, with
+// any of the separators.
+bool looseDate(const std::string& text, CalendarDate& date) {
+    std::vector<std::string> groups;
+    if (!digitGroups(text, groups)) return false;
+    if (groups.size() == 1 && groups[0].size() == 8) {
+        groups = {groups[0].substr(0, 4), groups[0].substr(4, 2), groups[0].substr(6, 2)};
+    }
+    if (groups.size() != 3 || (groups[0].size() != 4 && groups[0].size() != 2) || groups[1].size() > 2 ||
+        groups[2].size() > 2)
+        return false;
+    date.year = number(groups[0]) + (groups[0].size() == 2 ? 1900 : 0);
+    date.month = number(groups[1]);
+    date.day = number(groups[2]);
+    return date.year >= 1900 && date.year <= 1999 && notACalendarDay(date).empty();
+}
+
+std::string isoText(const CalendarDate& date) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%04u-%02u-%02u", date.year, date.month, date.day);
+    return text;
+}
+
+std::string sixDigitName(const CalendarDate& date) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%02u%02u%02u", date.year - 1900, date.month, date.day);
+    return text;
+}
+
+}  // namespace
+
+std::string readCampaignDate(const std::string& text, CalendarDate& date) {
+    std::vector<std::string> groups;
+    if (!digitGroups(text, groups) || groups.size() != 3 || groups[0].size() != 4 || groups[1].size() > 2 ||
+        groups[2].size() > 2 || text[4] != '-' || text[5 + groups[1].size()] != '-') {
+        CalendarDate guess;
+        const std::string hint = looseDate(text, guess) ? " (" + isoText(guess) + "?)" : "";
+        return text + " is not YYYY-MM-DD" + hint + "; " + kRoutedDates;
+    }
+    date.year = number(groups[0]);
+    date.month = number(groups[1]);
+    date.day = number(groups[2]);
+    const std::string why = notACalendarDay(date);
+    if (!why.empty()) return text + " is no calendar date: " + why + "; " + kRoutedDates;
+    if (date.year < 1900 || date.year > 1999)
+        return text + " routes nothing: " + kRoutedDates + " only (their date string has six digits)";
+    return {};
+}
+
+std::string dateDirectoryNameNote(const std::string& name) {
+    const bool sixDigits = name.size() == 6 && isDigit(name[0]) && isDigit(name[1]) && isDigit(name[2]) &&
+                           isDigit(name[3]) && isDigit(name[4]) && isDigit(name[5]);
+    if (sixDigits) {
+        const CalendarDate date{1900 + number(name.substr(0, 2)), number(name.substr(2, 2)), number(name.substr(4, 2))};
+        const std::string why = notACalendarDay(date);
+        return why.empty() ? why : "no calendar date (" + why + "): takes part by text comparison only";
+    }
+    std::string note = "not six digits (YYMMDD): takes part by text comparison only";
+    CalendarDate date;
+    if (looseDate(name, date)) note += "; for " + isoText(date) + " name it " + sixDigitName(date);
+    return note;
+}
