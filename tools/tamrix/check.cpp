@@ -1,122 +1,34 @@
 // tamrix check: the settings as the module reads them, what follows from
 // them, and a warning for every value the module clamps, ignores or reads
 // in a way a user may not expect.
-#include <cctype>
+#include "check.h"
+
 #include <cinttypes>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <map>
-#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "commands.h"
+#include "engine/atmosphere.h"
 #include "module_run.h"
 #include "settings_catalog.h"
+#include "settings_text.h"
+#include "standin/profile_reader.h"
 
 namespace {
 
-std::string lower(std::string s) {
-    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return s;
-}
-
-std::string trim(const std::string& s) {
-    std::size_t b = 0, e = s.size();
-    while (b < e && std::isspace(static_cast<unsigned char>(s[b]))) ++b;
-    while (e > b && std::isspace(static_cast<unsigned char>(s[e - 1]))) --e;
-    return s.substr(b, e - b);
-}
-
-// A plain decimal integer, as a user means a value.
-bool plainInteger(const std::string& text) {
-    std::size_t i = 0;
-    if (i < text.size() && (text[i] == '-' || text[i] == '+')) ++i;
-    if (i == text.size()) return false;
-    for (; i < text.size(); ++i) {
-        if (!std::isdigit(static_cast<unsigned char>(text[i]))) return false;
-    }
-    return true;
-}
-
-const SettingInfo* findSetting(const std::string& section, const std::string& key) {
-    for (const SettingInfo& s : kSettings) {
-        if (lower(s.section) == lower(section) && lower(s.key) == lower(key)) return &s;
-    }
-    return nullptr;
-}
-
-bool knownSection(const std::string& section) {
-    for (const SettingInfo& s : kSettings) {
-        if (lower(s.section) == lower(section)) return true;
-    }
-    return false;
-}
-
-std::string shown(const SettingInfo& s, std::uint32_t value) {
-    return s.isSigned ? std::to_string(static_cast<std::int32_t>(value)) : std::to_string(value);
-}
-
-// Warnings about the text itself: what the module's reader passes over or
-// reads differently from what it looks like.
-void lintText(const std::string& path, const StartUp& run, std::vector<std::string>& warnings) {
+bool readBytes(const std::string& path, std::string& bytes) {
     std::ifstream in(path, std::ios::binary);
-    std::string line, section;
-    std::set<std::string> sectionsSeen, keysSeen;
-    bool sectionCounts = false;
-    int number = 0;
-    while (std::getline(in, line)) {
-        ++number;
-        const std::string text = trim(line);
-        const std::string where = "line " + std::to_string(number) + ": ";
-        if (text.empty() || text[0] == ';' || text[0] == '#') continue;
-        if (text[0] == '[') {
-            const std::size_t close = text.find(']');
-            section = trim(text.substr(1, close == std::string::npos ? std::string::npos : close - 1));
-            sectionCounts = sectionsSeen.insert(lower(section)).second;
-            if (!knownSection(section)) {
-                warnings.push_back(where + "unknown section [" + section + "]: the module reads nothing from it");
-            } else if (!sectionCounts) {
-                warnings.push_back(where + "second section [" + section +
-                                   "]: only the first section of a name is read, this one is ignored");
-            }
-            continue;
-        }
-        const std::size_t eq = text.find('=');
-        if (eq == std::string::npos) {
-            warnings.push_back(where + "no '=' in \"" + text + "\": the line is ignored");
-            continue;
-        }
-        const std::string key = trim(text.substr(0, eq));
-        const std::string value = trim(text.substr(eq + 1));
-        if (section.empty()) {
-            warnings.push_back(where + key + " stands before any section: it is ignored");
-            continue;
-        }
-        if (!knownSection(section) || !sectionCounts) continue;
-        const SettingInfo* setting = findSetting(section, key);
-        if (setting == nullptr) {
-            warnings.push_back(where + "unknown key " + key + " in [" + section + "]: it is ignored");
-            continue;
-        }
-        if (!keysSeen.insert(lower(section) + "." + lower(key)).second) {
-            warnings.push_back(where + "second " + setting->key + " in [" + setting->section +
-                               "]: the first one counts, this one is ignored");
-            continue;
-        }
-        if (value.empty()) {
-            warnings.push_back(where + setting->key + " has no value: the default " +
-                               std::to_string(setting->defaultValue) + " is used");
-        } else if (!plainInteger(value)) {
-            const SettingRead* read = findRead(run, setting->section, setting->key);
-            warnings.push_back(where + setting->key + " = \"" + value +
-                               "\" is not a whole number: the module reads only the digits it starts with" +
-                               (read ? ", here " + shown(*setting, read->value) : std::string()));
-        }
-    }
+    if (!in) return false;
+    std::stringstream all;
+    all << in.rdbuf();
+    bytes = all.str();
+    return !in.bad();
 }
-
 
 void valueWarnings(const StartUp& run, const StartUp& defaults, std::vector<std::string>& warnings) {
     const auto readOf = [&](const char* section, const char* key) { return findRead(run, section, key); };
@@ -134,10 +46,28 @@ void valueWarnings(const StartUp& run, const StartUp& defaults, std::vector<std:
     if (const SettingRead* r = readOf("Engine", "Chances")) {
         const std::int32_t chances = static_cast<std::int32_t>(r->value);
         if (chances < 1 || chances > 100) {
-            std::snprintf(text, sizeof text, "Engine Chances = %" PRId32 " is outside 1..100: the module takes %.0f",
-                          chances, f.damageChance * 100.0);
+            std::snprintf(text, sizeof text, "Engine Chances = %" PRId32 " is outside 1..100: the module takes %.0f%s",
+                          chances, f.damageChance * 100.0,
+                          chances < 1 ? ", so wear stays on (Damage = 0 turns it off)" : "");
             warnings.push_back(text);
         }
+    }
+    // A tuned constant that the chosen engine type never uses (the defaults may stand in any file).
+    struct EngineConstant {
+        const char* key;
+        std::uint32_t defaultValue, firstType, lastType;
+        const char* types;
+    };
+    for (const EngineConstant& c : {EngineConstant{"A", 60, 1, 3, "rotary types 1-3"},
+                                    EngineConstant{"B", 25, 4, 5, "stationary types 4 and 5"}}) {
+        const SettingRead* r = readOf("Engine", c.key);
+        if (r == nullptr || !r->fromFile || r->value == c.defaultValue ||
+            (f.engineType >= c.firstType && f.engineType <= c.lastType))
+            continue;
+        std::snprintf(text, sizeof text,
+                      "Engine %s = %" PRIu32 " does nothing with engine type %" PRIu32 ": it is the output loss of the %s",
+                      c.key, r->value, f.engineType, c.types);
+        warnings.push_back(text);
     }
     if (f.engineType > 5) {
         std::snprintf(text, sizeof text,
@@ -186,6 +116,17 @@ void valueWarnings(const StartUp& run, const StartUp& defaults, std::vector<std:
                       signedValue("Engine", "Temperature"), static_cast<double>(f.seaLevelTemperature));
         warnings.push_back(text);
     }
+    // The pressure falls linearly with altitude; the module's air must hold up to 35000 ft at least.
+    if (const SettingRead* r = readOf("Engine", "Pressure");
+        r && r->value != 0 && r->value < 0x80000000u && pressureAtAltitude(f.seaLevelPressure, 35000.0) <= 0.0) {
+        const double perFoot = pressureAtAltitude(f.seaLevelPressure, 0.0) - pressureAtAltitude(f.seaLevelPressure, 1.0);
+        std::snprintf(text, sizeof text,
+                      "Engine Pressure = %" PRIu32
+                      " mmHg leaves no positive pressure by 35000 ft: it falls to 0 at %.0f ft, and above that the "
+                      "engine model and the info line work with a negative pressure (sea level is about 760 mmHg)",
+                      r->value, static_cast<double>(f.seaLevelPressure) / perFoot);
+        warnings.push_back(text);
+    }
     if (const SettingRead* r = readOf("Engine", "Pressure");
         r && r->fromFile && r->value != 760 && f.seaLevelPressure == defaults.figures.seaLevelPressure) {
         std::snprintf(text, sizeof text,
@@ -218,33 +159,59 @@ const char* stepMeaning(const std::string& step) {
     return it == meanings.end() ? "" : it->second;
 }
 
+std::vector<std::string> warningsFor(const std::string& bytes, const StartUp& run) {
+    const StartUp defaults = startModule("");
+    std::vector<std::string> warnings;
+    lintSettingsText(bytes, run, warnings);
+    valueWarnings(run, defaults, warnings);
+    return warnings;
+}
+
 }  // namespace
 
+std::string settingsFileProblem(const std::string& path) {
+    std::error_code error;
+    if (std::filesystem::is_directory(path, error)) return path + " is a folder, not a settings file";
+    std::string bytes;
+    if (!readBytes(path, bytes)) return "cannot read " + path;
+    const std::u16string text = decodeProfileText(bytes);
+    if (text.find(u'\0') == std::u16string::npos) return "";
+    // Text of two bytes a character, one of them 0, and no byte-order mark.
+    std::size_t zeros = 0;
+    for (std::size_t i = 0; i < bytes.size(); ++i) zeros += bytes[i] == '\0' && (i % 2 == (bytes[0] == '\0' ? 0u : 1u));
+    if (bytes.size() >= 4 && zeros * 2 + 1 >= bytes.size())
+        return path + " is UTF-16 without a byte-order mark: the module reads none of its settings from it (save it "
+                      "with a byte-order mark, or as plain text)";
+    return path + " is not a text file (it holds NUL bytes): the module would read next to nothing from it";
+}
+
+bool settingsFileMissing(const std::string& path) {
+    std::error_code error;
+    return !std::filesystem::exists(path, error) && !error;
+}
+
+std::vector<std::string> settingsWarnings(const std::string& path) {
+    std::string bytes;
+    readBytes(path, bytes);
+    return warningsFor(bytes, startModule(path));
+}
+
 int runCheck(const std::string& settingsPath) {
-    {
-        std::ifstream probe(settingsPath, std::ios::binary);
-        if (!probe) {
+    if (const std::string problem = settingsFileProblem(settingsPath); !problem.empty()) {
+        if (settingsFileMissing(settingsPath)) {
             std::fprintf(stderr,
                          "tamrix check: cannot read %s; the module would run on every default "
                          "(see tamrix check --help)\n",
                          settingsPath.c_str());
-            return 2;
+        } else {
+            std::fprintf(stderr, "tamrix check: %s\n", problem.c_str());
         }
+        return 2;
     }
-    const StartUp defaults = startModule("");
+    std::string bytes;
+    readBytes(settingsPath, bytes);
     const StartUp run = startModule(settingsPath);
-    std::vector<std::string> warnings;
-    lintText(settingsPath, run, warnings);
-    valueWarnings(run, defaults, warnings);
-    if (findRead(run, "Engine", "Chances") == nullptr) {
-        // Wear is off: start-up does not read Chances at all.
-        std::ifstream in(settingsPath, std::ios::binary);
-        std::stringstream all;
-        all << in.rdbuf();
-        const std::string text = lower(all.str());
-        if (text.find("chances") != std::string::npos)
-            warnings.push_back("Engine Chances is not read while Damage is 0: it does nothing");
-    }
+    const std::vector<std::string> warnings = warningsFor(bytes, run);
 
     std::printf("Settings of %s, as the module reads them:\n", settingsPath.c_str());
     std::string section;
@@ -259,7 +226,7 @@ int runCheck(const std::string& settingsPath) {
             continue;
         }
         const bool isSwitch = std::string(info.range) == "0 or 1";
-        std::printf("    %-12s %11s  %-8s %-10s %s%s\n", info.key, shown(info, r->value).c_str(),
+        std::printf("    %-12s %11s  %-8s %-10s %s%s\n", info.key, shownValue(info, r->value).c_str(),
                     r->fromFile ? "file" : "default", info.unit, info.effect,
                     !isSwitch ? "" : r->value != 0 ? ": on" : ": off");
     }

@@ -10,6 +10,7 @@ int runCheck(const std::string& settingsPath);
 
 struct FlyOptions {
     std::string ini = "Tamrix.ini";
+    bool iniGiven = false;  // else a missing Tamrix.ini flies the defaults
     std::string vsIni;    // empty: one settings file
     std::string profile;  // empty: the built-in sortie
     std::string csv, svg; // empty: not written

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "check.h"
 #include "commands.h"
 #include "flight.h"
 #include "module_text.h"
@@ -225,12 +226,15 @@ int runFly(const FlyOptions& options) {
                      error.c_str());
         return 2;
     }
-    for (const std::string& ini : {options.ini, options.vsIni}) {
-        if (ini.empty()) continue;
-        std::ifstream probe(ini, std::ios::binary);
-        if (!probe) {
-            std::fprintf(stderr, "tamrix fly: cannot read %s (tamrix check tells what a missing file means)\n",
-                         ini.c_str());
+    // Without a Tamrix.ini the module runs on its defaults; a file named on the command line must be there.
+    const bool defaultsOnly = !options.iniGiven && settingsFileMissing(options.ini);
+    std::vector<std::string> settingsFiles;
+    if (!defaultsOnly) settingsFiles.push_back(options.ini);
+    if (!options.vsIni.empty()) settingsFiles.push_back(options.vsIni);
+    for (const std::string& ini : settingsFiles) {
+        if (const std::string problem = settingsFileProblem(ini); !problem.empty()) {
+            std::fprintf(stderr, "tamrix fly: %s%s\n", problem.c_str(),
+                         settingsFileMissing(ini) ? " (tamrix check tells what a missing file means)" : "");
             return 2;
         }
     }
@@ -241,6 +245,10 @@ int runFly(const FlyOptions& options) {
     }
     const std::uint32_t seed = options.seedGiven ? options.seed : static_cast<std::uint32_t>(std::time(nullptr));
     const char* profileName = options.profile.empty() ? "the built-in sortie" : options.profile.c_str();
+    if (defaultsOnly) std::printf("No %s here: flying the module's defaults, as the module runs without one\n", options.ini.c_str());
+    for (const std::string& ini : settingsFiles) {
+        for (const std::string& warning : settingsWarnings(ini)) std::printf("warning: %s: %s\n", ini.c_str(), warning.c_str());
+    }
     if (options.runsGiven) return flyRunsOf(options, profile, profileName, seed);
 
     std::vector<Flight> flights;

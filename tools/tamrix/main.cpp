@@ -18,7 +18,8 @@ int main(int argc, char** argv) {
         "check",
         "Every setting with the value the module reads and where it comes from (file or default), the figures "
         "derived from them, the patch groups start-up installs, and a warning for each value the module clamps, "
-        "ignores or reads surprisingly. Exit status: 0 clean, 1 warnings, 2 the file cannot be read.");
+        "ignores or reads surprisingly. Exit status: 0 clean, 1 warnings, 2 the file cannot be read or is no "
+        "settings file (a folder, a binary file).");
     check->add_option("ini", checkIni, "the settings file")->capture_default_str();
     check->callback([&] { std::exit(runCheck(checkIni)); });
 
@@ -34,6 +35,7 @@ int main(int argc, char** argv) {
 #endif
         );
     flyCommand->add_option("--ini", fly.ini, "the settings file to fly")->capture_default_str();
+    flyCommand->get_option("--ini")->each([&](const std::string&) { fly.iniGiven = true; });
     flyCommand->add_option("--vs", fly.vsIni, "a second settings file, flown over the same profile with the same seed");
     flyCommand->add_option("--profile", fly.profile,
                            "a CSV profile: time_s,altitude_ft,throttle_axis,events; the throttle axis runs from 0 "

@@ -1,0 +1,113 @@
+#!/bin/sh
+# The tool on settings files: values as the game's reader gives them (the
+# native reader natively, the Windows one for tamrix.exe under Wine, against
+# the same expectations), files it cannot take, and the warnings about
+# settings that break or do nothing, in check and above fly's table. Run as
+#   settings_check.sh [RUNNER] TOOL
+# in a run directory of its own; RUNNER is e.g. "wine" for tamrix.exe.
+set -u
+failures=0
+
+. "$(dirname "$0")/output_checks.sh"
+
+# No byte of the file reaches the terminal raw: no control characters but
+# line breaks and tabs in the output.
+printable() {
+    if ! tr -d '\000-\010\013\014\016-\037\177' <out.raw | cmp -s - out.raw; then
+        echo "FAIL: control characters in the output of the last command"
+        failures=$((failures + 1))
+    fi
+}
+
+# Number forms as the game reads them, with CR LF line breaks, and the same
+# file in UTF-8 and UTF-16 (both byte orders) after a byte-order mark.
+printf '[Gun]\r\nTamrixDT=99999999999\r\n[Wind]\r\nVelocity=0x10\r\nAngle=017\r\n[Engine]\r\nType=0b101\r\nB=0o17\r\nChances=12abc\r\nTemperature="-5"\r\nPressure=+700\r\n' >forms.ini
+{ printf '\357\273\277'; cat forms.ini; } >forms-utf8.ini
+{ printf '\377\376'; iconv -f UTF-8 -t UTF-16LE forms.ini; } >forms-utf16le.ini
+{ printf '\376\377'; iconv -f UTF-8 -t UTF-16BE forms.ini; } >forms-utf16be.ini
+for file in forms.ini forms-utf8.ini forms-utf16le.ini forms-utf16be.ini; do
+    run 1 "$@" check $file
+    has "^ +TamrixDT +1215752191 +file " "^ +Velocity +16 +file " "^ +Angle +17 +file " "^ +Type +5 +file " \
+        "^ +B +15 +file " "^ +Chances +12 +file " "^ +Temperature +-5 +file " "^ +Pressure +700 +file " \
+        "line 2: TamrixDT = \"99999999999\" does not fit in 32 bits: the module reads 1215752191" \
+        "line 5: Angle = \"017\" is read as the decimal 17" \
+        "line 9: Chances = \"12abc\" is not a whole number: the module reads only the digits it starts with, here 12" \
+        "^3 warnings:"
+    printable
+done
+
+# Files check cannot take: a folder, a binary file, UTF-16 without a mark.
+mkdir -p folder.ini
+run 2 "$@" check folder.ini
+has "folder.ini is a folder, not a settings file"
+printf '\211PNG\r\n\032\n\000\000\000\rIHDR\000\000\001\000' >picture.ini
+run 2 "$@" check picture.ini
+has "picture.ini is not a text file"
+printable
+iconv -f UTF-8 -t UTF-16LE forms.ini >no-mark.ini
+run 2 "$@" check no-mark.ini
+has "no-mark.ini is UTF-16 without a byte-order mark"
+# A control character in a name is shown escaped.
+printf '[Engine]\n\001Type=3\n' >control.ini
+run 1 "$@" check control.ini
+has 'unknown key \\x01Type in \[Engine\]'
+printable
+
+# fly: a folder or a missing file named with --ini is an error; no
+# Tamrix.ini in the current folder flies the defaults, as the module does.
+run 2 "$@" fly --ini folder.ini
+has "folder.ini is a folder"
+run 2 "$@" fly --ini Tamrix.ini
+has "cannot read Tamrix.ini"
+run 0 "$@" fly --seed 1
+has "No Tamrix.ini here: flying the module's defaults" "engine type 0, damage"
+
+# Settings that break or do nothing.
+printf '[Engine]\nPressure=76\n' >pressure76.ini
+run 1 "$@" check pressure76.ini
+has "Pressure = 76 mmHg leaves no positive pressure by 35000 ft: it falls to 0 at 4795 ft"
+printf '[Engine]\nPressure=560\n' >pressure560.ini
+run 0 "$@" check pressure560.ini
+
+printf '[Engine]\nTemperature=-210\n' >cold.ini
+run 1 "$@" check cold.ini
+has "Temperature = -210 leaves no positive absolute temperature aloft: the module falls back to 15"
+printf '[Engine]\nTemperature=-209\n' >coldest.ini
+run 0 "$@" check coldest.ini
+
+printf '[Engine]\nChances=0\n' >chances0.ini
+run 1 "$@" check chances0.ini
+has "Chances = 0 is outside 1..100: the module takes 1, so wear stays on" "damage chance +0.01"
+
+# A and B each do something only for their own engine types.
+for type in 0 1 2 3 4 5 9; do
+    printf '[Engine]\nType=%s\nA=70\nB=30\n' $type >type$type.ini
+    run 1 "$@" check type$type.ini
+    case $type in 1 | 2 | 3) lacks "Engine A = 70" ;; *) has "Engine A = 70 does nothing with engine type $type" ;; esac
+    case $type in 4 | 5) lacks "Engine B = 30" ;; *) has "Engine B = 30 does nothing with engine type $type" ;; esac
+done
+
+# Keys in the wrong section, near misses, '#' lines, a key without '='.
+printf '[Engine]\nVelocity=20\nTpye=4\nChanses=30\n#Damage=0\nDamage\nDamage=0\n[Egnine]\nType=4\n' >misplaced.ini
+run 1 "$@" check misplaced.ini
+has "line 2: unknown key Velocity in \[Engine\]: it is ignored; Velocity belongs in \[Wind\]" \
+    "line 3: unknown key Tpye in \[Engine\]: it is ignored \(did you mean Type\?\)" \
+    "line 4: unknown key Chanses .*did you mean Chances\?" \
+    "line 5: '#' does not start a comment here" \
+    "line 6: Damage has no '=': the module takes the default 1, and a later Damage in \[Engine\] does not count" \
+    "line 7: second Damage" "line 8: unknown section \[Egnine\].*did you mean \[Engine\]\?" \
+    "^ +Damage +1 +default "
+
+# fly says what check says, above its table: a value taken as another.
+printf '[Engine]\nType=1\nChances=300\n' >chances300.ini
+run 0 "$@" fly --ini chances300.ini --vs pressure76.ini --seed 3
+has "^warning: chances300.ini: Engine Chances = 300 is outside 1..100: the module takes 100" \
+    "^warning: pressure76.ini: Engine Pressure = 76 mmHg leaves no positive pressure"
+if ! sed -n '/^Flying/q;p' out.txt | grep -q "^warning: chances300.ini"; then
+    echo "FAIL: the settings warnings do not stand above the table"; failures=$((failures + 1))
+fi
+run 0 "$@" fly --ini chances300.ini --runs 3 --seed 3
+has "^warning: chances300.ini: Engine Chances = 300 is outside 1..100"
+
+[ "$failures" -eq 0 ] && echo "all settings tests passed"
+[ "$failures" -eq 0 ]
