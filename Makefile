@@ -1,14 +1,16 @@
 # Thin front over the CMake presets. `make` builds both configurations and
 # leaves what a user installs in dist/ (Tamrix.dll, the sample Tamrix.ini,
-# tamrix.exe and Tamrix.zip of the three, and the native tool tamrix);
-# `make test` runs every test of both.
+# tamrix.exe, INSTALL.txt, the two text files with Windows line endings, and
+# Tamrix.zip of the four, and the native tool tamrix); `make test` runs every
+# test of both.
 .PHONY: all deps native win32 release test test-native test-win32 fuzz bench demo clean
 
 all: native win32 release
 	mkdir -p dist
-	cp build/win32/Tamrix.dll build/win32/tools/tamrix/tamrix.exe src/Tamrix.ini dist/
+	cp build/win32/Tamrix.dll build/win32/tools/tamrix/tamrix.exe dist/
+	cp build/win32/tools/tamrix/Tamrix.ini build/win32/tools/tamrix/INSTALL.txt dist/
 	strip -o dist/tamrix build/release/tools/tamrix/tamrix
-	cd dist && rm -f Tamrix.zip && zip -q -X Tamrix.zip Tamrix.dll Tamrix.ini tamrix.exe
+	cd dist && rm -f Tamrix.zip && zip -q -X Tamrix.zip Tamrix.dll Tamrix.ini tamrix.exe INSTALL.txt
 
 deps:
 	./scripts/install-deps

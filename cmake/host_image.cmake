@@ -16,11 +16,16 @@ string(FIND "${_script}" "${_text_line}" _at)
 if(_at EQUAL -1)
   message(FATAL_ERROR "host_image: the linker's default script has no .text line to put the host image before")
 endif()
-string(REPLACE "${_text_line}"
-  ".hostimg __image_base__ + 0x1000 : { KEEP(*(.hostimg)) }\n  .text ALIGN(__section_alignment__) :"
-  _script "${_script}")
+# Writes the default script with the sections given put in front of .text.
+set(TAMRIX_DEFAULT_LDS "${_script}")
+set(TAMRIX_DEFAULT_LDS_TEXT_LINE "${_text_line}")
+function(tamrix_linker_script path sections)
+  string(REPLACE "${TAMRIX_DEFAULT_LDS_TEXT_LINE}" "${sections}\n  .text ALIGN(__section_alignment__) :" _derived
+         "${TAMRIX_DEFAULT_LDS}")
+  file(WRITE "${path}" "${_derived}\n")
+endfunction()
 set(TAMRIX_HOST_IMAGE_LDS "${CMAKE_BINARY_DIR}/host_image.ld")
-file(WRITE "${TAMRIX_HOST_IMAGE_LDS}" "${_script}\n")
+tamrix_linker_script(${TAMRIX_HOST_IMAGE_LDS} ".hostimg __image_base__ + 0x1000 : { KEEP(*(.hostimg)) }")
 
 function(tamrix_host_image target)
   target_sources(${target} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support/host_image.S)

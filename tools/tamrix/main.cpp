@@ -4,6 +4,7 @@
 
 #include "command_line.h"
 #include "commands.h"
+#include "install_commands.h"
 
 int main(int argc, char** argv) {
     CLI::App app{"tamrix: check a Tamrix.ini, fly it through the module's engine model, and see which "
@@ -72,5 +73,7 @@ int main(int argc, char** argv) {
                              "every date directory)");
     datesCommand->callback([&] { std::exit(runDates(dates)); });
 
+    addInstallCommands(app);
+    if (argc == 1 && helpOnDoubleClick(app)) return 0;
     return runCommandLine(app, argc, argv);
 }

@@ -1,0 +1,36 @@
+# Included by CMakeLists.txt.
+# Getting the module into a game and out again: a stand-in game executable
+# with the host's import slots, installed, run and uninstalled under Wine by
+# tamrix.exe and by the native tamrix (TAMRIX_NATIVE_TOOL, built by the
+# native configuration), with refusals on fixtures made from it.
+if(WIN32)
+  set(_game_lds ${CMAKE_BINARY_DIR}/stand_in_game.ld)
+  tamrix_linker_script(${_game_lds} ".gamecode __image_base__ + 0x1000 : { KEEP(*(.gamecode)) }\n  .gameiat __image_base__ + 0x497000 : { KEEP(*(.gameiat)) }")
+  add_executable(stand_in_game stand_in_game/stand_in_game.cpp stand_in_game/imports.S)
+  target_include_directories(stand_in_game PRIVATE ${PROJECT_SOURCE_DIR}/src)
+  target_link_options(stand_in_game PRIVATE ${TAMRIX_TEST_LINK} -s
+    -Wl,--image-base=0x400000 -Wl,--disable-dynamicbase -Wl,-T,${_game_lds})
+  set_property(TARGET stand_in_game APPEND PROPERTY LINK_DEPENDS ${_game_lds})
+  add_library(other_plugin SHARED stand_in_game/other_plugin.cpp)
+  target_link_options(other_plugin PRIVATE ${TAMRIX_TEST_LINK})
+endif()
+if(WIN32)
+  set(TAMRIX_NATIVE_TOOL ${PROJECT_SOURCE_DIR}/build/native/tools/tamrix/tamrix CACHE FILEPATH
+      "The native tamrix, whose install the Wine tests check too")
+  set(_install_script ${CMAKE_CURRENT_SOURCE_DIR}/install_end_to_end.sh)
+  foreach(_kind exe native)
+    set(_run_dir ${CMAKE_BINARY_DIR}/test-runs/install-${_kind})
+    file(MAKE_DIRECTORY ${_run_dir})
+    if(_kind STREQUAL exe)
+      set(_tool wine $<TARGET_FILE:tamrix>)
+    else()
+      set(_tool ${TAMRIX_NATIVE_TOOL})
+    endif()
+    add_test(NAME win32.install_${_kind}
+             COMMAND ${CMAKE_COMMAND} -E env ${TAMRIX_WINE_ENV}
+                     sh ${_install_script} $<TARGET_FILE:stand_in_game> $<TARGET_FILE:Tamrix>
+                        $<TARGET_FILE:other_plugin> ${_kind} ${_tool})
+    set_tests_properties(win32.install_${_kind} PROPERTIES FIXTURES_REQUIRED wine WORKING_DIRECTORY ${_run_dir}
+                         TIMEOUT 600)
+  endforeach()
+endif()

@@ -1,0 +1,65 @@
+// A stand-in for the host's executable: linked at the host's base with the
+// host's range spanned (zero) and KERNEL32.dll's FindFirstFileA and
+// CreateFileA in the host's import slots (imports.S), it does what the host
+// does that install and run depend on. It reports on standard output
+// whether Tamrix.dll is loaded, whether its motion site is patched, what
+// the CreateFileA slot holds, and the first line of data\marker.txt opened
+// through that slot (as the host opens its files), then its arguments.
+//   --wait FILE   makes FILE.running, then stays running until FILE exists
+//                 (at most a minute)
+//   --exit N      exits with status N (default 0)
+#include <windows.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "host/addresses.h"
+
+namespace {
+
+constexpr HostAddr kMotionSite = 0x4068C2;  // its patch begins 54 56 B8 (push esp; push esi; mov eax, ...)
+
+using CreateFileFunction = HANDLE(WINAPI*)(LPCSTR, DWORD, DWORD, LPSECURITY_ATTRIBUTES, DWORD, DWORD, HANDLE);
+
+void* kernelFunction(const char* name) {
+    return reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("KERNEL32.dll"), name));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    int status = 0;
+    for (int i = 1; i + 1 < argc; ++i) {
+        if (std::strcmp(argv[i], "--exit") == 0) status = std::atoi(argv[i + 1]);
+        if (std::strcmp(argv[i], "--wait") == 0) {
+            char running[MAX_PATH];
+            std::snprintf(running, sizeof running, "%s.running", argv[i + 1]);
+            CloseHandle(CreateFileA(running, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+            for (int tries = 0; tries < 600 && GetFileAttributesA(argv[i + 1]) == INVALID_FILE_ATTRIBUTES; ++tries)
+                Sleep(100);
+        }
+    }
+    const auto* site = reinterpret_cast<const unsigned char*>(std::uintptr_t{kMotionSite});
+    const auto createFile = *reinterpret_cast<CreateFileFunction*>(std::uintptr_t{kHostCreateFileSlot});
+    std::printf("module: %s\n", GetModuleHandleA("Tamrix.dll") ? "loaded" : "not loaded");
+    std::printf("motion site: %s\n", site[0] == 0x54 && site[1] == 0x56 && site[2] == 0xB8 ? "patched" : "not patched");
+    std::printf("CreateFileA slot: %s\n",
+                reinterpret_cast<void*>(createFile) == kernelFunction("CreateFileA") ? "the kernel's" : "another function");
+
+    char marker[128] = "(cannot open data\\marker.txt)";
+    HANDLE file = createFile("data\\marker.txt", GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                             FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file != INVALID_HANDLE_VALUE) {
+        DWORD got = 0;
+        ReadFile(file, marker, sizeof marker - 1, &got, nullptr);
+        marker[got] = '\0';
+        marker[std::strcspn(marker, "\r\n")] = '\0';
+        CloseHandle(file);
+    }
+    std::printf("marker: %s\n", marker);
+    for (int i = 1; i < argc; ++i) std::printf("argument %d: [%s]\n", i, argv[i]);
+    std::fflush(stdout);
+    return status;
+}

@@ -1,0 +1,227 @@
+#include "game/files.h"
+
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+
+#if defined(_WIN32)
+#include <windows.h>
+#else
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+namespace {
+
+constexpr const char* kNewSuffix = ".tamrix-new";
+
+#if defined(_WIN32)
+std::string systemMessage(DWORD code) {
+    char text[512] = {};
+    FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0, text, sizeof text,
+                   nullptr);
+    std::string message = text;
+    while (!message.empty() && (message.back() == '\n' || message.back() == '\r' || message.back() == '.'))
+        message.pop_back();
+    return message.empty() ? "error " + std::to_string(code) : message;
+}
+
+bool readAll(HANDLE file, Bytes& bytes, std::string& error) {
+    LARGE_INTEGER size;
+    if (!GetFileSizeEx(file, &size) || size.QuadPart > 0x7FFFFFFF) return error = "cannot tell its size", false;
+    bytes.resize(static_cast<std::size_t>(size.QuadPart));
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        DWORD got = 0;
+        if (!ReadFile(file, bytes.data() + done, static_cast<DWORD>(bytes.size() - done), &got, nullptr) || got == 0)
+            return error = systemMessage(GetLastError()), false;
+        done += got;
+    }
+    return true;
+}
+#else
+bool readAll(int fd, Bytes& bytes, std::string& error) {
+    struct stat info;
+    if (fstat(fd, &info) != 0) return error = std::strerror(errno), false;
+    if (!S_ISREG(info.st_mode)) return error = "not a regular file", false;
+    bytes.resize(static_cast<std::size_t>(info.st_size));
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t got = read(fd, bytes.data() + done, bytes.size() - done);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) return error = got < 0 ? std::strerror(errno) : "it shrank while being read", false;
+        done += static_cast<std::size_t>(got);
+    }
+    return true;
+}
+#endif
+
+}  // namespace
+
+HeldFile::HeldFile(const std::string& path) : path_(path) {}
+HeldFile::~HeldFile() { release(); }
+
+#if defined(_WIN32)
+
+OpenResult HeldFile::open(Bytes& bytes, std::string& error) {
+    HANDLE file = CreateFileA(path_.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        const DWORD code = GetLastError();
+        error = systemMessage(code);
+        if (code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND) return OpenResult::Missing;
+        return code == ERROR_SHARING_VIOLATION || code == ERROR_LOCK_VIOLATION ? OpenResult::InUse
+                                                                               : OpenResult::Unreadable;
+    }
+    handle_ = file;
+    return readAll(file, bytes, error) ? OpenResult::Opened : OpenResult::Unreadable;
+}
+
+void HeldFile::release() {
+    if (handle_) CloseHandle(static_cast<HANDLE>(handle_));
+    handle_ = nullptr;
+}
+
+bool fileExists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+bool readFile(const std::string& path, Bytes& bytes, std::string& error) {
+    HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return error = systemMessage(GetLastError()), false;
+    const bool ok = readAll(file, bytes, error);
+    CloseHandle(file);
+    return ok;
+}
+
+bool replaceFile(const std::string& path, const Bytes& bytes, std::string& error) {
+    const std::string temporary = path + kNewSuffix;
+    HANDLE file = CreateFileA(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
+                              nullptr);
+    if (file == INVALID_HANDLE_VALUE) return error = "cannot write " + temporary + ": " + systemMessage(GetLastError()), false;
+    std::size_t done = 0;
+    bool ok = true;
+    while (ok && done < bytes.size()) {
+        DWORD put = 0;
+        ok = WriteFile(file, bytes.data() + done, static_cast<DWORD>(bytes.size() - done), &put, nullptr) && put > 0;
+        done += put;
+    }
+    ok = ok && FlushFileBuffers(file);
+    const DWORD writeError = GetLastError();
+    CloseHandle(file);
+    if (ok && MoveFileExA(temporary.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        return true;
+    error = "cannot write " + path + ": " + systemMessage(ok ? GetLastError() : writeError);
+    DeleteFileA(temporary.c_str());
+    return false;
+}
+
+bool removeFile(const std::string& path, std::string& error) {
+    if (DeleteFileA(path.c_str())) return true;
+    error = "cannot remove " + path + ": " + systemMessage(GetLastError());
+    return false;
+}
+
+std::string folderOf(const std::string& path) {
+    const std::size_t separator = path.find_last_of("\\/:");
+    if (separator == std::string::npos) return ".";
+    return path.substr(0, separator + (path[separator] == ':' || separator == 0 ? 1 : 0));
+}
+
+std::string inFolder(const std::string& folder, const char* name) {
+    if (folder.empty() || folder.back() == '\\' || folder.back() == '/' || folder.back() == ':') return folder + name;
+    return folder + "\\" + name;
+}
+
+std::string toolFolder() {
+    char path[MAX_PATH * 4] = {};
+    const DWORD length = GetModuleFileNameA(nullptr, path, sizeof path);
+    return length == 0 || length >= sizeof path ? "." : folderOf(path);
+}
+
+#else
+
+OpenResult HeldFile::open(Bytes& bytes, std::string& error) {
+    const int fd = ::open(path_.c_str(), O_RDWR | O_CLOEXEC);
+    if (fd < 0) {
+        error = std::strerror(errno);
+        if (errno == ENOENT || errno == ENOTDIR) return OpenResult::Missing;
+        return errno == ETXTBSY ? OpenResult::InUse : OpenResult::Unreadable;
+    }
+    handle_ = reinterpret_cast<void*>(static_cast<std::intptr_t>(fd) + 1);
+    return readAll(fd, bytes, error) ? OpenResult::Opened : OpenResult::Unreadable;
+}
+
+void HeldFile::release() {
+    if (handle_) close(static_cast<int>(reinterpret_cast<std::intptr_t>(handle_) - 1));
+    handle_ = nullptr;
+}
+
+bool fileExists(const std::string& path) {
+    struct stat info;
+    return stat(path.c_str(), &info) == 0;
+}
+
+bool readFile(const std::string& path, Bytes& bytes, std::string& error) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return error = std::strerror(errno), false;
+    const bool ok = readAll(fd, bytes, error);
+    close(fd);
+    return ok;
+}
+
+bool replaceFile(const std::string& path, const Bytes& bytes, std::string& error) {
+    const std::string temporary = path + kNewSuffix;
+    struct stat info;
+    const mode_t mode = stat(path.c_str(), &info) == 0 ? (info.st_mode & 07777) : 0644;
+    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
+    if (fd < 0) return error = "cannot write " + temporary + ": " + std::strerror(errno), false;
+    std::size_t done = 0;
+    bool ok = true;
+    while (ok && done < bytes.size()) {
+        const ssize_t put = write(fd, bytes.data() + done, bytes.size() - done);
+        if (put < 0 && errno == EINTR) continue;
+        ok = put > 0;
+        if (ok) done += static_cast<std::size_t>(put);
+    }
+    ok = ok && fsync(fd) == 0;
+    const int writeError = errno;
+    ok = close(fd) == 0 && ok;
+    if (ok && rename(temporary.c_str(), path.c_str()) == 0) {
+        // The rename itself is on disk once the folder is.
+        const int folder = ::open(folderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (folder >= 0) {
+            fsync(folder);
+            close(folder);
+        }
+        return true;
+    }
+    error = "cannot write " + path + ": " + std::strerror(ok ? errno : writeError);
+    unlink(temporary.c_str());
+    return false;
+}
+
+bool removeFile(const std::string& path, std::string& error) {
+    if (unlink(path.c_str()) == 0) return true;
+    error = "cannot remove " + path + ": " + std::strerror(errno);
+    return false;
+}
+
+std::string folderOf(const std::string& path) {
+    const std::size_t separator = path.rfind('/');
+    if (separator == std::string::npos) return ".";
+    return separator == 0 ? "/" : path.substr(0, separator);
+}
+
+std::string inFolder(const std::string& folder, const char* name) {
+    return folder.empty() || folder.back() == '/' ? folder + name : folder + "/" + name;
+}
+
+std::string toolFolder() {
+    char path[4096] = {};
+    const ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
+    return length <= 0 ? "." : folderOf(std::string(path, static_cast<std::size_t>(length)));
+}
+
+#endif

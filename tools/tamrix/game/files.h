@@ -1,0 +1,44 @@
+// The files of the game's folder as install and uninstall change them: read
+// whole, written beside their place, flushed and renamed over it, so that a
+// file is either the old one or the new one, never half-written.
+#pragma once
+
+#include <string>
+
+#include "game/pe_file.h"
+
+enum class OpenResult { Opened, Missing, InUse, Unreadable };
+
+// The executable read whole, and held so that no one else writes it until
+// release (on Windows: opened for writing with no sharing of writes, which
+// fails while the game runs). error says why when it is not opened.
+class HeldFile {
+public:
+    explicit HeldFile(const std::string& path);
+    ~HeldFile();
+    HeldFile(const HeldFile&) = delete;
+    HeldFile& operator=(const HeldFile&) = delete;
+
+    OpenResult open(Bytes& bytes, std::string& error);
+    void release();
+
+private:
+    std::string path_;
+    void* handle_ = nullptr;
+};
+
+bool fileExists(const std::string& path);
+bool readFile(const std::string& path, Bytes& bytes, std::string& error);
+
+// Writes path + ".tamrix-new", flushes it to disk, and renames it over path.
+// On failure path is as it was and the new file is gone.
+bool replaceFile(const std::string& path, const Bytes& bytes, std::string& error);
+
+bool removeFile(const std::string& path, std::string& error);
+
+// The folder of a path ("." for a bare name), and a name in a folder.
+std::string folderOf(const std::string& path);
+std::string inFolder(const std::string& folder, const char* name);
+
+// The folder of the running tool.
+std::string toolFolder();

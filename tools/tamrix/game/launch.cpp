@@ -1,0 +1,193 @@
+#include "game/launch.h"
+
+#include <cstdio>
+
+#if defined(_WIN32)
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+
+#include "game/files.h"
+#include "game/pe_file.h"
+#endif
+
+std::string windowsCommandLine(const std::vector<std::string>& arguments) {
+    std::string line;
+    for (const std::string& argument : arguments) {
+        if (!line.empty()) line += ' ';
+        if (!argument.empty() && argument.find_first_of(" \t\n\v\"") == std::string::npos) {
+            line += argument;
+            continue;
+        }
+        // Backslashes are literal except before a quote, where each is doubled.
+        line += '"';
+        std::size_t backslashes = 0;
+        for (char c : argument) {
+            if (c == '\\') {
+                ++backslashes;
+                continue;
+            }
+            line.append(c == '"' ? 2 * backslashes + 1 : backslashes, '\\');
+            backslashes = 0;
+            line += c;
+        }
+        line.append(2 * backslashes, '\\');
+        line += '"';
+    }
+    return line;
+}
+
+#if defined(_WIN32)
+
+namespace {
+
+bool readRemote(HANDLE process, std::uintptr_t at, void* bytes, std::size_t size) {
+    SIZE_T done = 0;
+    return ReadProcessMemory(process, reinterpret_cast<const void*>(at), bytes, size, &done) && done == size;
+}
+
+bool writeRemote(HANDLE process, std::uintptr_t at, const void* bytes, std::size_t size) {
+    SIZE_T done = 0;
+    return WriteProcessMemory(process, reinterpret_cast<void*>(at), bytes, size, &done) && done == size;
+}
+
+// The base of the new process's main image, from its process environment
+// block, or the base its file asks for where that cannot be read.
+std::uintptr_t remoteImageBase(HANDLE process, std::uintptr_t fileBase) {
+    struct BasicInformation {
+        LONG exitStatus;
+        void* peb;
+        ULONG_PTR affinity;
+        LONG priority;
+        ULONG_PTR processId, parentId;
+    } information{};
+    using Query = LONG(WINAPI*)(HANDLE, int, void*, ULONG, ULONG*);
+    const auto query =
+        reinterpret_cast<Query>(reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("ntdll.dll"), "NtQueryInformationProcess")));
+    std::uint32_t base = 0;
+    ULONG length = 0;
+    if (query && query(process, 0, &information, sizeof information, &length) == 0 &&
+        readRemote(process, reinterpret_cast<std::uintptr_t>(information.peb) + 8, &base, 4) && base != 0)
+        return base;
+    return fileBase;
+}
+
+// Adds the module to the imports of the suspended process's main image: a
+// new import directory after the image holds the old descriptors and one
+// for the module, and the header in memory points at it. The loader, which
+// has not run yet, then loads the module before any of the game's code.
+bool addModuleToImports(HANDLE process, std::uintptr_t fileBase, const std::string& dllPath, std::string& error) {
+    const std::uintptr_t base = remoteImageBase(process, fileBase);
+    Bytes headers(4096);
+    if (!readRemote(process, base, headers.data(), headers.size())) return error = "cannot read its image", false;
+    PeImage image;
+    if (!parsePe(headers, image, error, PeBuffer::HeadersOnly) || image.pe32Plus || image.directories.size() <= kImportDirectory)
+        return error = "its image in memory is not the file's", false;
+
+    // The descriptors as they are, up to the empty one.
+    const PeDirectory imports = image.directory(kImportDirectory);
+    Bytes block;
+    for (std::uint32_t i = 0;; ++i) {
+        std::uint8_t descriptor[kImportDescriptorSize];
+        if (i == 4096 || !readRemote(process, base + imports.rva + i * kImportDescriptorSize, descriptor, sizeof descriptor))
+            return error = "cannot read its import descriptors", false;
+        if (std::all_of(descriptor, descriptor + sizeof descriptor, [](std::uint8_t b) { return b == 0; })) break;
+        block.insert(block.end(), descriptor, descriptor + sizeof descriptor);
+    }
+    const std::uint32_t ours = static_cast<std::uint32_t>(block.size());
+    const std::uint32_t lookupTable = ours + 2 * kImportDescriptorSize;
+    const std::uint32_t addressTable = lookupTable + 8, hintName = addressTable + 8, name = hintName + 12;
+    block.resize(name + dllPath.size() + 1, 0);
+    std::memcpy(&block[hintName + 2], "getVersion", 10);
+    std::memcpy(&block[name], dllPath.c_str(), dllPath.size());
+
+    // Room above the image, within reach of a 32-bit RVA.
+    const std::uintptr_t imageEnd = (base + image.sizeOfImage + 0xFFFF) & ~std::uintptr_t{0xFFFF};
+    std::uintptr_t room = 0;
+    for (std::uintptr_t at = imageEnd; at < 0x7FFF0000 && room == 0; at += 0x10000)
+        room = reinterpret_cast<std::uintptr_t>(
+            VirtualAllocEx(process, reinterpret_cast<void*>(at), block.size(), MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE));
+    if (room == 0) return error = "no room in its address space for the new import directory", false;
+    const std::uint32_t rva = static_cast<std::uint32_t>(room - base);
+    writeU32(block, ours, rva + lookupTable);
+    writeU32(block, ours + 12, rva + name);
+    writeU32(block, ours + 16, rva + addressTable);
+    writeU32(block, lookupTable, rva + hintName);
+    writeU32(block, addressTable, rva + hintName);
+    if (!writeRemote(process, room, block.data(), block.size())) return error = "cannot write its new imports", false;
+
+    // The import directory, and no bound imports, in the header.
+    const std::uint32_t directories[4] = {rva, lookupTable, 0, 0};  // the descriptors, ours and the empty one
+    const std::uintptr_t importEntry = base + image.directoryOffset(kImportDirectory);
+    DWORD old = 0;
+    if (!VirtualProtectEx(process, reinterpret_cast<void*>(base), 4096, PAGE_READWRITE, &old))
+        return error = "cannot change its header", false;
+    bool ok = writeRemote(process, importEntry, directories, 8);
+    if (image.directories.size() > kBoundImportDirectory)
+        ok = ok && writeRemote(process, base + image.directoryOffset(kBoundImportDirectory), directories + 2, 8);
+    VirtualProtectEx(process, reinterpret_cast<void*>(base), 4096, old, &old);
+    if (!ok) return error = "cannot change its header", false;
+    return true;
+}
+
+// What a loader failure means for the module.
+const char* loaderFailure(DWORD status) {
+    switch (status) {
+        case 0xC0000135: return "the module did not load: Windows found no DLL of that name";
+        case 0xC0000139: return "the module did not load: the DLL exports no getVersion (it is not Tamrix.dll)";
+        case 0xC000007B: return "the module did not load: the DLL is not a 32-bit Windows DLL";
+        case 0xC0000142: return "the module did not load: its start-up failed";
+        default: return nullptr;
+    }
+}
+
+}  // namespace
+
+int launchWithModule(const std::string& game, std::uint32_t imageBase, const std::string& dllPath, bool alreadyImported,
+                     const std::vector<std::string>& arguments) {
+    char fullGame[MAX_PATH * 4] = {};
+    if (GetFullPathNameA(game.c_str(), sizeof fullGame, fullGame, nullptr) == 0) {
+        std::fprintf(stderr, "tamrix run: cannot find %s\n", game.c_str());
+        return 2;
+    }
+    std::vector<std::string> line{fullGame};
+    line.insert(line.end(), arguments.begin(), arguments.end());
+    std::string commandLine = windowsCommandLine(line);
+
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+    startup.hStdOutput = GetStdHandle(STD_OUTPUT_HANDLE);
+    startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
+    PROCESS_INFORMATION started{};
+    const std::string folder = folderOf(fullGame);
+    if (!CreateProcessA(fullGame, commandLine.data(), nullptr, nullptr, TRUE, CREATE_SUSPENDED, nullptr,
+                        folder.c_str(), &startup, &started)) {
+        std::fprintf(stderr, "tamrix run: cannot start %s (error %lu)\n", fullGame, GetLastError());
+        return 2;
+    }
+    std::string error;
+    if (!alreadyImported && !addModuleToImports(started.hProcess, imageBase, dllPath, error)) {
+        TerminateProcess(started.hProcess, 2);
+        CloseHandle(started.hThread);
+        CloseHandle(started.hProcess);
+        std::fprintf(stderr, "tamrix run: cannot add the module to %s: %s\n", fullGame, error.c_str());
+        return 2;
+    }
+    ResumeThread(started.hThread);
+    CloseHandle(started.hThread);
+    WaitForSingleObject(started.hProcess, INFINITE);
+    DWORD status = 0;
+    GetExitCodeProcess(started.hProcess, &status);
+    CloseHandle(started.hProcess);
+    if (const char* failure = loaderFailure(status)) {
+        std::fprintf(stderr, "tamrix run: %s (%s; status 0x%08lX)\n", failure, dllPath.c_str(), status);
+        return 2;
+    }
+    return static_cast<int>(status);
+}
+
+#endif
