@@ -20,7 +20,7 @@ constexpr std::uint32_t kLastWasListed = 2;  // filterKey: the last answer was a
 CandidatePositions candidatePositions(const char* fileName, std::uint32_t nameLength, std::uint32_t stop) {
     CandidatePositions positions{fileName, nameLength, stop, nullptr, 0};
     if (stop == 0) return positions;  // nothing to answer, nothing to watch for yet
-    platformStartFolderWatcher();
+    startFolderWatch();
     if (!folderIndexCanAnswer(fileName, nameLength) || !platformIndexApplies())
         positions.filterKey = kEveryPosition;
     return positions;

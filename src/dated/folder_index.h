@@ -51,4 +51,4 @@ std::size_t folderIndexBytes();
 
 // Starts the watcher that keeps the index true (dated/folder_watch.cpp),
 // once per load; cheap after the first call.
-void platformStartFolderWatcher();
+void startFolderWatch();

@@ -23,4 +23,4 @@ constexpr FolderWatchEvents kEvents{started, changed, lost, parentChanged, stopp
 
 }  // namespace
 
-void platformStartFolderWatcher() { platformWatchFolders(kDateDirParent, dateDirs, dateDirCount, &kEvents); }
+void startFolderWatch() { platformWatchFolders(kDateDirParent, dateDirs, dateDirCount, &kEvents); }
