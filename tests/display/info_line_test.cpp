@@ -62,7 +62,8 @@ const InfoLineCase kCases[] = {
      "ammo:-2147483648u -2147483648u, e.dmg:  0%, f.adj:0.00, w:0/0, f.diff: 0.00, throttle: 100, T: 15 (\xB0" "C), P: "
      "760 (mmHg)  "},
     // The longest line the state can give: every integer at its widest, the
-    // fuel mixture at its top and max power on. It comes out whole.
+    // fuel mixture at its top, the sea level at the ends of its settings and
+    // max power on (186 characters). It comes out whole.
     {"WidestValues",
      [] {
          layOutPlayerAircraft();
@@ -75,9 +76,11 @@ const InfoLineCase kCases[] = {
          mixtureDiff = 10.0;
          player_altitude = 40000.0f;
          maxPowerOn = 1;
+         // Temperature and Pressure at the ends of their settings.
+         setSeaLevel(-2147483648.0f, 572613656576.0f);
      },
      "ammo:-2147483648r -2147483648j, e.dmg:-2147483648%, f.adj:10.00, w:-2147483648/-2147483648, f.diff: 10.00, "
-     "throttle: -2147483648, T: -49 (\xB0" "C), P: 126 (mmHg) , MAX POWER ON"},
+     "throttle: -2147483648, T: -2147483648 (\xB0" "C), P: 4294966784 (mmHg) , MAX POWER ON"},
     {"NullGunPointersWithAnAircraft",
      [] {
          layOutPlayerAircraft();
