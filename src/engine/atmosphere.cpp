@@ -115,10 +115,12 @@ double densityRatio(double altitudeFt) {
 namespace {
 
 // The miss, kept out of line so that the hit inlines into the engine routines.
-__attribute__((noinline)) double rememberDensityRatio(float altitudeFt) {
-    const double ratio = densityRatio(altitudeFt);
+// The ratio comes back in an SSE register: a double result of a 32-bit
+// function would come through the x87 stack and memory.
+__attribute__((noinline)) __m128d rememberDensityRatio(float altitudeFt) {
+    const __m128d ratio = _mm_set_sd(densityRatio(altitudeFt));
     // key, low half, key, high half: the low word, then the high word.
-    const __m128i words = _mm_unpacklo_epi32(keyOf(altitudeFt), _mm_castpd_si128(_mm_set_sd(ratio)));
+    const __m128i words = _mm_unpacklo_epi32(keyOf(altitudeFt), _mm_castpd_si128(ratio));
     storeWord(rememberedRatioLow, words);
     storeWord(rememberedRatioHigh, _mm_unpackhi_epi64(words, words));
     return ratio;
@@ -130,8 +132,10 @@ double densityRatioAtAltitude(float altitudeFt) {
     // key, key, low half, high half
     const __m128i words = _mm_unpacklo_epi32(loadWord(rememberedRatioLow), loadWord(rememberedRatioHigh));
     const __m128i keysMatch = _mm_cmpeq_epi32(words, keyOf(altitudeFt));
-    if ((_mm_movemask_epi8(keysMatch) & 0xFF) != 0xFF) return rememberDensityRatio(altitudeFt);
-    return _mm_cvtsd_f64(_mm_castsi128_pd(_mm_unpackhi_epi64(words, words)));
+    const __m128d ratio = (_mm_movemask_epi8(keysMatch) & 0xFF) == 0xFF
+                              ? _mm_castsi128_pd(_mm_unpackhi_epi64(words, words))
+                              : rememberDensityRatio(altitudeFt);
+    return _mm_cvtsd_f64(ratio);
 }
 
 bool seaLevelTemperatureUsable(float celsius) {
