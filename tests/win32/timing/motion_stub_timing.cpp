@@ -126,9 +126,19 @@ bool reportEngine(const char* settings, const char* what, float airLever) {
 }  // namespace
 
 int main() {
-    if (!reportEngine("[Engine]\nType=2\n[Wind]\nVelocity=20\nAngle=30\n", "engine type 2, wind 20 kn", 0.0f))
-        return 1;
-    if (!reportEngine("[Engine]\nType=4\n[Wind]\nVelocity=20\nAngle=30\n", "engine type 4, wind 20 kn", 8.0f))
-        return 1;
+    const char* const wind = "[Wind]\nVelocity=20\nAngle=30\n";
+    const struct {
+        const char* engine;
+        const char* what;
+        float airLever;
+    } runs[] = {
+        {"[Engine]\nType=2\n", "engine type 2, 8000 ft, wind 20 kn", 0.0f},
+        {"[Engine]\nType=4\n", "engine type 4 (air lever 8), 8000 ft, wind 20 kn", 8.0f},
+    };
+    for (const auto& run : runs) {
+        char settings[128];
+        std::snprintf(settings, sizeof settings, "%s%s", run.engine, wind);
+        if (!reportEngine(settings, run.what, run.airLever)) return 1;
+    }
     return 0;
 }
