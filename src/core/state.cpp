@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "engine/atmosphere.h"
+
 // Each scalar once, with its type, name and value at load: the definitions and
 // restoreLoadState() both come from this list.
 #define TAMRIX_EXPORTED_SCALARS(X)         \
@@ -53,4 +55,5 @@ void restoreLoadState() {
     TAMRIX_INTERNAL_SCALARS(TAMRIX_RESTORE)
     std::memset(info_display, 0, sizeof info_display);
     std::memset(dateDirs, 0, sizeof dateDirs);
+    forgetDensityRatio();  // remembered for the sea level just replaced
 }

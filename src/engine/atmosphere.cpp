@@ -1,7 +1,10 @@
 #include "engine/atmosphere.h"
 
+#include <atomic>
 #include <bit>
 #include <cmath>
+
+#include <emmintrin.h>
 
 #include "core/exports.h"
 #include "core/state.h"
@@ -58,17 +61,81 @@ double airDensity(double temperature, double pressure) {
     return pressure / ((temperature + d(kCelsiusToKelvin)) * d(kGasConstant)) * d(kKgM3ToSlugFt3);
 }
 
+namespace {
+
+// The last ratio worked out by densityRatioAtAltitude(), in two words that
+// each hold the altitude's float bits in the low half and one half of the
+// ratio's bits in the high half. The host steps every body with the player's
+// altitude unchanged, so nearly every call asks the altitude asked just
+// before. Once the sea level is set the ratio is a pure function of the
+// altitude: two writes of one key write the same halves, so a reader that
+// finds its key in both words holds the right value whichever writes the
+// halves came from, without a lock. Two different keys match no altitude.
+constexpr std::uint64_t kNoLowKey = 0;
+constexpr std::uint64_t kNoHighKey = 1;
+constinit std::atomic<std::uint64_t> rememberedRatioLow{kNoLowKey};
+constinit std::atomic<std::uint64_t> rememberedRatioHigh{kNoHighKey};
+
+// The words are put together and taken apart in SSE registers: a 64-bit
+// integer in a 32-bit build passes through two general registers and the
+// stack, where a wide load of two narrow stores waits for both.
+__m128i loadWord(const std::atomic<std::uint64_t>& word) {
+    return _mm_set_epi64x(0, static_cast<long long>(word.load(std::memory_order_relaxed)));
+}
+
+void storeWord(std::atomic<std::uint64_t>& word, __m128i lowQuad) {
+    std::uint64_t bits;
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(&bits), lowQuad);
+    word.store(bits, std::memory_order_relaxed);
+}
+
+__m128i keyOf(float altitudeFt) { return _mm_castps_si128(_mm_set1_ps(altitudeFt)); }
+
+}  // namespace
+
+void forgetDensityRatio() {
+    rememberedRatioLow.store(kNoLowKey, std::memory_order_relaxed);
+    rememberedRatioHigh.store(kNoHighKey, std::memory_order_relaxed);
+}
+
 // The sea-level density changes only with the sea level, so the motion step
 // divides by the float kept here rather than working it out at every call.
 void setSeaLevel(float temperatureCelsius, float pressurePascal) {
     seaLevelTemperature = temperatureCelsius;
     seaLevelPressure = pressurePascal;
     seaLevelDensity = static_cast<float>(airDensity(temperatureCelsius, pressurePascal));
+    forgetDensityRatio();
 }
 
 double densityRatio(double altitudeFt) {
     const float density = static_cast<float>(airDensity(outsideTemperature(altitudeFt), pressureAt(altitudeFt)));
     return d(density) / d(seaLevelDensity);
+}
+
+namespace {
+
+// The miss, kept out of line so that the hit inlines into the engine routines.
+// The ratio comes back in an SSE register: a double result of a 32-bit
+// function would come through the x87 stack and memory.
+__attribute__((noinline)) __m128d rememberDensityRatio(float altitudeFt) {
+    const __m128d ratio = _mm_set_sd(densityRatio(altitudeFt));
+    // key, low half, key, high half: the low word, then the high word.
+    const __m128i words = _mm_unpacklo_epi32(keyOf(altitudeFt), _mm_castpd_si128(ratio));
+    storeWord(rememberedRatioLow, words);
+    storeWord(rememberedRatioHigh, _mm_unpackhi_epi64(words, words));
+    return ratio;
+}
+
+}  // namespace
+
+double densityRatioAtAltitude(float altitudeFt) {
+    // key, key, low half, high half
+    const __m128i words = _mm_unpacklo_epi32(loadWord(rememberedRatioLow), loadWord(rememberedRatioHigh));
+    const __m128i keysMatch = _mm_cmpeq_epi32(words, keyOf(altitudeFt));
+    const __m128d ratio = (_mm_movemask_epi8(keysMatch) & 0xFF) == 0xFF
+                              ? _mm_castsi128_pd(_mm_unpackhi_epi64(words, words))
+                              : rememberDensityRatio(altitudeFt);
+    return _mm_cvtsd_f64(ratio);
 }
 
 bool seaLevelTemperatureUsable(float celsius) {

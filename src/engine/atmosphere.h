@@ -17,12 +17,22 @@ float outsideTemperature(double altitudeFt);
 float outsidePressureMmHg(double altitudeFt);
 
 // Sets seaLevelTemperature and seaLevelPressure, and seaLevelDensity from
-// them. Start-up calls it; so must anything else that changes the sea level.
+// them, and forgets the ratio densityRatioAtAltitude() remembers. Start-up
+// calls it; so must anything else that changes the sea level.
 void setSeaLevel(float temperatureCelsius, float pressurePascal);
+
+// Forgets the remembered ratio, for what puts the sea level back without
+// setSeaLevel() (restoreLoadState()).
+void forgetDensityRatio();
 
 // Density at the altitude over density at sea level, from the sea-level
 // settings (the sea-level density as setSeaLevel() left it).
 double densityRatio(double altitudeFt);
+
+// densityRatio(altitudeFt), to the bit, remembered for the last altitude
+// asked: the engine routines ask it at every motion step, mostly for the
+// same altitude. Safe from any thread without a lock.
+double densityRatioAtAltitude(float altitudeFt);
 
 // Whether a sea-level temperature leaves the absolute temperature positive at
 // every altitude (the coldest is that of 35000 feet and above).

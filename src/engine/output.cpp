@@ -52,7 +52,7 @@ double leverCap() { return 10.0 * d(air_mix); }
 // The builtin, not std::fabs: MinGW's math.h makes fabs an x87 instruction,
 // which sends the SSE value through memory and back on every motion step.
 void updateMixtureError(double airFigure) {
-    const float ideal = idealMixtureFor(airFigure * densityRatio(player_altitude));
+    const float ideal = idealMixtureFor(airFigure * densityRatioAtAltitude(player_altitude));
     mixtureDiff = __builtin_fabs(d(fuel_mix) - d(ideal));
 }
 

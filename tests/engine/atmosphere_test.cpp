@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <bit>
 #include <cstdint>
+#include <limits>
+#include <thread>
 
 #include "core/exports.h"
 #include "core/state.h"
@@ -89,6 +92,68 @@ TEST_F(Atmosphere, KeptSeaLevelDensityIsTheRecomputedOne) {
             EXPECT_EQ(densityRatio(0.0), 1.0) << temperature << " degrees, " << mmHg << " mmHg";
         }
     }
+}
+
+std::uint64_t bitsOf(double value) { return std::bit_cast<std::uint64_t>(value); }
+
+// The remembered ratio is densityRatio's to the bit, whatever came before:
+// the same altitude again, another one, one asked earlier, zero of either
+// sign, the ends of the float range, NaN and the infinities.
+TEST_F(Atmosphere, RememberedRatioIsTheComputedOne) {
+    constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+    constexpr float kInf = std::numeric_limits<float>::infinity();
+    const float altitudes[] = {0.0f,     0.0f,     -0.0f,   0.0f,     35000.0f, 40000.0f, 35000.0f, 35000.0f,
+                               -1000.0f, 40000.0f, 8000.0f, 8000.5f,  8000.0f,  1e30f,    -3e38f,   kNaN,
+                               kNaN,     -kNaN,    kInf,    -kInf,    kInf,     1e-45f,   50000.0f, 0.0f};
+    for (const float altitude : altitudes) {
+        SCOPED_TRACE(altitude);
+        EXPECT_EQ(bitsOf(densityRatioAtAltitude(altitude)), bitsOf(densityRatio(altitude)));
+    }
+}
+
+// A new sea level, set or put back to its value at load, makes the next
+// answer that of the new sea level, for the altitude asked just before.
+TEST_F(Atmosphere, RememberedRatioFollowsANewSeaLevel) {
+    const struct {
+        const char* how;
+        void (*change)();
+    } changes[] = {
+        {"set", [] { setSeaLevel(-20.0f, 95991.84375f); }},
+        {"restored", [] { restoreLoadState(); }},
+    };
+    for (const auto& c : changes) {
+        SCOPED_TRACE(c.how);
+        applyDefaultSettings();
+        const double before = densityRatioAtAltitude(10000.0f);
+        EXPECT_EQ(densityRatioAtAltitude(10000.0f), before);
+        c.change();
+        EXPECT_NE(densityRatio(10000.0), before);
+        EXPECT_EQ(bitsOf(densityRatioAtAltitude(10000.0f)), bitsOf(densityRatio(10000.0)));
+    }
+}
+
+// Two threads asking two altitudes at once, as two host threads' hooks do:
+// each overwrites what the other remembered, and a reader that took one
+// word of each would put together a ratio of neither.
+TEST_F(Atmosphere, RememberedRatioHoldsUnderTwoThreads) {
+    const float altitudes[2] = {8000.0f, 40000.0f};
+    const std::uint64_t expected[2] = {bitsOf(densityRatio(altitudes[0])), bitsOf(densityRatio(altitudes[1]))};
+    std::atomic<bool> go{false};
+    int wrong[2] = {0, 0};
+    const auto ask = [&](int which) {
+        while (!go.load()) {
+        }
+        for (int i = 0; i < 200000; ++i) {
+            const int mine = (which + (i >> 8)) & 1;  // runs of one altitude, then of the other
+            if (bitsOf(densityRatioAtAltitude(altitudes[mine])) != expected[mine]) ++wrong[which];
+        }
+    };
+    std::thread first(ask, 0), second(ask, 1);
+    go.store(true);
+    first.join();
+    second.join();
+    EXPECT_EQ(wrong[0], 0);
+    EXPECT_EQ(wrong[1], 0);
 }
 
 struct DensityCase {
