@@ -4,7 +4,9 @@
 #include <bit>
 #include <cmath>
 
+#if defined(__i386__)
 #include <emmintrin.h>
+#endif
 
 #include "core/exports.h"
 #include "core/state.h"
@@ -76,21 +78,6 @@ constexpr std::uint64_t kNoHighKey = 1;
 constinit std::atomic<std::uint64_t> rememberedRatioLow{kNoLowKey};
 constinit std::atomic<std::uint64_t> rememberedRatioHigh{kNoHighKey};
 
-// The words are put together and taken apart in SSE registers: a 64-bit
-// integer in a 32-bit build passes through two general registers and the
-// stack, where a wide load of two narrow stores waits for both.
-__m128i loadWord(const std::atomic<std::uint64_t>& word) {
-    return _mm_set_epi64x(0, static_cast<long long>(word.load(std::memory_order_relaxed)));
-}
-
-void storeWord(std::atomic<std::uint64_t>& word, __m128i lowQuad) {
-    std::uint64_t bits;
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(&bits), lowQuad);
-    word.store(bits, std::memory_order_relaxed);
-}
-
-__m128i keyOf(float altitudeFt) { return _mm_castps_si128(_mm_set1_ps(altitudeFt)); }
-
 }  // namespace
 
 void forgetDensityRatio() {
@@ -112,7 +99,23 @@ double densityRatio(double altitudeFt) {
     return d(density) / d(seaLevelDensity);
 }
 
+#if defined(__i386__)
 namespace {
+
+// In the DLL the words are put together and taken apart in SSE registers: a
+// 64-bit integer in a 32-bit build passes through two general registers and the
+// stack, where a wide load of two narrow stores waits for both.
+__m128i loadWord(const std::atomic<std::uint64_t>& word) {
+    return _mm_set_epi64x(0, static_cast<long long>(word.load(std::memory_order_relaxed)));
+}
+
+void storeWord(std::atomic<std::uint64_t>& word, __m128i lowQuad) {
+    std::uint64_t bits;
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(&bits), lowQuad);
+    word.store(bits, std::memory_order_relaxed);
+}
+
+__m128i keyOf(float altitudeFt) { return _mm_castps_si128(_mm_set1_ps(altitudeFt)); }
 
 // The miss, kept out of line so that the hit inlines into the engine routines.
 // The ratio comes back in an SSE register: a double result of a 32-bit
@@ -137,6 +140,23 @@ double densityRatioAtAltitude(float altitudeFt) {
                               : rememberDensityRatio(altitudeFt);
     return _mm_cvtsd_f64(ratio);
 }
+
+#else
+// With 64-bit registers (the native build) the words are put together as integers.
+double densityRatioAtAltitude(float altitudeFt) {
+    constexpr std::uint64_t kKeyBits = 0xFFFFFFFFu;
+    const std::uint64_t key = std::bit_cast<std::uint32_t>(altitudeFt);
+    const std::uint64_t low = rememberedRatioLow.load(std::memory_order_relaxed);
+    const std::uint64_t high = rememberedRatioHigh.load(std::memory_order_relaxed);
+    if ((low & kKeyBits) == key && (high & kKeyBits) == key)
+        return std::bit_cast<double>((high & ~kKeyBits) | (low >> 32));
+    const double ratio = densityRatio(altitudeFt);
+    const std::uint64_t bits = std::bit_cast<std::uint64_t>(ratio);
+    rememberedRatioLow.store(key | (bits << 32), std::memory_order_relaxed);
+    rememberedRatioHigh.store(key | (bits & ~kKeyBits), std::memory_order_relaxed);
+    return ratio;
+}
+#endif
 
 bool seaLevelTemperatureUsable(float celsius) {
     const float coldest = static_cast<float>(temperatureAtAltitude(d(celsius), d(kIsothermalAbove)));
