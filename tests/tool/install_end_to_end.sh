@@ -59,6 +59,16 @@ for command in host install uninstall run; do
     has "Usage|usage|USAGE" "Exit status|exit status"
 done
 
+# A folder named for the executable is said to be one; a full path (a Unix
+# one, starting with /, for tamrix.exe under Wine) names the file, no option.
+fresh
+for command in host install uninstall; do
+    run 2 "$@" $command game
+    has "game( for writing)?: it is a folder, not a file"
+done
+run 0 "$@" host "$PWD/game/GAME.exe"
+has "^Fits: "
+
 # The whole way in and out.
 fresh
 run 0 "$@" host game/GAME.exe

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <ctime>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -177,7 +178,7 @@ std::string runsCsvOf(const std::vector<WearRuns>& files) {
 int flyRunsOf(const FlyOptions& options, const Profile& profile, const char* profileName, std::uint32_t seed) {
     const int count = static_cast<int>(options.runs);
     std::printf("Flying %s %d time%s with %s%s%s, seeds %u to %u\n", profileName, count, count == 1 ? "" : "s",
-                options.ini.c_str(), options.vsIni.empty() ? "" : " against ", options.vsIni.c_str(), seed,
+                settingsFileMissing(options.ini) ? "the module's defaults" : options.ini.c_str(), options.vsIni.empty() ? "" : " against ", options.vsIni.c_str(), seed,
                 seed + static_cast<std::uint32_t>(count - 1));
     printWarnings(profile);
     std::fflush(stdout);
@@ -215,9 +216,18 @@ int runFly(const FlyOptions& options) {
         return 0;
     }
     std::string csvText = builtInSortieCsv();
-    if (!options.profile.empty() && !readText(options.profile, csvText)) {
-        std::fprintf(stderr, "tamrix fly: cannot read the profile %s\n", options.profile.c_str());
-        return 2;
+    if (!options.profile.empty()) {
+        const std::string& path = options.profile;
+        std::error_code folder;
+        const std::string problem = std::filesystem::is_directory(path, folder) ? path + " is a folder, not a profile"
+                                    : !readText(path, csvText)                   ? "cannot read the profile " + path
+                                    : csvText.find('\0') != std::string::npos
+                                        ? path + " is not a text file (it holds NUL bytes), not a profile"
+                                        : std::string();
+        if (!problem.empty()) {
+            std::fprintf(stderr, "tamrix fly: %s\n", problem.c_str());
+            return 2;
+        }
     }
     Profile profile;
     std::string error;
@@ -233,8 +243,7 @@ int runFly(const FlyOptions& options) {
     if (!options.vsIni.empty()) settingsFiles.push_back(options.vsIni);
     for (const std::string& ini : settingsFiles) {
         if (const std::string problem = settingsFileProblem(ini); !problem.empty()) {
-            std::fprintf(stderr, "tamrix fly: %s%s\n", problem.c_str(),
-                         settingsFileMissing(ini) ? " (tamrix check tells what a missing file means)" : "");
+            std::fprintf(stderr, "tamrix fly: %s\n", problem.c_str());
             return 2;
         }
     }
@@ -255,7 +264,8 @@ int runFly(const FlyOptions& options) {
     flights.push_back(fly(profile, options.ini, seed));
     if (!options.vsIni.empty()) flights.push_back(fly(profile, options.vsIni, seed));
 
-    std::printf("Flying %s with %s%s%s, seed %u\n", profileName, options.ini.c_str(),
+    std::printf("Flying %s with %s%s%s, seed %u\n", profileName,
+                defaultsOnly ? "the module's defaults" : options.ini.c_str(),
                 options.vsIni.empty() ? "" : " against ", options.vsIni.c_str(), seed);
     printWarnings(profile);
     for (const Flight& f : flights) warnAboutAir(f);

@@ -1,5 +1,6 @@
 // tamrix: the companion tool of Tamrix.dll for the people who set it up. It
-// runs the module's own code on a fake host address space.
+// runs the module's own code on a fake host address space, and gets the
+// module into the game's executable and out again.
 #include <CLI/CLI.hpp>
 
 #include "command_line.h"
@@ -7,10 +8,13 @@
 #include "install_commands.h"
 
 int main(int argc, char** argv) {
-    CLI::App app{"tamrix: check a Tamrix.ini, fly it through the module's engine model, and see which "
-                 "campaign-dated files the host would get.",
+    CLI::App app{"tamrix: check a Tamrix.ini, fly it through the module's engine model, see which "
+                 "campaign-dated files the host would get, tell whether a game's executable is the host build, "
+                 "install the module into it and uninstall it again, and run the game with the module loaded.",
                  "tamrix"};
     app.require_subcommand(1);
+    // A path such as /home/me/GAME.exe, given to tamrix.exe under Wine, is no /option.
+    app.allow_windows_style_options(false);
     app.set_version_flag("--version", "tamrix 1.163 (module version 1163)");
 
     std::string checkIni = "Tamrix.ini";
