@@ -3,6 +3,8 @@
 // module into the game's executable and out again.
 #include <CLI/CLI.hpp>
 
+#include <utility>
+
 #include "command_line.h"
 #include "commands.h"
 #include "install_commands.h"
@@ -78,6 +80,22 @@ int main(int argc, char** argv) {
     datesCommand->callback([&] { std::exit(runDates(dates)); });
 
     addInstallCommands(app);
+    // tamrix --help lists each command by a line of its own; the command's
+    // --help gives that line first and its whole description after the options.
+    const std::pair<const char*, const char*> summaries[] = {
+        {"check", "What the module makes of a settings file, with warnings."},
+        {"fly", "Flies a profile through the module: what the pilot sees, the wear, a CSV and a plot."},
+        {"dates", "Which campaign-dated copy of each file the host gets on a date."},
+        {"host", "Whether GAME.exe is the host build the module fits."},
+        {"install", "Adds Tamrix.dll to GAME.exe's imports, keeping a backup."},
+        {"uninstall", "Gives GAME.exe back byte for byte."},
+        {"run", "Starts GAME.exe with the module loaded, the file unchanged (tamrix.exe)."},
+    };
+    for (const auto& [name, summary] : summaries) {
+        CLI::App* command = app.get_subcommand(name);
+        command->footer(command->get_description());
+        command->description(summary);
+    }
     if (argc == 1 && helpOnDoubleClick(app)) return 0;
     return runCommandLine(app, argc, argv);
 }
