@@ -98,6 +98,13 @@ cp game/GAME.exe installed.exe
 run 0 "$@" install game/GAME.exe --dll dist/Tamrix.dll
 has "already installed"
 same game/GAME.exe installed.exe
+# The DLL it imports deleted, without which the game would not start: a
+# second install puts it back, and leaves the executable as it is.
+rm game/Tamrix.dll
+run 0 "$@" install game/GAME.exe --dll dist/Tamrix.dll
+has "already installed: .* copied the missing .*Tamrix.dll"
+same game/GAME.exe installed.exe
+same game/Tamrix.dll dist/Tamrix.dll
 
 run 0 "$@" uninstall game/GAME.exe
 has "the original again \(from .*GAME.exe.tamrix-backup\)" "removed .*Tamrix.dll"

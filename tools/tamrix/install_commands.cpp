@@ -102,8 +102,17 @@ int runInstall(const GameOptions& options) {
     const std::string folder = folderOf(options.game);
     const std::string dllTarget = inFolder(folder, kModuleFileName);
     if (check.isPe && check.host.fits && moduleImportStatus(original, check).state == ModuleImport::Installed) {
-        say(command, "already installed: " + options.game + " loads Tamrix.dll; nothing changed" +
-                         (fileExists(dllTarget) ? "" : " (but " + dllTarget + " is missing: run uninstall, then install)"));
+        if (fileExists(dllTarget)) {
+            say(command, "already installed: " + options.game + " loads Tamrix.dll; nothing changed");
+            return 0;
+        }
+        // Without the DLL it imports, the game would not start at all.
+        std::string dllSource, error;
+        Bytes dll;
+        if (!moduleSource(options.dll, dllSource, dll, error) || !replaceFile(dllTarget, dll, error))
+            return fail(command, 2, "already installed, but " + dllTarget + " is missing and " + error);
+        say(command, "already installed: " + options.game + " loads Tamrix.dll; copied the missing " + dllTarget +
+                         " from " + dllSource);
         return 0;
     }
     const bool dllWasThere = fileExists(dllTarget);
