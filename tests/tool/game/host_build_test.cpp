@@ -35,6 +35,7 @@ TEST(HostBuild, EachDifferenceFromTheHostBuildIsNamed) {
          "holds KERNEL32.dll's ordinal 16"},
         {"no import there", [](Bytes& b) { putU32(b, fixtureOffset(kFixtureImportsRva) + 16, 0x497528); },
          "slot at 0x897524 holds no import"},
+        {"a DLL", [](Bytes& b) { b[kFixtureNt + 23] |= 0x20; }, "it is a DLL, not a program"},
     };
     for (const FixtureChange& c : changes) {
         Bytes bytes = hostLikeExecutable();
