@@ -160,6 +160,8 @@ int writeOutputs(const FlyOptions& options, CsvText&& csvText, SvgText&& svgText
 }
 
 constexpr int kMostRuns = 100000;
+// What the table, the CSV and the plot call the settings flown without a Tamrix.ini.
+constexpr const char* kDefaultsLabel = "defaults";
 
 std::string runsCsvOf(const std::vector<WearRuns>& files) {
     std::string csv = "settings,seed,engine_damage_pct,damage_events\n";
@@ -175,15 +177,17 @@ std::string runsCsvOf(const std::vector<WearRuns>& files) {
 }
 
 // The profile flown --runs times for each file, the wear summarised.
-int flyRunsOf(const FlyOptions& options, const Profile& profile, const char* profileName, std::uint32_t seed) {
+int flyRunsOf(const FlyOptions& options, const Profile& profile, const char* profileName, std::uint32_t seed,
+              bool defaultsOnly) {
     const int count = static_cast<int>(options.runs);
     std::printf("Flying %s %d time%s with %s%s%s, seeds %u to %u\n", profileName, count, count == 1 ? "" : "s",
-                settingsFileMissing(options.ini) ? "the module's defaults" : options.ini.c_str(), options.vsIni.empty() ? "" : " against ", options.vsIni.c_str(), seed,
-                seed + static_cast<std::uint32_t>(count - 1));
+                defaultsOnly ? "the module's defaults" : options.ini.c_str(), options.vsIni.empty() ? "" : " against ",
+                options.vsIni.c_str(), seed, seed + static_cast<std::uint32_t>(count - 1));
     printWarnings(profile);
     std::fflush(stdout);
     std::vector<WearRuns> files;
     files.push_back(flyRuns(profile, options.ini, seed, count));
+    if (defaultsOnly) files.front().settings = kDefaultsLabel;
     if (!options.vsIni.empty()) files.push_back(flyRuns(profile, options.vsIni, seed, count));
 
     std::printf("Engine damage at the end (%.0f s); damaged: the share of sorties with any damage event,\n"
@@ -258,10 +262,11 @@ int runFly(const FlyOptions& options) {
     for (const std::string& ini : settingsFiles) {
         for (const std::string& warning : settingsWarnings(ini)) std::printf("warning: %s: %s\n", ini.c_str(), warning.c_str());
     }
-    if (options.runsGiven) return flyRunsOf(options, profile, profileName, seed);
+    if (options.runsGiven) return flyRunsOf(options, profile, profileName, seed, defaultsOnly);
 
     std::vector<Flight> flights;
     flights.push_back(fly(profile, options.ini, seed));
+    if (defaultsOnly) flights.front().settings = kDefaultsLabel;
     if (!options.vsIni.empty()) flights.push_back(fly(profile, options.vsIni, seed));
 
     std::printf("Flying %s with %s%s%s, seed %u\n", profileName,
