@@ -220,8 +220,9 @@ if [ "$kind" = exe ]; then
     run 0 "$@" run game/GAME.exe
     with_module
     run 0 "$@" install game/GAME.exe --dll dist/Tamrix.dll
-    run 7 "$@" run game/GAME.exe -- --exit 7
+    run 7 "$@" run game/GAME.exe --dll dist/Other.dll -- --exit 7
     with_module  # once, by the import install added
+    has "is installed: it loads the Tamrix.dll beside it, not dist.Other.dll"
     run 0 "$@" uninstall game/GAME.exe
     run 2 "$@" run game/GAME.exe --dll dist/Other.dll
     has "the module would not load: .*it exports no getVersion"

@@ -215,6 +215,9 @@ int runRun(const GameOptions& options) {
         return fail(command, 2, "the module would not load: " + options.game + " is not the host build: " +
                                     check.host.reason);
     const bool installed = moduleImportStatus(bytes, check).state == ModuleImport::Installed;
+    // A second copy by another path would be a second module writing the same host.
+    if (installed && !options.dll.empty())
+        say(command, options.game + " is installed: it loads the Tamrix.dll beside it, not " + options.dll);
     // The DLL named, or the one beside the game, or the one beside the tool.
     std::string dll = options.dll;
     if (dll.empty()) {
