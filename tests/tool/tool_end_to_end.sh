@@ -101,6 +101,9 @@ has "cannot read the profile no-such.csv"
 mkdir -p folder.csv
 run 2 "$@" fly --profile folder.csv
 has "folder.csv is a folder, not a profile"
+run 2 "$@" fly --svg folder.csv
+has "cannot write folder.csv: it is a folder"
+lacks "^Flying"
 printf 'time_s\0\001\002\n0\n' >binary.csv
 run 2 "$@" fly --profile binary.csv
 has "binary.csv is not a text file"

@@ -5,6 +5,7 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <sstream>
 
 #include "check.h"
@@ -248,6 +249,14 @@ int runFly(const FlyOptions& options) {
     for (const std::string& ini : settingsFiles) {
         if (const std::string problem = settingsFileProblem(ini); !problem.empty()) {
             std::fprintf(stderr, "tamrix fly: %s\n", problem.c_str());
+            return 2;
+        }
+    }
+    // An output named by a folder is refused before a long flight, not after it.
+    for (const std::string* output : {&options.csv, &options.svg}) {
+        std::error_code folder;
+        if (!output->empty() && std::filesystem::is_directory(*output, folder)) {
+            std::fprintf(stderr, "tamrix fly: cannot write %s: it is a folder\n", output->c_str());
             return 2;
         }
     }
