@@ -59,6 +59,16 @@ for command in host install uninstall run; do
     has "Usage|usage|USAGE" "Exit status|exit status"
 done
 
+# A folder named for the executable is said to be one; a full path (a Unix
+# one, starting with /, for tamrix.exe under Wine) names the file, no option.
+fresh
+for command in host install uninstall; do
+    run 2 "$@" $command game
+    has "game( for writing)?: it is a folder, not a file"
+done
+run 0 "$@" host "$PWD/game/GAME.exe"
+has "^Fits: "
+
 # The whole way in and out.
 fresh
 run 0 "$@" host game/GAME.exe
@@ -88,6 +98,13 @@ cp game/GAME.exe installed.exe
 run 0 "$@" install game/GAME.exe --dll dist/Tamrix.dll
 has "already installed"
 same game/GAME.exe installed.exe
+# The DLL it imports deleted, without which the game would not start: a
+# second install puts it back, and leaves the executable as it is.
+rm game/Tamrix.dll
+run 0 "$@" install game/GAME.exe --dll dist/Tamrix.dll
+has "already installed: .* copied the missing .*Tamrix.dll"
+same game/GAME.exe installed.exe
+same game/Tamrix.dll dist/Tamrix.dll
 
 run 0 "$@" uninstall game/GAME.exe
 has "the original again \(from .*GAME.exe.tamrix-backup\)" "removed .*Tamrix.dll"
@@ -203,8 +220,9 @@ if [ "$kind" = exe ]; then
     run 0 "$@" run game/GAME.exe
     with_module
     run 0 "$@" install game/GAME.exe --dll dist/Tamrix.dll
-    run 7 "$@" run game/GAME.exe -- --exit 7
+    run 7 "$@" run game/GAME.exe --dll dist/Other.dll -- --exit 7
     with_module  # once, by the import install added
+    has "is installed: it loads the Tamrix.dll beside it, not dist.Other.dll"
     run 0 "$@" uninstall game/GAME.exe
     run 2 "$@" run game/GAME.exe --dll dist/Other.dll
     has "the module would not load: .*it exports no getVersion"

@@ -23,14 +23,16 @@ if(WIN32)
     file(MAKE_DIRECTORY ${_run_dir})
     if(_kind STREQUAL exe)
       set(_tool wine $<TARGET_FILE:tamrix>)
+      set(_name win32.tool.install)
     else()
       set(_tool ${TAMRIX_NATIVE_TOOL})
+      set(_name win32.tool.install.native)
     endif()
-    add_test(NAME win32.install_${_kind}
+    add_test(NAME ${_name}
              COMMAND ${CMAKE_COMMAND} -E env ${TAMRIX_WINE_ENV}
                      sh ${_install_script} $<TARGET_FILE:stand_in_game> $<TARGET_FILE:Tamrix>
                         $<TARGET_FILE:other_plugin> ${_kind} ${_tool})
-    set_tests_properties(win32.install_${_kind} PROPERTIES FIXTURES_REQUIRED wine WORKING_DIRECTORY ${_run_dir}
+    set_tests_properties(${_name} PROPERTIES FIXTURES_REQUIRED wine WORKING_DIRECTORY ${_run_dir}
                          TIMEOUT 600)
   endforeach()
 endif()

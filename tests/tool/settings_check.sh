@@ -58,9 +58,10 @@ printable
 run 2 "$@" fly --ini folder.ini
 has "folder.ini is a folder"
 run 2 "$@" fly --ini Tamrix.ini
-has "cannot read Tamrix.ini"
+has "there is no Tamrix.ini"
 run 0 "$@" fly --seed 1
-has "No Tamrix.ini here: flying the module's defaults" "engine type 0, damage"
+has "No Tamrix.ini here: flying the module's defaults" "^Flying the built-in sortie with the module's defaults, seed 1$" \
+    "^defaults: engine type 0, damage"
 
 # Settings that break or do nothing.
 printf '[Engine]\nPressure=76\n' >pressure76.ini

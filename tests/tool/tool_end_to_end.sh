@@ -66,9 +66,9 @@ run 1 "$@" check malformed.ini
 has "line 1: Type stands before any section" "line 4: no '='" "line 5: second section \[Engine\]" \
     "^ +Type +3 +file "
 
-# A file that cannot be read.
+# A file that is not there.
 run 2 "$@" check no-such.ini
-has "cannot read no-such.ini"
+has "there is no no-such.ini; without it the module runs on every default"
 run 2 "$@" check
 
 # fly: a type 1 engine held at 10000 feet with the sea-level mixture
@@ -98,8 +98,17 @@ run 2 "$@" fly --profile too-long.csv
 has "line 3: a profile lasts at most 86400 s"
 run 2 "$@" fly --profile no-such.csv
 has "cannot read the profile no-such.csv"
+mkdir -p folder.csv
+run 2 "$@" fly --profile folder.csv
+has "folder.csv is a folder, not a profile"
+run 2 "$@" fly --svg folder.csv
+has "cannot write folder.csv: it is a folder"
+lacks "^Flying"
+printf 'time_s\0\001\002\n0\n' >binary.csv
+run 2 "$@" fly --profile binary.csv
+has "binary.csv is not a text file"
 run 2 "$@" fly --ini no-such.ini
-has "cannot read no-such.ini"
+has "there is no no-such.ini"
 run 0 "$@" fly --show-profile
 has "^time_s,altitude_ft,throttle_axis,events$" "^0,0,0,create$"
 

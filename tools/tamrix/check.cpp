@@ -173,7 +173,7 @@ std::string settingsFileProblem(const std::string& path) {
     std::error_code error;
     if (std::filesystem::is_directory(path, error)) return path + " is a folder, not a settings file";
     std::string bytes;
-    if (!readBytes(path, bytes)) return "cannot read " + path;
+    if (!readBytes(path, bytes)) return settingsFileMissing(path) ? "there is no " + path : "cannot read " + path;
     const std::u16string text = decodeProfileText(bytes);
     if (text.find(u'\0') == std::u16string::npos) return "";
     // Text of two bytes a character, one of them 0, and no byte-order mark.
@@ -199,9 +199,7 @@ std::vector<std::string> settingsWarnings(const std::string& path) {
 int runCheck(const std::string& settingsPath) {
     if (const std::string problem = settingsFileProblem(settingsPath); !problem.empty()) {
         if (settingsFileMissing(settingsPath)) {
-            std::fprintf(stderr,
-                         "tamrix check: cannot read %s; the module would run on every default "
-                         "(see tamrix check --help)\n",
+            std::fprintf(stderr, "tamrix check: there is no %s; without it the module runs on every default\n",
                          settingsPath.c_str());
         } else {
             std::fprintf(stderr, "tamrix check: %s\n", problem.c_str());

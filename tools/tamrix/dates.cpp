@@ -170,16 +170,17 @@ int runDates(const DatesOptions& options) {
             continue;
         }
         std::string notes;
+        const auto note = [&](const std::string& text) { notes += (notes.empty() ? "  " : "; ") + text; };
         const std::string nameNote = dateDirectoryNameNote(name);
         bool flagged = !nameNote.empty();
-        if (flagged) notes += "  " + nameNote;
+        if (flagged) note(nameNote);
         if (!previous.empty() && name < previous) {
-            notes += "  out of order";
+            note("out of order");
             flagged = true;
         }
-        if (position == stop) notes += "  the walk stops here (later than the date)";
+        if (position == stop) note("the walk stops here (later than the date)");
         if (position > stop && name <= std::string(dateString)) {
-            notes += "  never looked at: an earlier entry stopped the walk";
+            note("never looked at: an earlier entry stopped the walk");
             flagged = true;
         }
         warnings += flagged ? 1 : 0;

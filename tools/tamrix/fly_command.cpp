@@ -3,7 +3,9 @@
 #include <cmath>
 #include <cstdio>
 #include <ctime>
+#include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <sstream>
 
 #include "check.h"
@@ -159,6 +161,8 @@ int writeOutputs(const FlyOptions& options, CsvText&& csvText, SvgText&& svgText
 }
 
 constexpr int kMostRuns = 100000;
+// What the table, the CSV and the plot call the settings flown without a Tamrix.ini.
+constexpr const char* kDefaultsLabel = "defaults";
 
 std::string runsCsvOf(const std::vector<WearRuns>& files) {
     std::string csv = "settings,seed,engine_damage_pct,damage_events\n";
@@ -174,15 +178,17 @@ std::string runsCsvOf(const std::vector<WearRuns>& files) {
 }
 
 // The profile flown --runs times for each file, the wear summarised.
-int flyRunsOf(const FlyOptions& options, const Profile& profile, const char* profileName, std::uint32_t seed) {
+int flyRunsOf(const FlyOptions& options, const Profile& profile, const char* profileName, std::uint32_t seed,
+              bool defaultsOnly) {
     const int count = static_cast<int>(options.runs);
     std::printf("Flying %s %d time%s with %s%s%s, seeds %u to %u\n", profileName, count, count == 1 ? "" : "s",
-                options.ini.c_str(), options.vsIni.empty() ? "" : " against ", options.vsIni.c_str(), seed,
-                seed + static_cast<std::uint32_t>(count - 1));
+                defaultsOnly ? "the module's defaults" : options.ini.c_str(), options.vsIni.empty() ? "" : " against ",
+                options.vsIni.c_str(), seed, seed + static_cast<std::uint32_t>(count - 1));
     printWarnings(profile);
     std::fflush(stdout);
     std::vector<WearRuns> files;
     files.push_back(flyRuns(profile, options.ini, seed, count));
+    if (defaultsOnly) files.front().settings = kDefaultsLabel;
     if (!options.vsIni.empty()) files.push_back(flyRuns(profile, options.vsIni, seed, count));
 
     std::printf("Engine damage at the end (%.0f s); damaged: the share of sorties with any damage event,\n"
@@ -215,9 +221,18 @@ int runFly(const FlyOptions& options) {
         return 0;
     }
     std::string csvText = builtInSortieCsv();
-    if (!options.profile.empty() && !readText(options.profile, csvText)) {
-        std::fprintf(stderr, "tamrix fly: cannot read the profile %s\n", options.profile.c_str());
-        return 2;
+    if (!options.profile.empty()) {
+        const std::string& path = options.profile;
+        std::error_code folder;
+        const std::string problem = std::filesystem::is_directory(path, folder) ? path + " is a folder, not a profile"
+                                    : !readText(path, csvText)                   ? "cannot read the profile " + path
+                                    : csvText.find('\0') != std::string::npos
+                                        ? path + " is not a text file (it holds NUL bytes), not a profile"
+                                        : std::string();
+        if (!problem.empty()) {
+            std::fprintf(stderr, "tamrix fly: %s\n", problem.c_str());
+            return 2;
+        }
     }
     Profile profile;
     std::string error;
@@ -233,8 +248,15 @@ int runFly(const FlyOptions& options) {
     if (!options.vsIni.empty()) settingsFiles.push_back(options.vsIni);
     for (const std::string& ini : settingsFiles) {
         if (const std::string problem = settingsFileProblem(ini); !problem.empty()) {
-            std::fprintf(stderr, "tamrix fly: %s%s\n", problem.c_str(),
-                         settingsFileMissing(ini) ? " (tamrix check tells what a missing file means)" : "");
+            std::fprintf(stderr, "tamrix fly: %s\n", problem.c_str());
+            return 2;
+        }
+    }
+    // An output named by a folder is refused before a long flight, not after it.
+    for (const std::string* output : {&options.csv, &options.svg}) {
+        std::error_code folder;
+        if (!output->empty() && std::filesystem::is_directory(*output, folder)) {
+            std::fprintf(stderr, "tamrix fly: cannot write %s: it is a folder\n", output->c_str());
             return 2;
         }
     }
@@ -249,13 +271,15 @@ int runFly(const FlyOptions& options) {
     for (const std::string& ini : settingsFiles) {
         for (const std::string& warning : settingsWarnings(ini)) std::printf("warning: %s: %s\n", ini.c_str(), warning.c_str());
     }
-    if (options.runsGiven) return flyRunsOf(options, profile, profileName, seed);
+    if (options.runsGiven) return flyRunsOf(options, profile, profileName, seed, defaultsOnly);
 
     std::vector<Flight> flights;
     flights.push_back(fly(profile, options.ini, seed));
+    if (defaultsOnly) flights.front().settings = kDefaultsLabel;
     if (!options.vsIni.empty()) flights.push_back(fly(profile, options.vsIni, seed));
 
-    std::printf("Flying %s with %s%s%s, seed %u\n", profileName, options.ini.c_str(),
+    std::printf("Flying %s with %s%s%s, seed %u\n", profileName,
+                defaultsOnly ? "the module's defaults" : options.ini.c_str(),
                 options.vsIni.empty() ? "" : " against ", options.vsIni.c_str(), seed);
     printWarnings(profile);
     for (const Flight& f : flights) warnAboutAir(f);

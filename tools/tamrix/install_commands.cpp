@@ -102,8 +102,17 @@ int runInstall(const GameOptions& options) {
     const std::string folder = folderOf(options.game);
     const std::string dllTarget = inFolder(folder, kModuleFileName);
     if (check.isPe && check.host.fits && moduleImportStatus(original, check).state == ModuleImport::Installed) {
-        say(command, "already installed: " + options.game + " loads Tamrix.dll; nothing changed" +
-                         (fileExists(dllTarget) ? "" : " (but " + dllTarget + " is missing: run uninstall, then install)"));
+        if (fileExists(dllTarget)) {
+            say(command, "already installed: " + options.game + " loads Tamrix.dll; nothing changed");
+            return 0;
+        }
+        // Without the DLL it imports, the game would not start at all.
+        std::string dllSource, error;
+        Bytes dll;
+        if (!moduleSource(options.dll, dllSource, dll, error) || !replaceFile(dllTarget, dll, error))
+            return fail(command, 2, "already installed, but " + dllTarget + " is missing and " + error);
+        say(command, "already installed: " + options.game + " loads Tamrix.dll; copied the missing " + dllTarget +
+                         " from " + dllSource);
         return 0;
     }
     const bool dllWasThere = fileExists(dllTarget);
@@ -206,6 +215,9 @@ int runRun(const GameOptions& options) {
         return fail(command, 2, "the module would not load: " + options.game + " is not the host build: " +
                                     check.host.reason);
     const bool installed = moduleImportStatus(bytes, check).state == ModuleImport::Installed;
+    // A second copy by another path would be a second module writing the same host.
+    if (installed && !options.dll.empty())
+        say(command, options.game + " is installed: it loads the Tamrix.dll beside it, not " + options.dll);
     // The DLL named, or the one beside the game, or the one beside the tool.
     std::string dll = options.dll;
     if (dll.empty()) {
@@ -224,45 +236,44 @@ int runRun(const GameOptions& options) {
 #endif
 }
 
+// A command on the game's executable, run with the options when parsed.
+CLI::App* addGameCommand(CLI::App& app, const char* name, const char* description, GameOptions& options,
+                         int (*command)(const GameOptions&)) {
+    CLI::App* game = app.add_subcommand(name, description);
+    game->add_option("game", options.game, "the game's executable")->required();
+    game->callback([&options, command] { std::exit(command(options)); });
+    return game;
+}
+
 }  // namespace
 
 void addInstallCommands(CLI::App& app) {
     static GameOptions options;
-    CLI::App* host = app.add_subcommand(
-        "host",
-        "Whether GAME.exe is the host build the module fits (and why not): its size and SHA-256, the image and "
-        "its import slots, and whether Tamrix.dll is in its imports. Exit status: 0 fits, 1 does not fit, 2 not "
-        "readable or not a PE file.");
-    host->add_option("game", options.game, "the game's executable")->required();
-    host->callback([] { std::exit(runHost(options)); });
-
-    CLI::App* install = app.add_subcommand(
-        "install",
-        "Adds Tamrix.dll to GAME.exe's imports, so that Windows loads the module before any of the game's code. "
-        "Keeps the original as GAME.exe.tamrix-backup, copies Tamrix.dll beside it and the sample Tamrix.ini where "
-        "there is none. Exit status: 0 installed (or already), 1 refused (the file is unchanged), 2 a file "
-        "cannot be read or written (the game running, say).");
-    install->add_option("game", options.game, "the game's executable")->required();
-    install->add_option("--dll", options.dll, "the Tamrix.dll to install (default: the one beside tamrix)");
-    install->callback([] { std::exit(runInstall(options)); });
-
-    CLI::App* uninstall = app.add_subcommand(
-        "uninstall",
-        "Gives back GAME.exe byte for byte as it was before install, and removes the Tamrix.dll that install "
-        "copied; Tamrix.ini and the date folders stay. Exit status: 0 done (or not installed), 1 refused, 2 a "
-        "file cannot be read or written.");
-    uninstall->add_option("game", options.game, "the game's executable")->required();
-    uninstall->callback([] { std::exit(runUninstall(options)); });
-
-    CLI::App* run = app.add_subcommand(
-        "run",
-        "Starts GAME.exe in its folder with the module loaded and the file unchanged, passes ARGS on, and exits "
-        "with the game's exit status; 2 when the module did not load (tamrix.exe only).");
-    run->add_option("game", options.game, "the game's executable")->required();
+    addGameCommand(app, "host",
+                   "Whether GAME.exe is the host build the module fits (and why not): its size and SHA-256, the "
+                   "image and its import slots, and whether Tamrix.dll is in its imports. Exit status: 0 fits, 1 "
+                   "does not fit, 2 not readable or not a PE file.",
+                   options, runHost);
+    addGameCommand(app, "install",
+                   "Adds Tamrix.dll to GAME.exe's imports, so that Windows loads the module before any of the "
+                   "game's code. Keeps the original as GAME.exe.tamrix-backup, copies Tamrix.dll beside it and the "
+                   "sample Tamrix.ini where there is none. Exit status: 0 installed (or already), 1 refused (the "
+                   "file is unchanged), 2 a file cannot be read or written (the game running, say).",
+                   options, runInstall)
+        ->add_option("--dll", options.dll, "the Tamrix.dll to install (default: the one beside tamrix)");
+    addGameCommand(app, "uninstall",
+                   "Gives back GAME.exe byte for byte as it was before install, and removes the Tamrix.dll that "
+                   "install copied; Tamrix.ini and the date folders stay. Exit status: 0 done (or not installed), 1 "
+                   "refused, 2 a file cannot be read or written.",
+                   options, runUninstall);
+    CLI::App* run = addGameCommand(app, "run",
+                                   "Starts GAME.exe in its folder with the module loaded and the file unchanged, "
+                                   "passes ARGS on, and exits with the game's exit status; 2 when the module did "
+                                   "not load (tamrix.exe only).",
+                                   options, runRun);
     run->add_option("--dll", options.dll,
                     "the Tamrix.dll to load (default: the one beside the game, else the one beside tamrix)");
     run->add_option("args", options.arguments, "arguments for the game (after --)");
-    run->callback([] { std::exit(runRun(options)); });
 }
 
 bool helpOnDoubleClick(CLI::App& app) {

@@ -1,16 +1,22 @@
 // tamrix: the companion tool of Tamrix.dll for the people who set it up. It
-// runs the module's own code on a fake host address space.
+// runs the module's own code on a fake host address space, and gets the
+// module into the game's executable and out again.
 #include <CLI/CLI.hpp>
+
+#include <utility>
 
 #include "command_line.h"
 #include "commands.h"
 #include "install_commands.h"
 
 int main(int argc, char** argv) {
-    CLI::App app{"tamrix: check a Tamrix.ini, fly it through the module's engine model, and see which "
-                 "campaign-dated files the host would get.",
+    CLI::App app{"tamrix: check a Tamrix.ini, fly it through the module's engine model, see which "
+                 "campaign-dated files the host would get, tell whether a game's executable is the host build, "
+                 "install the module into it and uninstall it again, and run the game with the module loaded.",
                  "tamrix"};
     app.require_subcommand(1);
+    // A path such as /home/me/GAME.exe, given to tamrix.exe under Wine, is no /option.
+    app.allow_windows_style_options(false);
     app.set_version_flag("--version", "tamrix 1.163 (module version 1163)");
 
     std::string checkIni = "Tamrix.ini";
@@ -74,6 +80,22 @@ int main(int argc, char** argv) {
     datesCommand->callback([&] { std::exit(runDates(dates)); });
 
     addInstallCommands(app);
+    // tamrix --help lists each command by a line of its own; the command's
+    // --help gives that line first and its whole description after the options.
+    const std::pair<const char*, const char*> summaries[] = {
+        {"check", "What the module makes of a settings file, with warnings."},
+        {"fly", "Flies a profile through the module: what the pilot sees, the wear, a CSV and a plot."},
+        {"dates", "Which campaign-dated copy of each file the host gets on a date."},
+        {"host", "Whether GAME.exe is the host build the module fits."},
+        {"install", "Adds Tamrix.dll to GAME.exe's imports, keeping a backup."},
+        {"uninstall", "Gives GAME.exe back byte for byte."},
+        {"run", "Starts GAME.exe with the module loaded, the file unchanged (tamrix.exe)."},
+    };
+    for (const auto& [name, summary] : summaries) {
+        CLI::App* command = app.get_subcommand(name);
+        command->footer(command->get_description());
+        command->description(summary);
+    }
     if (argc == 1 && helpOnDoubleClick(app)) return 0;
     return runCommandLine(app, argc, argv);
 }

@@ -3,8 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
-
 #include "tool/game/pe_fixture.h"
 
 namespace {
@@ -22,14 +20,8 @@ TEST(HostBuild, TheFixtureFitsAndItsImportsReadBack) {
     EXPECT_EQ(check.imports[1].functions[0].name, "fopen");
 }
 
-struct Change {
-    const char* what;
-    std::function<void(Bytes&)> change;
-    const char* reason;  // a part of the verdict
-};
-
 TEST(HostBuild, EachDifferenceFromTheHostBuildIsNamed) {
-    const Change changes[] = {
+    const FixtureChange changes[] = {
         {"64-bit", [](Bytes& b) { writeU16(b, kFixtureOptional, 0x20B); }, "64-bit"},
         {"another machine", [](Bytes& b) { writeU16(b, kFixtureNt + 4, 0x8664); }, "machine type is 0x8664"},
         {"another base", [](Bytes& b) { putU32(b, kFixtureOptional + 28, 0x10000000); }, "image base is 0x10000000"},
@@ -43,8 +35,9 @@ TEST(HostBuild, EachDifferenceFromTheHostBuildIsNamed) {
          "holds KERNEL32.dll's ordinal 16"},
         {"no import there", [](Bytes& b) { putU32(b, fixtureOffset(kFixtureImportsRva) + 16, 0x497528); },
          "slot at 0x897524 holds no import"},
+        {"a DLL", [](Bytes& b) { b[kFixtureNt + 23] |= 0x20; }, "it is a DLL, not a program"},
     };
-    for (const Change& c : changes) {
+    for (const FixtureChange& c : changes) {
         Bytes bytes = hostLikeExecutable();
         c.change(bytes);
         const ExecutableCheck check = checkExecutable(bytes);
@@ -63,7 +56,7 @@ TEST(HostBuild, AModuleNameInAnyCaseCounts) {
 }
 
 TEST(PeFile, MalformedFilesAreRefusedWithTheirReason) {
-    const Change changes[] = {
+    const FixtureChange changes[] = {
         {"no MZ", [](Bytes& b) { b[0] = 'X'; }, "no MZ header"},
         {"header offset past the end", [](Bytes& b) { putU32(b, 0x3C, 0xFFFFFFF0); }, "points past the end"},
         {"no PE signature", [](Bytes& b) { b[kFixtureNt] = 'N'; }, "no PE signature"},
@@ -99,7 +92,7 @@ TEST(PeFile, MalformedFilesAreRefusedWithTheirReason) {
          },
          "lies outside"},
     };
-    for (const Change& c : changes) {
+    for (const FixtureChange& c : changes) {
         Bytes bytes = hostLikeExecutable();
         c.change(bytes);
         const ExecutableCheck check = checkExecutable(bytes);
@@ -119,13 +112,13 @@ TEST(PeFile, ExportNamesReadBackAndOutsideTheFileAreRefused) {
     ASSERT_TRUE(readExportNames(bytes, image, names, error)) << error;
     EXPECT_EQ(names, (std::vector<std::string>{"getVersion", "updateLinearMotion"}));
 
-    const Change changes[] = {
+    const FixtureChange changes[] = {
         {"directory outside", [](Bytes& b) { putU32(b, kFixtureOptional + 96, 0x4975F0); }, "export directory lies outside"},
         {"a huge count", [](Bytes& b) { putU32(b, fixtureOffset(0x497590) + 24, 0x40000000); }, "export name table lies outside"},
         {"names past the section", [](Bytes& b) { putU32(b, fixtureOffset(0x497590) + 24, 20); }, "export name table lies outside"},
         {"a name outside", [](Bytes& b) { putU32(b, fixtureOffset(0x497590 + 40), 0x7FFFFFFF); }, "an export name lies outside"},
     };
-    for (const Change& c : changes) {
+    for (const FixtureChange& c : changes) {
         Bytes changed = bytes;
         c.change(changed);
         ASSERT_TRUE(parsePe(changed, image, error)) << c.what;

@@ -3,8 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
-
 #include "tool/game/pe_fixture.h"
 
 namespace {
@@ -80,14 +78,8 @@ TEST(ModuleImport, UninstallGivesBackTheOriginalByteForByte) {
     EXPECT_EQ(refusal, "not installed");
 }
 
-struct Refusal {
-    const char* what;
-    std::function<void(Bytes&)> change;
-    const char* reason;  // a part of the refusal
-};
-
 TEST(ModuleImport, InstallRefusesWhatItCannotChangeSafely) {
-    const Refusal refusals[] = {
+    const FixtureChange refusals[] = {
         {"not a PE file", [](Bytes& b) { b.assign(100, 'x'); }, "not a PE file"},
         {"64-bit", [](Bytes& b) { writeU16(b, kFixtureOptional, 0x20B); }, "not the host build: it is a 64-bit"},
         {"another base", [](Bytes& b) { putU32(b, kFixtureOptional + 28, 0x10000000); }, "not the host build: its image base"},
@@ -122,7 +114,7 @@ TEST(ModuleImport, InstallRefusesWhatItCannotChangeSafely) {
          },
          "no room for one more section header"},
     };
-    for (const Refusal& r : refusals) {
+    for (const FixtureChange& r : refusals) {
         Bytes original = hostLikeExecutable();
         r.change(original);
         Bytes installed;

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -19,6 +20,14 @@ constexpr std::uint32_t kFixtureOptional = kFixtureNt + 24;
 constexpr std::uint32_t kFixtureSectionTable = kFixtureOptional + 0xE0;
 constexpr std::uint32_t kFixtureImportsRva = 0x497000, kFixtureImportsFile = 0x200;
 constexpr std::uint32_t kFixtureFileSize = 0x800;
+
+// A row of a table of changes to the fixture: what it is, the change, and a
+// part of the verdict or refusal it must give.
+struct FixtureChange {
+    const char* what;
+    std::function<void(Bytes&)> change;
+    const char* reason;
+};
 
 // The file offset of an RVA in the import section.
 constexpr std::uint32_t fixtureOffset(std::uint32_t rva) { return rva - kFixtureImportsRva + kFixtureImportsFile; }

@@ -16,6 +16,7 @@
 namespace {
 
 constexpr const char* kNewSuffix = ".tamrix-new";
+constexpr const char* kFolderError = "it is a folder, not a file";
 
 #if defined(_WIN32)
 std::string systemMessage(DWORD code) {
@@ -26,6 +27,14 @@ std::string systemMessage(DWORD code) {
     while (!message.empty() && (message.back() == '\n' || message.back() == '\r' || message.back() == '.'))
         message.pop_back();
     return message.empty() ? "error " + std::to_string(code) : message;
+}
+
+// Why path did not open: the system's message, or that it is a folder (which
+// the system calls access denied).
+std::string openError(const std::string& path, DWORD code) {
+    const DWORD attributes = GetFileAttributesA(path.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) return kFolderError;
+    return systemMessage(code);
 }
 
 bool readAll(HANDLE file, Bytes& bytes, std::string& error) {
@@ -45,7 +54,7 @@ bool readAll(HANDLE file, Bytes& bytes, std::string& error) {
 bool readAll(int fd, Bytes& bytes, std::string& error) {
     struct stat info;
     if (fstat(fd, &info) != 0) return error = std::strerror(errno), false;
-    if (!S_ISREG(info.st_mode)) return error = "not a regular file", false;
+    if (!S_ISREG(info.st_mode)) return error = S_ISDIR(info.st_mode) ? kFolderError : "not a regular file", false;
     bytes.resize(static_cast<std::size_t>(info.st_size));
     std::size_t done = 0;
     while (done < bytes.size()) {
@@ -70,7 +79,7 @@ OpenResult HeldFile::open(Bytes& bytes, std::string& error) {
                               FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
         const DWORD code = GetLastError();
-        error = systemMessage(code);
+        error = openError(path_, code);
         if (code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND) return OpenResult::Missing;
         return code == ERROR_SHARING_VIOLATION || code == ERROR_LOCK_VIOLATION ? OpenResult::InUse
                                                                                : OpenResult::Unreadable;
@@ -89,7 +98,7 @@ bool fileExists(const std::string& path) { return GetFileAttributesA(path.c_str(
 bool readFile(const std::string& path, Bytes& bytes, std::string& error) {
     HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return error = systemMessage(GetLastError()), false;
+    if (file == INVALID_HANDLE_VALUE) return error = openError(path, GetLastError()), false;
     const bool ok = readAll(file, bytes, error);
     CloseHandle(file);
     return ok;
@@ -145,7 +154,7 @@ std::string toolFolder() {
 OpenResult HeldFile::open(Bytes& bytes, std::string& error) {
     const int fd = ::open(path_.c_str(), O_RDWR | O_CLOEXEC);
     if (fd < 0) {
-        error = std::strerror(errno);
+        error = errno == EISDIR ? kFolderError : std::strerror(errno);
         if (errno == ENOENT || errno == ENOTDIR) return OpenResult::Missing;
         return errno == ETXTBSY ? OpenResult::InUse : OpenResult::Unreadable;
     }

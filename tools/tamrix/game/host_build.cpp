@@ -63,11 +63,15 @@ ExecutableCheck checkExecutable(const Bytes& bytes) {
         return check;
     }
     check.host = checkHostBuild(check.image, check.imports);
+    std::uint16_t characteristics = 0;
+    if (readU16(bytes, check.image.ntOffset + 22, characteristics) && (characteristics & kDllCharacteristic)) {
+        check.host.fits = false;
+        check.host.reason = "it is a DLL, not a program; the host is the game's executable";
+    }
     return check;
 }
 
 bool checkModuleFile(const Bytes& bytes, std::string& reason) {
-    constexpr std::uint16_t kDllCharacteristic = 0x2000;
     PeImage image;
     std::uint16_t characteristics = 0;
     if (!parsePe(bytes, image, reason)) return false;

@@ -19,6 +19,7 @@ void writeU32(Bytes& bytes, std::size_t offset, std::uint32_t value);
 constexpr std::uint16_t kMachineI386 = 0x14C;
 constexpr std::uint32_t kSectionHeaderSize = 40;
 constexpr std::uint32_t kImportDescriptorSize = 20;
+constexpr std::uint16_t kDllCharacteristic = 0x2000;  // of the file header's Characteristics
 constexpr int kExportDirectory = 0;
 constexpr int kImportDirectory = 1;
 constexpr int kCertificateDirectory = 4;
