@@ -239,8 +239,11 @@ if [ "$kind" = exe ]; then
     # waiting ends the program before Wine's console has drawn its last lines.
     rm -f out.raw
     (i=0
-     while [ $i -lt 600 ] && ! sed 's/\x1b\[[0-9;?]*[a-zA-Z]//g' out.raw 2>/dev/null | tr -d '\r ' | grep -q Pressakey
-     do sleep 0.1; i=$((i + 1)); done
+     while [ $i -lt 600 ] && ! sed 's/\x1b\[[0-9;?]*[a-zA-Z]//g' out.raw 2>/dev/null | tr -d '\r ' |
+         grep -q 'Pressakeytoclosethiswindow\.'; do
+         sleep 0.1
+         i=$((i + 1))
+     done
      for i in $(seq 30); do printf x; sleep 1; done) | timeout 60 script -qec "$*" /dev/null >out.raw 2>&1
     sed 's/\x1b\[[0-9;?]*[a-zA-Z]//g' out.raw | tr -d '\r ' >out.txt
     has "^Usage:tamrix" "^Pressakeytoclosethiswindow"
