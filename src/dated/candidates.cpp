@@ -7,9 +7,10 @@
 // directory lists costs no disk operation, and one listed costs the open of
 // the copy at the position that lists it. Where the index cannot be sure
 // (an odd name, a directory whose listing is not known, another current
-// directory) it answers every position. When the copy at a position that the index lists
-// is not there, the index is behind a change not yet signalled, and every
-// position below it is answered, so the walk decides as it would alone.
+// directory) it answers every position. When the copy at a position that
+// the index lists is not there, the index is behind a change not yet
+// signalled, and every position below it is answered, so the walk decides
+// as it would alone.
 namespace {
 
 constexpr std::uint32_t kEveryPosition = 1;  // filterKey: answer each position in turn

@@ -10,6 +10,7 @@
 #include <set>
 #include <string_view>
 
+#include "edit_distance.h"
 #include "settings_catalog.h"
 #include "standin/profile_reader.h"
 
@@ -75,25 +76,12 @@ bool knownSection(const std::string& section) {
     return false;
 }
 
-// Edits from a to b without regard to case (insertions, deletions,
-// replacements, and a swap of neighbours as one).
-std::size_t editDistance(const std::string& a, const std::string& b) {
-    const std::string x = lower(a), y = lower(b);
-    std::vector<std::vector<std::size_t>> d(x.size() + 1, std::vector<std::size_t>(y.size() + 1));
-    for (std::size_t i = 0; i <= x.size(); ++i) d[i][0] = i;
-    for (std::size_t j = 0; j <= y.size(); ++j) d[0][j] = j;
-    for (std::size_t i = 1; i <= x.size(); ++i) {
-        for (std::size_t j = 1; j <= y.size(); ++j) {
-            d[i][j] = std::min({d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + (x[i - 1] != y[j - 1] ? 1u : 0u)});
-            if (i > 1 && j > 1 && x[i - 1] == y[j - 2] && x[i - 2] == y[j - 1]) d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
-        }
-    }
-    return d[x.size()][y.size()];
-}
+// Edits from a to b without regard to case.
+std::size_t caselessDistance(const std::string& a, const std::string& b) { return editDistance(lower(a), lower(b)); }
 
 // A near miss: one edit away for a short name, two for a longer one.
 bool nearMiss(const std::string& typed, const std::string& known) {
-    const std::size_t distance = editDistance(typed, known);
+    const std::size_t distance = caselessDistance(typed, known);
     return typed.size() > 2 && distance > 0 && distance <= (known.size() <= 4 ? 1u : 2u);
 }
 
@@ -102,8 +90,8 @@ std::string suggestedKey(const std::string& key, const std::string& section) {
     for (const SettingInfo& s : kSettings) {
         if (!nearMiss(key, s.key)) continue;
         const bool here = lower(s.section) == lower(section);
-        if (best == nullptr || editDistance(key, s.key) < editDistance(key, best->key) ||
-            (here && editDistance(key, s.key) == editDistance(key, best->key)))
+        if (best == nullptr || caselessDistance(key, s.key) < caselessDistance(key, best->key) ||
+            (here && caselessDistance(key, s.key) == caselessDistance(key, best->key)))
             best = &s;
     }
     if (best == nullptr) return "";
