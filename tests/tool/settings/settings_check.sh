@@ -8,7 +8,7 @@
 set -u
 failures=0
 
-. "$(dirname "$0")/output_checks.sh"
+. "$(dirname "$0")/../output_checks.sh"
 
 # No byte of the file reaches the terminal raw: no control characters but
 # line breaks and tabs in the output.

@@ -2,7 +2,7 @@
 // passes over or reads differently from what it looks like. The text is
 // taken apart by the reader the native module uses, which reads a file as
 // the Windows one does.
-#include "settings_text.h"
+#include "settings/settings_text.h"
 
 #include <algorithm>
 #include <cctype>
@@ -11,7 +11,7 @@
 #include <string_view>
 
 #include "edit_distance.h"
-#include "settings_catalog.h"
+#include "settings/settings_catalog.h"
 #include "standin/profile_reader.h"
 
 namespace {

@@ -8,12 +8,12 @@
 #include <initializer_list>
 #include <sstream>
 
-#include "check.h"
+#include "settings/check.h"
 #include "commands.h"
-#include "flight.h"
+#include "fly/flight.h"
 #include "module_text.h"
-#include "plot.h"
-#include "wear_runs.h"
+#include "fly/plot.h"
+#include "fly/wear_runs.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "flight.h"
-#include "wear_runs.h"
+#include "fly/flight.h"
+#include "fly/wear_runs.h"
 
 // One flight, or two over the same profile (the second dashed).
 std::string plotSvg(const std::vector<Flight>& flights);

@@ -14,7 +14,7 @@
 
 #include "commands.h"
 #include "core/state.h"
-#include "date_names.h"
+#include "dates/date_names.h"
 #include "dated/calendar.h"
 #include "dated/date_directories.h"
 #include "dated/routing_rule.h"

@@ -1,4 +1,4 @@
-#include "plot.h"
+#include "fly/plot.h"
 
 #include <algorithm>
 #include <cmath>

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "flight.h"
+#include "fly/flight.h"
 
 struct WearRuns {
     std::string settings;

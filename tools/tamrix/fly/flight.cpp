@@ -1,4 +1,4 @@
-#include "flight.h"
+#include "fly/flight.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "date_names.h"
+#include "dates/date_names.h"
 
 #include <cstdio>
 #include <vector>

@@ -12,7 +12,7 @@ other=$3
 kind=$4
 shift 4
 failures=0
-. "$(dirname "$0")/output_checks.sh"
+. "$(dirname "$0")/../output_checks.sh"
 rm -rf work
 mkdir work
 cd work || exit 1

@@ -1,4 +1,4 @@
-#include "install_commands.h"
+#include "game/install_commands.h"
 
 #include <cstdio>
 #include <cstdlib>

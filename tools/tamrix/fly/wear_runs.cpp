@@ -1,4 +1,4 @@
-#include "wear_runs.h"
+#include "fly/wear_runs.h"
 
 #include <algorithm>
 

@@ -12,7 +12,7 @@ fail() {
     failures=$((failures + 1))
 }
 
-. "$(dirname "$0")/output_checks.sh"
+. "$(dirname "$0")/../output_checks.sh"
 
 printf 'time_s,altitude_ft,throttle_axis,events\n0,10000,0,create\n20,10000,,\n' >level.csv
 printf '[Engine]\r\nType=1\r\n' >warm.ini

@@ -1,7 +1,7 @@
 // tamrix check: the settings as the module reads them, what follows from
 // them, and a warning for every value the module clamps, ignores or reads
 // in a way a user may not expect.
-#include "check.h"
+#include "settings/check.h"
 
 #include <cinttypes>
 #include <cstdio>
@@ -15,8 +15,8 @@
 #include "commands.h"
 #include "engine/atmosphere.h"
 #include "module_run.h"
-#include "settings_catalog.h"
-#include "settings_text.h"
+#include "settings/settings_catalog.h"
+#include "settings/settings_text.h"
 #include "standin/profile_reader.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "module_run.h"
-#include "settings_catalog.h"
+#include "settings/settings_catalog.h"
 
 // Adds a warning for each line of the file's bytes that the module's reader
 // passes over, or reads otherwise than it looks, in the start-up run.
