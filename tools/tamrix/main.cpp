@@ -7,7 +7,8 @@
 
 #include "command_line.h"
 #include "commands.h"
-#include "game/install_commands.h"
+#include "double_click.h"
+#include "game/game_command.h"
 
 int main(int argc, char** argv) {
     CLI::App app{"tamrix: check a Tamrix.ini, fly it through the module's engine model, see which "

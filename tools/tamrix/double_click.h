@@ -1,10 +1,7 @@
-// The commands that get the module into the game and out again: host,
-// install, uninstall and run.
+// tamrix.exe started from a double click rather than from a console.
 #pragma once
 
 #include <CLI/CLI.hpp>
-
-void addInstallCommands(CLI::App& app);
 
 // tamrix.exe started from a double click (no console but its own): prints
 // the help and waits for a key, so that the window does not vanish. Returns

@@ -1,0 +1,45 @@
+// tamrix run: the game started with the module loaded, its file unchanged.
+#include "game/game_command.h"
+
+#include "game/launch.h"
+#include "game/module_import.h"
+
+#if defined(_WIN32)
+#include <windows.h>
+#endif
+
+int runRun(const GameOptions& options) {
+    const char* command = "run";
+#if !defined(_WIN32)
+    (void)options;
+    return fail(command, 2, "starts a Windows program: use tamrix.exe (under Wine: wine tamrix.exe run GAME.exe)");
+#else
+    Bytes bytes;
+    std::string error;
+    if (!readFile(options.game, bytes, error)) return fail(command, 2, "cannot read " + options.game + ": " + error);
+    const ExecutableCheck check = checkExecutable(bytes);
+    if (!check.isPe) return fail(command, 2, "the module would not load: " + options.game + " is " + check.error);
+    if (!check.host.fits)
+        return fail(command, 2, "the module would not load: " + options.game + " is not the host build: " +
+                                    check.host.reason);
+    const bool installed = moduleImportStatus(bytes, check).state == ModuleImport::Installed;
+    // A second copy by another path would be a second module writing the same host.
+    if (installed && !options.dll.empty())
+        say(command, options.game + " is installed: it loads the Tamrix.dll beside it, not " + options.dll);
+    // The DLL named, or the one beside the game, or the one beside the tool.
+    std::string dll = options.dll;
+    if (dll.empty()) {
+        dll = inFolder(folderOf(options.game), kModuleFileName);
+        if (!fileExists(dll)) dll = inFolder(toolFolder(), kModuleFileName);
+    }
+    char fullDll[MAX_PATH * 4] = {};
+    Bytes dllBytes;
+    if (!installed && (!fileExists(dll) || GetFullPathNameA(dll.c_str(), sizeof fullDll, fullDll, nullptr) == 0))
+        return fail(command, 2, "the module would not load: Tamrix.dll not found beside " + options.game +
+                                    " or beside tamrix.exe; name it with --dll FILE");
+    if (!installed && (!readFile(fullDll, dllBytes, error) || !checkModuleFile(dllBytes, error)))
+        return fail(command, 2, "the module would not load: " + dll + ": " + error);
+    return launchWithModule(options.game, check.image.imageBase, installed ? std::string(kModuleFileName) : fullDll,
+                            installed, options.arguments);
+#endif
+}
