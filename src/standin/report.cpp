@@ -1,6 +1,7 @@
 #include "standin/report.h"
 
 #include <cstdlib>
+#include <filesystem>
 #include <cstring>
 #include <mutex>
 
@@ -11,7 +12,6 @@ LocalTime localTime{1918, 7, 1, 12, 0, 0};
 std::string executable;
 std::uint32_t processId = 0;
 std::string currentDirectory;
-std::vector<std::string> existingFiles;
 std::vector<StandinModule> modules;
 std::vector<std::pair<std::string, HostAddr>> kernelFunctions;
 bool logFails = false;
@@ -37,7 +37,6 @@ void resetStandinReport() {
     executable.clear();
     processId = 0;
     currentDirectory.clear();
-    existingFiles.clear();
     modules.clear();
     kernelFunctions.clear();
     logFails = false;
@@ -58,11 +57,6 @@ void setStandinExecutable(const std::string& path, std::uint32_t id) {
 }
 
 void setStandinCurrentDirectory(const std::string& path) { currentDirectory = path; }
-
-void setStandinExistingFile(const std::string& path, bool exists) {
-    std::erase(existingFiles, path);
-    if (exists) existingFiles.push_back(path);
-}
 
 void setStandinModules(const std::vector<StandinModule>& list) { modules = list; }
 
@@ -91,10 +85,13 @@ void platformFullPath(const char* path, char* out, std::uint32_t size) {
     copyText(full, out, size);
 }
 
+// Natively the settings reader reads the file on disk, so this asks the disk too.
 bool platformFileExists(const char* path) {
-    for (const std::string& file : existingFiles)
-        if (file == path) return true;
-    return false;
+    std::string native(path);
+    for (char& c : native)
+        if (c == '\\') c = '/';
+    std::error_code error;
+    return std::filesystem::is_regular_file(native, error);
 }
 
 std::uint32_t platformLastError() { return lastError; }

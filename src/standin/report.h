@@ -16,13 +16,12 @@ struct StandinModule {
 };
 
 // Back to the defaults: clock at 0, no modules, an empty executable path,
-// no settings file, a log that can be made, no kernel functions.
+// a log that can be made, no kernel functions.
 void resetStandinReport();
 
 void setStandinClock(std::uint32_t milliseconds, LocalTime localTime);
 void setStandinExecutable(const std::string& path, std::uint32_t processId);
 void setStandinCurrentDirectory(const std::string& path);  // prefix of full paths
-void setStandinExistingFile(const std::string& path, bool exists);
 void setStandinModules(const std::vector<StandinModule>& modules);
 void setStandinKernelFunction(const std::string& name, HostAddr address);
 // The address a module's image has in the fake host space is what the
