@@ -19,10 +19,7 @@ void reportLine(ReportText& text, const char* format, ...) {
         return;
     }
     char* out = text.bytes + text.length;
-    for (std::uint32_t i = 0; i < length; ++i) {
-        const unsigned char c = static_cast<unsigned char>(line[i]);
-        out[i] = c >= 0x20 && c < 0x7F ? static_cast<char>(c) : '?';
-    }
+    for (std::uint32_t i = 0; i < length; ++i) out[i] = logCharacter(static_cast<unsigned char>(line[i]));
     out[length] = '\r';
     out[length + 1] = '\n';
     text.length += length + 2;

@@ -13,6 +13,10 @@ struct ReportText {
     bool full;
 };
 
+// A character as Tamrix.log takes it: printable ASCII as it is, anything
+// else (other bytes, control characters, wider characters) as '?'.
+inline char logCharacter(std::uint32_t c) { return c >= 0x20 && c < 0x7F ? static_cast<char>(c) : '?'; }
+
 // The longest line kept; a longer one is cut to this.
 constexpr std::uint32_t kReportLineSize = 1024;
 

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "core/exports.h"
+#include "core/report_text.h"
 #include "dated/calendar.h"
 #include "dated/routed_calls.h"
 #include "dated/routing_rule.h"
@@ -59,10 +60,7 @@ void writeLine(const char* text, std::uint32_t length) {
 
 // ASCII of text into out from at, other bytes as '?'; returns the new end.
 std::uint32_t appendAscii(char* out, std::uint32_t at, std::uint32_t size, const char* text) {
-    for (; *text != '\0' && at < size; ++text) {
-        const unsigned char c = static_cast<unsigned char>(*text);
-        out[at++] = c >= 0x20 && c < 0x7F ? static_cast<char>(c) : '?';
-    }
+    for (; *text != '\0' && at < size; ++text) out[at++] = logCharacter(static_cast<unsigned char>(*text));
     return at;
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "core/report_text.h"
 #include "platform/report.h"
 
 std::uint32_t platformMilliseconds() { return GetTickCount(); }
@@ -85,10 +86,7 @@ const LoaderData* loaderData() {
 void asciiOf(const CountedWideText& wide, char* out, std::uint32_t size) {
     std::uint32_t n = 0;
     const std::uint32_t count = wide.text == nullptr ? 0 : wide.length / 2u;
-    for (; n < count && n + 1 < size; ++n) {
-        const WCHAR c = wide.text[n];
-        out[n] = c >= 0x20 && c < 0x7F ? static_cast<char>(c) : '?';
-    }
+    for (; n < count && n + 1 < size; ++n) out[n] = logCharacter(wide.text[n]);
     out[n] = '\0';
 }
 

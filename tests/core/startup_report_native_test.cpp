@@ -18,30 +18,9 @@
 #include "standin/recorder.h"
 #include "standin/report.h"
 #include "support/host_space.h"
+#include "support/log_lines.h"
 
 namespace {
-
-std::vector<std::string> linesOf(const std::string& text) {
-    std::vector<std::string> lines;
-    std::size_t from = 0;
-    while (from < text.size()) {
-        const std::size_t end = text.find("\r\n", from);
-        if (end == std::string::npos) {
-            lines.push_back(text.substr(from) + "<no CR LF>");
-            break;
-        }
-        lines.push_back(text.substr(from, end - from));
-        from = end + 2;
-    }
-    return lines;
-}
-
-std::vector<std::string> linesStarting(const std::vector<std::string>& lines, const std::string& word) {
-    std::vector<std::string> out;
-    for (const std::string& line : lines)
-        if (line.rfind(word, 0) == 0) out.push_back(line);
-    return out;
-}
 
 bool hasLine(const std::vector<std::string>& lines, const std::string& line) {
     for (const std::string& l : lines)
@@ -68,7 +47,7 @@ protected:
     std::vector<std::string> startWith(const char* settings) {
         writeSettingsFile(settings);
         startPlugin();
-        return linesOf(standinLogText());
+        return logLines(standinLogText());
     }
 };
 
@@ -173,7 +152,7 @@ TEST_F(StartUpReport, AFailedWriteTakesThePlaceOfItsGroupsLine) {
     initializePlugin();
     ReportText text{new char[kReportCapacity], kReportCapacity, 0, false};
     composeStartUpReport(text, 0);
-    const std::vector<std::string> lines = linesOf(std::string(text.bytes, text.length));
+    const std::vector<std::string> lines = logLines(std::string(text.bytes, text.length));
     delete[] text.bytes;
     EXPECT_TRUE(hasLine(lines, "failed: info line: write at 0x564DED (error 998)"));
     EXPECT_TRUE(linesStarting(lines, "patched: info line").empty());
@@ -261,11 +240,11 @@ TEST_F(StartUpReport, TheReportIsBoundedWholeLinesOfAscii) {
     EXPECT_GT(text.size(), kReportCapacity - 200);
     ASSERT_GE(text.size(), 2u);
     EXPECT_EQ(text.substr(text.size() - 2), "\r\n");
-    for (const std::string& line : linesOf(text)) {
+    for (const std::string& line : logLines(text)) {
         EXPECT_EQ(line.find("<no CR LF>"), std::string::npos);
         for (char c : line) EXPECT_TRUE(c >= 0x20 && c < 0x7F) << line;
     }
-    const std::vector<std::string> lines = linesOf(text);
+    const std::vector<std::string> lines = logLines(text);
     EXPECT_EQ(lines[0].substr(0, 47), "Tamrix 1.163 1918-07-01 09:05:03 C:\\Jeux\\caf???");
     EXPECT_NE(lines.back().find("module: m"), std::string::npos);
 }

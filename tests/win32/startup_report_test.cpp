@@ -5,11 +5,11 @@
 #include <atomic>
 #include <map>
 #include <regex>
-#include <set>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "support/log_lines.h"
 #include "win32/dated_tree.h"
 #include "win32/stand_in_host.h"
 
@@ -21,25 +21,6 @@ std::string readLog() {
                               nullptr, OPEN_EXISTING, 0, nullptr);
     if (file == INVALID_HANDLE_VALUE) return "(no Tamrix.log, error " + std::to_string(GetLastError()) + ")";
     return readAndClose(file);
-}
-
-std::vector<std::string> linesOf(const std::string& text) {
-    std::vector<std::string> lines;
-    std::size_t from = 0;
-    while (from < text.size()) {
-        const std::size_t end = text.find("\r\n", from);
-        lines.push_back(end == std::string::npos ? text.substr(from) + "<no CR LF>" : text.substr(from, end - from));
-        if (end == std::string::npos) break;
-        from = end + 2;
-    }
-    return lines;
-}
-
-std::vector<std::string> linesStarting(const std::vector<std::string>& lines, const std::string& word) {
-    std::vector<std::string> out;
-    for (const std::string& line : lines)
-        if (line.rfind(word, 0) == 0) out.push_back(line);
-    return out;
 }
 
 std::string fullPath(const char* path) {
@@ -83,7 +64,7 @@ protected:
 TEST_F(StartUpLog, TheHostsReportSaysWhatStartUpDid) {
     ASSERT_NO_FATAL_FAILURE(load("[Engine]\r\nType=3\r\nChances=250\r\n[Gun]\r\nUnjam=0\r\n"));
     const std::string text = readLog();
-    const std::vector<std::string> lines = linesOf(text);
+    const std::vector<std::string> lines = logLines(text);
     ASSERT_GE(lines.size(), 10u) << text;
     EXPECT_LE(text.size(), 16u * 1024);
 
@@ -141,7 +122,7 @@ TEST_F(StartUpLog, TheHostsReportSaysWhatStartUpDid) {
 
 TEST_F(StartUpLog, WithoutASettingsFileEverySettingIsItsDefault) {
     ASSERT_NO_FATAL_FAILURE(load(""));
-    const std::vector<std::string> lines = linesOf(readLog());
+    const std::vector<std::string> lines = logLines(readLog());
     ASSERT_GE(lines.size(), 3u);
     EXPECT_EQ(lines[2], "settings: none at " + fullPath("Tamrix.ini") + "; every setting at its default");
     const std::vector<std::string> settings = linesStarting(lines, "setting: ");
@@ -151,7 +132,7 @@ TEST_F(StartUpLog, WithoutASettingsFileEverySettingIsItsDefault) {
 
 TEST_F(StartUpLog, ValuesTheModuleReplacesSayWhatTheFileHad) {
     ASSERT_NO_FATAL_FAILURE(load("[Engine]\r\nChances=-4\r\nPressure=0\r\nTemperature=-250\r\n[System]\r\nLog=9\r\n"));
-    const std::vector<std::string> settings = linesStarting(linesOf(readLog()), "setting: ");
+    const std::vector<std::string> settings = linesStarting(logLines(readLog()), "setting: ");
     ASSERT_EQ(settings.size(), 18u);
     EXPECT_EQ(settings[14], "setting: [Engine] Chances=1 (file: -4, taken as 1)");
     EXPECT_EQ(settings[15],
@@ -208,7 +189,7 @@ TEST_F(StartUpLog, AnotherPluginOnASlotIsNamedWithItsOffset) {
     ASSERT_TRUE(writeTamrixIni(""));
     dll.module = loadTamrix();
     ASSERT_NE(dll.module, nullptr);
-    const std::vector<std::string> slots = linesStarting(linesOf(readLog()), "slot: ");
+    const std::vector<std::string> slots = linesStarting(logLines(readLog()), "slot: ");
     FreeLibrary(dll.module);
     dll.module = nullptr;
     FreeLibrary(hook);
@@ -249,7 +230,7 @@ TEST_F(StartUpLog, LogTwoNamesEachDistinctRequestOnce) {
     const std::string text = readLog();
     ASSERT_EQ(text.rfind(report, 0), 0u) << "the report first";
     std::map<std::string, int> routes;
-    for (const std::string& line : linesOf(text.substr(report.size()))) ++routes[line];
+    for (const std::string& line : logLines(text.substr(report.size()))) ++routes[line];
     const std::map<std::string, int> expected = {
         {"route: 1918-07-01 open data\\x.dat -> date\\180601\\x.dat", 1},
         {"route: 1918-07-01 open data\\own.dat -> its own file", 1},
