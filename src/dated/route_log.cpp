@@ -104,9 +104,11 @@ HostAddr findFirstFileOnward = 0;
 HostAddr createFileOnward = 0;
 
 // The routed call under way on this thread: its request, and the path that
-// the last of its calls on went to.
+// the last of its calls on went to. A plug-in behind the slot that calls
+// through the slot again nests one in another.
 struct RouteCall {
     const char* request;
+    void* outer;
     bool reachedCopy;
     char copy[kRoutedPathSize];
 };
@@ -116,8 +118,9 @@ void noteCallOn(const char* path) {
     if (call == nullptr) return;
     call->reachedCopy = path != call->request && path != nullptr;
     if (!call->reachedCopy) return;
-    std::strncpy(call->copy, path, kRoutedPathSize - 1);
-    call->copy[kRoutedPathSize - 1] = '\0';
+    std::uint32_t length = 0;
+    for (; length < kRoutedPathSize - 1 && path[length] != '\0'; ++length) call->copy[length] = path[length];
+    call->copy[length] = '\0';
 }
 
 WinHandle TAMRIX_STDCALL observedCreateFileA(const char* fileName, WinDword desiredAccess, WinDword shareMode,
@@ -133,11 +136,18 @@ WinHandle TAMRIX_STDCALL observedFindFirstFileA(const char* fileName, void* find
     return platformFindFirstFile(findFirstFileOnward, fileName, findData);
 }
 
-// Logs the call that ran between begin and this, keeping the thread's last
+void beginRouteCall(RouteCall& call, const char* request) {
+    call.request = request;
+    call.outer = platformThreadSlot();
+    call.reachedCopy = false;
+    platformSetThreadSlot(&call);
+}
+
+// Logs the call that ran since beginRouteCall, keeping the thread's last
 // error as the routed call left it for the host.
 WinHandle loggedResult(RouteKind kind, const RouteCall& call, WinHandle result) {
     const std::uint32_t error = platformLastError();
-    platformSetThreadSlot(nullptr);
+    platformSetThreadSlot(call.outer);
     const bool failed = result == invalidHandle();
     logRoute(kind, call.request, call.reachedCopy ? call.copy : nullptr, failed, error);
     platformSetLastError(error);
@@ -147,16 +157,16 @@ WinHandle loggedResult(RouteKind kind, const RouteCall& call, WinHandle result) 
 WinHandle TAMRIX_STDCALL loggedCreateFileA(const char* fileName, WinDword desiredAccess, WinDword shareMode,
                                            void* securityAttributes, WinDword creationDisposition,
                                            WinDword flagsAndAttributes, WinHandle templateFile) {
-    RouteCall call{fileName, false, {}};
-    platformSetThreadSlot(&call);
+    RouteCall call;  // its copy is written before it is read
+    beginRouteCall(call, fileName);
     const WinHandle result = RoutedCreateFileA(fileName, desiredAccess, shareMode, securityAttributes,
                                                creationDisposition, flagsAndAttributes, templateFile);
     return loggedResult(RouteKind::Open, call, result);
 }
 
 WinHandle TAMRIX_STDCALL loggedFindFirstFileA(const char* fileName, void* findData) {
-    RouteCall call{fileName, false, {}};
-    platformSetThreadSlot(&call);
+    RouteCall call;  // its copy is written before it is read
+    beginRouteCall(call, fileName);
     return loggedResult(RouteKind::Search, call, RoutedFindFirstFileA(fileName, findData));
 }
 
