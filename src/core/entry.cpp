@@ -4,12 +4,17 @@
 #include "core/exports.h"
 #include "core/startup.h"
 #include "platform/folders.h"
+#include "platform/report.h"
 
 // A FreeLibrary (no reserved pointer) stops the watcher of the date
 // directories, whose thread would otherwise run on in unmapped code; at
-// process exit the thread is gone already.
+// process exit the thread is gone already. It also closes a request log
+// kept open, so that a later load can make Tamrix.log anew.
 extern "C" BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID reserved) {
-    if (reason == DLL_PROCESS_ATTACH) initializePlugin();
-    if (reason == DLL_PROCESS_DETACH && reserved == nullptr) platformStopFolderWatcher();
+    if (reason == DLL_PROCESS_ATTACH) startPlugin();
+    if (reason == DLL_PROCESS_DETACH && reserved == nullptr) {
+        platformStopFolderWatcher();
+        platformLogClose();
+    }
     return TRUE;
 }

@@ -1,5 +1,6 @@
 #include "dated/calendar.h"
 
+#include "core/startup_notes.h"
 #include "host/addresses.h"
 
 namespace {
@@ -52,4 +53,8 @@ void currentCampaignDate(std::int32_t* month, std::int32_t* day, std::int32_t* y
     *year = *month >= 3 ? wrapped(std::int64_t{k} - 4716) : wrapped(std::int64_t{k} - 4715);
 }
 
-void setDefaultCampaignDay(std::int32_t dayNumber) { hostWrite<std::int32_t>(kHostDefaultCampaignDay, dayNumber); }
+// A plain store into host data, noted as a write for the start-up report.
+void setDefaultCampaignDay(std::int32_t dayNumber) {
+    hostWrite<std::int32_t>(kHostDefaultCampaignDay, dayNumber);
+    noteHostWrite(kHostDefaultCampaignDay, sizeof dayNumber, true, 0);
+}

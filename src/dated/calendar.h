@@ -13,3 +13,9 @@ void currentCampaignDate(std::int32_t* month, std::int32_t* day, std::int32_t* y
 // Stores the day that stands for the current one while the host has no
 // campaign record.
 void setDefaultCampaignDay(std::int32_t dayNumber);
+
+// The day that start-up makes the host's default campaign day.
+struct CampaignDay {
+    std::uint32_t month, day, year;
+};
+constexpr CampaignDay kDefaultCampaignDate{7, 1, 1918};

@@ -6,6 +6,7 @@
 #include "core/exports.h"
 #include "core/state.h"
 #include "dated/date_directories.h"
+#include "dated/route_log.h"
 #include "dated/routed_calls.h"
 #include "host/addresses.h"
 #include "host/patch_groups.h"
@@ -17,13 +18,15 @@ void pointSlotAt(HostAddr slot, HostAddr function) { writeHostBytesUnflushed(slo
 
 }  // namespace
 
+HostAddr findFirstFileSlotHeld = 0;
+HostAddr createFileSlotHeld = 0;
+
 void installFileRouting() {
     scanDateDirectories();
     // Outside the host image the slots are not the host's and stay unread.
-    if (hostImageMatches)
-        chainRoutedCalls(hostRead<HostAddr>(kHostFindFirstFileSlot), hostRead<HostAddr>(kHostCreateFileSlot));
-    else
-        chainRoutedCalls(0, 0);
+    findFirstFileSlotHeld = hostImageMatches ? hostRead<HostAddr>(kHostFindFirstFileSlot) : 0;
+    createFileSlotHeld = hostImageMatches ? hostRead<HostAddr>(kHostCreateFileSlot) : 0;
+    chainRoutedCalls(routedInPlaceOfLogged(findFirstFileSlotHeld), routedInPlaceOfLogged(createFileSlotHeld));
     pointSlotAt(kHostFindFirstFileSlot, moduleAddress(&RoutedFindFirstFileA));
     pointSlotAt(kHostCreateFileSlot, moduleAddress(&RoutedCreateFileA));
 }

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "host/addresses.h"
+#include "platform/report.h"
 #include "standin/fake_host.h"
 
 namespace {
@@ -42,6 +43,7 @@ bool platformWriteMemory(ProcessHandle process, HostAddr addr, const void* bytes
         if (std::uint8_t* dest = fakeHostBytes(addr, length)) std::memcpy(dest, bytes, length);
     }
     event.succeeded = !fail;
+    if (fail) platformSetLastError(998);  // ERROR_NOACCESS, as for a page that cannot be written
     events.push_back(std::move(event));
     return !fail;
 }

@@ -91,6 +91,29 @@ TEST(StartUpOrder, EveryReadNamesTheSettingsFileInTheCurrentDirectory) {
     EXPECT_EQ(reads, 17);
 }
 
+// Process attach runs start-up, then reads Log after every other setting
+// and the last step; its report then asks each read once more, in the same
+// order, with another default, to tell the file's values from defaults.
+TEST(StartUpOrder, LogIsReadLastAndTheReportAsksEveryReadAgain) {
+    resetHostSpace();
+    writeSettingsFile("[Engine]\nDamage=0\n");
+    initializePlugin();
+    const std::vector<std::string> startUp = readsAndSteps();
+    resetHostSpace();
+    startPlugin();
+    writeSettingsFile("");
+    const std::vector<std::string> attach = readsAndSteps();
+    ASSERT_GT(attach.size(), startUp.size());
+    EXPECT_EQ(std::vector<std::string>(attach.begin(), attach.begin() + startUp.size()), startUp);
+    std::vector<std::string> reads;
+    for (const std::string& e : startUp)
+        if (e.rfind("read ", 0) == 0) reads.push_back(e);
+    reads.push_back("read System.Log");
+    std::vector<std::string> expected = {"read System.Log"};
+    expected.insert(expected.end(), reads.begin(), reads.end());
+    EXPECT_EQ(std::vector<std::string>(attach.begin() + startUp.size(), attach.end()), expected);
+}
+
 // A process whose main module is not the host image gets its settings read
 // but nothing written into its memory.
 TEST(StartUpGuard, OtherProcessesAreLeftUnwritten) {

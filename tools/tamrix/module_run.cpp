@@ -19,6 +19,7 @@ StartUp startModule(const std::string& settingsPath) {
     restoreLoadState();
     setStandinSettingsFile(settingsPath.c_str());
     initializePlugin();
+    readLogSetting();
     setStandinSettingsFile(nullptr);
 
     StartUp result;

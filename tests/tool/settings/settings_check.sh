@@ -80,6 +80,21 @@ printf '[Engine]\nChances=0\n' >chances0.ini
 run 1 "$@" check chances0.ini
 has "Chances = 0 is outside 1..100: the module takes 1, so wear stays on" "damage chance +0.01"
 
+# Log: 0, 1 and 2 as they are, any other value taken as 1 with a warning.
+for log in 0 1 2 3 -1; do
+    printf '[System]\nLog=%s\n' "$log" >log$log.ini
+    case $log in
+    0 | 1 | 2)
+        run 0 "$@" check log$log.ini
+        has "^ +Log +$log +file +Tamrix.log: 0 none, 1 start-up report, 2 also every file request"
+        ;;
+    *)
+        run 1 "$@" check log$log.ini
+        has "warning: System Log = $log is not 0, 1 or 2: the module takes 1 \(the start-up report"
+        ;;
+    esac
+done
+
 # A and B each do something only for their own engine types.
 for type in 0 1 2 3 4 5 9; do
     printf '[Engine]\nType=%s\nA=70\nB=30\n' $type >type$type.ini

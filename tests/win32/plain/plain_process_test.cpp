@@ -1,6 +1,7 @@
 // Tamrix.dll loaded into an ordinary Windows program: the program's own
 // image sits at the host's base address but is far smaller than the host's,
-// so start-up must read its settings and write nothing into the process.
+// so start-up must read its settings and write nothing into the process, and
+// its report must say so.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -8,6 +9,7 @@
 #include <cstdio>
 #include <cstdint>
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace {
@@ -51,6 +53,36 @@ TEST(PlainProcess, StartUpReadsSettingsAndWritesNothing) {
     auto getVersion = reinterpret_cast<int(__stdcall*)()>(GetProcAddress(module, "getVersion"));
     EXPECT_EQ(getVersion(), 1163);
     FreeLibrary(module);
+}
+
+// Its report says why nothing was written, and has no line of a patch group
+// or an import slot.
+TEST(PlainProcess, TheReportSaysTheProcessIsNotTheHost) {
+    std::remove("Tamrix.ini");
+    std::remove("Tamrix.log");
+    HMODULE module = LoadLibraryA(TAMRIX_DLL_PATH);
+    ASSERT_NE(module, nullptr) << GetLastError();
+    FreeLibrary(module);
+    std::FILE* file = std::fopen("Tamrix.log", "rb");
+    ASSERT_NE(file, nullptr);
+    std::string text;
+    char chunk[4096];
+    for (std::size_t n; (n = std::fread(chunk, 1, sizeof chunk, file)) > 0;) text.append(chunk, n);
+    std::fclose(file);
+    std::remove("Tamrix.log");
+
+    const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(GetModuleHandleA(nullptr));
+    const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS32*>(reinterpret_cast<const char*>(dos) + dos->e_lfanew);
+    char size[16];
+    std::snprintf(size, sizeof size, "0x%lX", static_cast<unsigned long>(nt->OptionalHeader.SizeOfImage));
+    EXPECT_NE(text.find("\r\nhost: does not fit: an image of " + std::string(size) +
+                        " bytes, too small to span the addresses up to 0x89753F; nothing patched\r\n"),
+              std::string::npos)
+        << text;
+    for (const char* word : {"\r\npatched: ", "\r\nnot patched: ", "\r\nfailed: ", "\r\nslot: "})
+        EXPECT_EQ(text.find(word), std::string::npos) << word << " in\n" << text;
+    EXPECT_NE(text.find("\r\nsetting: [System] Log=1 (default)\r\n"), std::string::npos);
+    EXPECT_NE(text.find("\r\nmodule: plain_process_tests.exe "), std::string::npos);
 }
 
 }  // namespace

@@ -1,7 +1,10 @@
 // How long a routed CreateFileA takes through the host's import slot against
 // a plain CreateFileA of the same file, with 1, 30 and 1024 date directories:
 // the file in the directory the walk meets first (the newest qualifying one
-// when the listing is sorted) and in none. Run by hand under Wine (make
+// when the listing is sorted) and in none. Then, with 30 directories, the
+// same for each [System] Log (with Log 2 every request already logged), and
+// for an earlier build of the DLL when one is named on the command line, so
+// that their ratios are compared in one run. Run by hand under Wine (make
 // bench); it prints its figures and judges nothing.
 #include <windows.h>
 
@@ -45,51 +48,107 @@ HANDLE plainOpen(const std::string& path) {
                        nullptr);
 }
 
-bool timeTable(int count) {
-    char name[32];
-    std::snprintf(name, sizeof name, "dated-timing-%d", count);
-    ScratchDirectory scratch(name);
-    if (!scratch.entered()) return false;
+// Lays out count directories with x.dat in the last listed; false when the
+// listing is not as made.
+bool layOut(int count, bool* sorted, std::string* hit) {
     for (const std::string& dir : dateNames(count)) makeDirectories("date\\" + dir);
     const std::vector<std::string> order = listedDateDirectories();
     if (static_cast<int>(order.size()) != count) return false;
-    bool sorted = true;
-    for (std::size_t i = 1; i < order.size(); ++i) sorted = sorted && order[i - 1] < order[i];
-    const std::string hit = "date\\" + order.back() + "\\x.dat";
-    if (!writeMarkedFile(hit, "dated") || !writeMarkedFile("data\\x.dat", "plain") ||
-        !writeMarkedFile("data\\y.dat", "plain"))
-        return false;
+    *sorted = true;
+    for (std::size_t i = 1; i < order.size(); ++i) *sorted = *sorted && order[i - 1] < order[i];
+    *hit = "date\\" + order.back() + "\\x.dat";
+    return writeMarkedFile(*hit, "dated") && writeMarkedFile("data\\x.dat", "plain") &&
+           writeMarkedFile("data\\y.dat", "plain");
+}
 
+struct Opens {
+    PairTiming hit, miss;
+};
+
+// The DLL loaded with these settings, then routed against plain opens of a
+// file with a dated copy and of one without.
+bool timeOpens(const char* dll, const char* settings, const std::string& hit, Opens* opens) {
     prepareStandInHost();
     fillHostImportSlots();
-    if (!writeTamrixIni("")) return false;
-    HMODULE module = LoadLibraryA(TAMRIX_DLL_PATH);
+    if (!writeTamrixIni(settings)) return false;
+    HMODULE module = LoadLibraryA(dll);
+    writeTamrixIni("");
     if (!module) return false;
     if (readAndClose(createFileThroughSlot("data\\x.dat")) != "dated") {
         std::fprintf(stderr, "the routed open did not reach %s\n", hit.c_str());
         FreeLibrary(module);
         return false;
     }
-
     waitUntilRoutedIsFast([] { openAndClose(plainOpen("data\\y.dat")); },
                           [] { openAndClose(createFileThroughSlot("data\\y.dat")); });
-    const PairTiming hitTiming = timePairs(kPairs, [&] { openAndClose(plainOpen(hit)); },
-                                           [] { openAndClose(createFileThroughSlot("data\\x.dat")); });
-    const PairTiming missTiming = timePairs(kPairs, [] { openAndClose(plainOpen("data\\y.dat")); },
-                                            [] { openAndClose(createFileThroughSlot("data\\y.dat")); });
+    opens->hit = timePairs(kPairs, [&] { openAndClose(plainOpen(hit)); },
+                           [] { openAndClose(createFileThroughSlot("data\\x.dat")); });
+    opens->miss = timePairs(kPairs, [] { openAndClose(plainOpen("data\\y.dat")); },
+                            [] { openAndClose(createFileThroughSlot("data\\y.dat")); });
     FreeLibrary(module);
+    return true;
+}
 
+bool timeTable(int count) {
+    char name[32];
+    std::snprintf(name, sizeof name, "dated-timing-%d", count);
+    ScratchDirectory scratch(name);
+    bool sorted = false;
+    std::string hit;
+    Opens opens;
+    if (!scratch.entered() || !layOut(count, &sorted, &hit) || !timeOpens(TAMRIX_DLL_PATH, "", hit, &opens))
+        return false;
     std::printf("%4d date directories (listing %s):\n", count, sorted ? "sorted" : "not sorted");
-    std::printf("  file in the first directory met: routed %8.2f us, plain %6.2f us, ratio %.3f\n", hitTiming.routed,
-                hitTiming.plain, hitTiming.ratio);
-    std::printf("  file in no directory:            routed %8.2f us, plain %6.2f us, ratio %.3f\n", missTiming.routed,
-                missTiming.plain, missTiming.ratio);
+    std::printf("  file in the first directory met: routed %8.2f us, plain %6.2f us, ratio %.3f\n", opens.hit.routed,
+                opens.hit.plain, opens.hit.ratio);
+    std::printf("  file in no directory:            routed %8.2f us, plain %6.2f us, ratio %.3f\n", opens.miss.routed,
+                opens.miss.plain, opens.miss.ratio);
+    return true;
+}
+
+// Each Log setting (and an earlier build) over the same 30 directories.
+bool timeLogSettings(const char* earlier) {
+    ScratchDirectory scratch("dated-timing-log");
+    bool sorted = false;
+    std::string hit;
+    if (!scratch.entered() || !layOut(30, &sorted, &hit)) return false;
+    struct Run {
+        const char* what;
+        const char* dll;
+        const char* settings;
+        Opens opens;
+    } runs[] = {
+        {"earlier build", earlier, ""},
+        {"Log=0", TAMRIX_DLL_PATH, "[System]\nLog=0\n"},
+        {"Log=1", TAMRIX_DLL_PATH, "[System]\nLog=1\n"},
+        {"Log=2", TAMRIX_DLL_PATH, "[System]\nLog=2\n"},
+    };
+    std::printf("30 date directories, routed against plain by [System] Log (Log 2: every request already logged):\n");
+    for (Run& run : runs) {
+        if (run.dll == nullptr) continue;
+        if (!timeOpens(run.dll, run.settings, hit, &run.opens)) return false;
+        std::printf("  %-13s  dated copy: ratio %.3f (routed %6.2f us)   no copy: ratio %.3f (routed %6.2f us)\n",
+                    run.what, run.opens.hit.ratio, run.opens.hit.routed, run.opens.miss.ratio,
+                    run.opens.miss.routed);
+    }
+    const Opens& log1 = runs[2].opens;
+    const Opens& log2 = runs[3].opens;
+    std::printf("  Log=2 against Log=1, routed-to-plain ratio over ratio: dated copy %.3f, no copy %.3f\n",
+                log2.hit.ratio / log1.hit.ratio, log2.miss.ratio / log1.miss.ratio);
+    if (earlier != nullptr) {
+        const Opens& before = runs[0].opens;
+        for (int i = 1; i <= 2; ++i)
+            std::printf("  %s against the earlier build, ratio over ratio: dated copy %.3f, no copy %.3f\n",
+                        runs[i].what, runs[i].opens.hit.ratio / before.hit.ratio,
+                        runs[i].opens.miss.ratio / before.miss.ratio);
+    }
     return true;
 }
 
 }  // namespace
 
-int main() {
+// An optional argument: the path of an earlier build of Tamrix.dll to compare with.
+int main(int argc, char** argv) {
     std::printf("CreateFileA of an existing file and CloseHandle, routed through the host's slot against plain "
                 "(medians of %d back-to-back pairs)\n",
                 kPairs);
@@ -98,6 +157,10 @@ int main() {
             std::fprintf(stderr, "timing with %d date directories failed\n", count);
             return 1;
         }
+    }
+    if (!timeLogSettings(argc > 1 ? argv[1] : nullptr)) {
+        std::fprintf(stderr, "timing by Log setting failed\n");
+        return 1;
     }
     return 0;
 }

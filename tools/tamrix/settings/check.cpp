@@ -99,6 +99,13 @@ void valueWarnings(const StartUp& run, const StartUp& defaults, std::vector<std:
             warnings.push_back(text);
         }
     }
+    if (const SettingRead* r = readOf("System", "Log"); r && r->value > 2) {
+        std::snprintf(text, sizeof text,
+                      "System Log = %" PRId32 " is not 0, 1 or 2: the module takes 1 (the start-up report in "
+                      "Tamrix.log, no request lines)",
+                      static_cast<std::int32_t>(r->value));
+        warnings.push_back(text);
+    }
     const std::int32_t velocity = signedValue("Wind", "Velocity");
     if (velocity < 0) {
         std::snprintf(text, sizeof text,

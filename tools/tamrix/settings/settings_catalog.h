@@ -1,7 +1,7 @@
-// The seventeen settings of Tamrix.ini as a user tunes them: section, key,
+// The eighteen settings of Tamrix.ini as a user tunes them: section, key,
 // default, the range that makes sense, unit and effect. The module's reads
-// themselves are in core/startup.cpp; a test holds the defaults here to
-// the ones start-up gives.
+// themselves are in core/startup.cpp (Log last, after the others); a test
+// holds the defaults here to the ones start-up gives.
 #pragma once
 
 #include <cstdint>
@@ -22,6 +22,7 @@ inline constexpr SettingInfo kSettings[] = {
     {"System", "DateDir", 1, true, "0 or 1", "", "campaign-dated files from date\\YYMMDD, campaign start values, default day 1 July 1918"},
     {"System", "ExtraSQs", 1, true, "0 or 1", "", "extra squadrons"},
     {"System", "FrontGuns", 1, true, "0 or 1", "", "front-gun patch"},
+    {"System", "Log", 1, true, "0, 1 or 2", "", "Tamrix.log: 0 none, 1 start-up report, 2 also every file request"},
     {"Gun", "Unjam", 1, true, "0 or 1", "", "jams clear by chance, one roll per 2 s"},
     {"Gun", "Tamrix", 1, true, "0 or 1", "", "rearm timer runs only while the host's mode flag is set"},
     {"Gun", "TamrixDT", 10, false, "0..4294967295", "s", "rearm time; 10 keeps the host's own"},

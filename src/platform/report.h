@@ -1,0 +1,69 @@
+// What the start-up report and the request log ask of the operating system:
+// the clock, the process, the loaded modules as the loader keeps them, and
+// the log file. The DLL calls the Windows kernel (platform/windows_report.cpp);
+// a module library built with TAMRIX_FAKE_HOST has the stand-ins of
+// standin/report.cpp. Nothing here runs code of another module.
+#pragma once
+
+#include <cstdint>
+
+#include "host/memory.h"
+
+// GetTickCount.
+std::uint32_t platformMilliseconds();
+
+struct LocalTime {
+    std::uint16_t year, month, day, hour, minute, second;
+};
+// GetLocalTime.
+LocalTime platformLocalTime();
+
+// GetCurrentProcessId.
+std::uint32_t platformProcessId();
+
+// GetModuleFileNameA of the process's executable, NUL-terminated in out
+// (empty when it cannot be told).
+void platformExecutablePath(char* out, std::uint32_t size);
+
+// GetFullPathNameA of a relative path, NUL-terminated in out (the path
+// itself when it cannot be made full).
+void platformFullPath(const char* path, char* out, std::uint32_t size);
+
+// Whether a file (not a folder) of that path exists.
+bool platformFileExists(const char* path);
+
+// GetLastError and SetLastError of this thread.
+std::uint32_t platformLastError();
+void platformSetLastError(std::uint32_t error);
+
+// The address that the kernel's export of that name resolves to, as the
+// loader puts it into an import slot; 0 when there is none.
+HostAddr platformKernelFunction(const char* name);
+
+// One module of the process, from the loader's own list (in load order).
+struct LoadedModule {
+    HostAddr base;               // where it is loaded
+    const std::uint8_t* image;   // its mapped image, readable
+    std::uint32_t imageSize;
+    const char* name;            // ASCII, bytes outside it as '?'
+    const char* path;
+};
+// Calls visit for each loaded module in load order, until it returns false.
+void platformForEachModule(bool (*visit)(const LoadedModule& module, void* context), void* context);
+
+// Tamrix.log in the current directory, made anew. keepOpen: it stays open
+// for later appends (readable and deletable by others meanwhile); else the
+// next platformLogClose closes it. False when it cannot be made.
+bool platformLogCreate(bool keepOpen);
+// Appends bytes as one piece: appends from several threads never mix.
+bool platformLogAppend(const char* bytes, std::uint32_t length);
+void platformLogClose();
+
+// A slot of this thread for one pointer, made at start-up.
+bool platformThreadSlotCreate();
+void* platformThreadSlot();
+void platformSetThreadSlot(void* value);
+
+// Zero-filled memory of the process for the life of the module (VirtualAlloc);
+// null when there is none.
+void* platformAllocateZeroed(std::uint32_t bytes);

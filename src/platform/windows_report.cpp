@@ -1,0 +1,161 @@
+#include <windows.h>
+
+#include <cstring>
+
+#include "core/report_text.h"
+#include "platform/report.h"
+
+std::uint32_t platformMilliseconds() { return GetTickCount(); }
+
+LocalTime platformLocalTime() {
+    SYSTEMTIME now;
+    GetLocalTime(&now);
+    return LocalTime{now.wYear, now.wMonth, now.wDay, now.wHour, now.wMinute, now.wSecond};
+}
+
+std::uint32_t platformProcessId() { return GetCurrentProcessId(); }
+
+void platformExecutablePath(char* out, std::uint32_t size) {
+    const DWORD length = GetModuleFileNameA(nullptr, out, size);
+    if (length == 0 || length >= size) out[0] = '\0';
+}
+
+void platformFullPath(const char* path, char* out, std::uint32_t size) {
+    const DWORD length = GetFullPathNameA(path, size, out, nullptr);
+    if (length == 0 || length >= size) {
+        std::strncpy(out, path, size - 1);
+        out[size - 1] = '\0';
+    }
+}
+
+bool platformFileExists(const char* path) {
+    const DWORD attributes = GetFileAttributesA(path);
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+}
+
+std::uint32_t platformLastError() { return GetLastError(); }
+
+void platformSetLastError(std::uint32_t error) { SetLastError(error); }
+
+HostAddr platformKernelFunction(const char* name) {
+    HMODULE kernel = GetModuleHandleA("KERNEL32.dll");
+    if (kernel == nullptr) return 0;
+    return static_cast<HostAddr>(reinterpret_cast<std::uintptr_t>(GetProcAddress(kernel, name)));
+}
+
+namespace {
+
+// The loader's own records, as it keeps them in 32-bit processes: the PEB's
+// loader data and its list of modules in load order. Only the fields read
+// here are laid out.
+struct CountedWideText {
+    USHORT length;  // bytes
+    USHORT capacity;
+    const WCHAR* text;
+};
+struct ListLinks {
+    ListLinks* next;
+    ListLinks* previous;
+};
+struct LoaderEntry {
+    ListLinks inLoadOrder;
+    ListLinks inMemoryOrder;
+    ListLinks inInitializationOrder;
+    void* imageBase;
+    void* entryPoint;
+    ULONG imageSize;
+    CountedWideText fullName;
+    CountedWideText baseName;
+};
+struct LoaderData {
+    ULONG length;
+    BOOLEAN initialized;
+    void* ssHandle;
+    ListLinks inLoadOrder;
+};
+static_assert(offsetof(LoaderEntry, imageBase) == 0x18);
+static_assert(offsetof(LoaderEntry, fullName) == 0x24);
+static_assert(offsetof(LoaderData, inLoadOrder) == 0x0C);
+
+const LoaderData* loaderData() {
+    const auto* peb = reinterpret_cast<const std::uint8_t*>(__readfsdword(0x30));
+    return peb == nullptr ? nullptr : *reinterpret_cast<const LoaderData* const*>(peb + 0x0C);
+}
+
+// UTF-16 to ASCII, other characters as '?'.
+void asciiOf(const CountedWideText& wide, char* out, std::uint32_t size) {
+    std::uint32_t n = 0;
+    const std::uint32_t count = wide.text == nullptr ? 0 : wide.length / 2u;
+    for (; n < count && n + 1 < size; ++n) out[n] = logCharacter(wide.text[n]);
+    out[n] = '\0';
+}
+
+}  // namespace
+
+void platformForEachModule(bool (*visit)(const LoadedModule& module, void* context), void* context) {
+    const LoaderData* data = loaderData();
+    if (data == nullptr) return;
+    const ListLinks* head = &data->inLoadOrder;
+    // A bound on the walk, should the list ever be broken.
+    int left = 4096;
+    for (const ListLinks* link = head->next; link != nullptr && link != head && left-- > 0; link = link->next) {
+        const auto* entry = reinterpret_cast<const LoaderEntry*>(link);
+        char name[MAX_PATH], path[2 * MAX_PATH];
+        asciiOf(entry->baseName, name, sizeof name);
+        asciiOf(entry->fullName, path, sizeof path);
+        const LoadedModule module{static_cast<HostAddr>(reinterpret_cast<std::uintptr_t>(entry->imageBase)),
+                                  static_cast<const std::uint8_t*>(entry->imageBase), entry->imageSize, name, path};
+        if (!visit(module, context)) return;
+    }
+}
+
+namespace {
+
+HANDLE logFile = INVALID_HANDLE_VALUE;
+CRITICAL_SECTION logAppends;
+bool logAppendsReady = false;
+
+}  // namespace
+
+bool platformLogCreate(bool keepOpen) {
+    logFile = CreateFileA("Tamrix.log", GENERIC_WRITE, FILE_SHARE_READ | (keepOpen ? FILE_SHARE_DELETE : 0), nullptr,
+                          CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (logFile == INVALID_HANDLE_VALUE) return false;
+    if (keepOpen && !logAppendsReady) {
+        InitializeCriticalSection(&logAppends);
+        logAppendsReady = true;
+    }
+    return true;
+}
+
+bool platformLogAppend(const char* bytes, std::uint32_t length) {
+    if (logFile == INVALID_HANDLE_VALUE) return false;
+    if (logAppendsReady) EnterCriticalSection(&logAppends);
+    DWORD written = 0;
+    const bool ok = WriteFile(logFile, bytes, length, &written, nullptr) && written == length;
+    if (logAppendsReady) LeaveCriticalSection(&logAppends);
+    return ok;
+}
+
+void platformLogClose() {
+    if (logFile == INVALID_HANDLE_VALUE) return;
+    CloseHandle(logFile);
+    logFile = INVALID_HANDLE_VALUE;
+}
+
+namespace {
+DWORD threadSlot = TLS_OUT_OF_INDEXES;
+}  // namespace
+
+bool platformThreadSlotCreate() {
+    if (threadSlot == TLS_OUT_OF_INDEXES) threadSlot = TlsAlloc();
+    return threadSlot != TLS_OUT_OF_INDEXES;
+}
+
+void* platformThreadSlot() { return TlsGetValue(threadSlot); }
+
+void platformSetThreadSlot(void* value) { TlsSetValue(threadSlot, value); }
+
+void* platformAllocateZeroed(std::uint32_t bytes) {
+    return VirtualAlloc(nullptr, bytes, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
+}

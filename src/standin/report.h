@@ -1,0 +1,38 @@
+// The native stand-in of the report's platform calls (platform/report.h): a
+// clock, a process and a list of loaded modules that tests set, and a log
+// file kept in memory, which can be told to fail. Natively nothing is
+// written to disk, so the tool that runs start-up writes no Tamrix.log.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/report.h"
+
+struct StandinModule {
+    std::string name, path;
+    std::vector<std::uint8_t> image;
+};
+
+// Back to the defaults: clock at 0, no modules, an empty executable path,
+// a log that can be made, no kernel functions.
+void resetStandinReport();
+
+void setStandinClock(std::uint32_t milliseconds, LocalTime localTime);
+void setStandinExecutable(const std::string& path, std::uint32_t processId);
+void setStandinCurrentDirectory(const std::string& path);  // prefix of full paths
+void setStandinModules(const std::vector<StandinModule>& modules);
+void setStandinKernelFunction(const std::string& name, HostAddr address);
+// The address a module's image has in the fake host space is what the
+// report sees of it: module i spans [base(i), base(i) + its size).
+HostAddr standinModuleBase(std::size_t index);
+
+// Whether memory may be had, and whether the next log may be made.
+void setStandinAllocationFails(bool fails);
+void setStandinLogFails(bool fails);
+// Everything written to the log since it was last made, whether it is
+// open, and how many times it was made.
+const std::string& standinLogText();
+bool standinLogOpen();
+int standinLogsMade();
