@@ -54,7 +54,7 @@ test: all fuzz
 # The release as make leaves it (run after make): what dist/ ships, a second
 # make that does nothing, and a second build elsewhere giving the same bytes.
 test-release:
-	./tests/release/shipped_files.sh
+	SOURCE_DATE_EPOCH=$(SOURCE_DATE_EPOCH) ./tests/release/shipped_files.sh
 	./tests/release/second_make.sh
 	SOURCE_DATE_EPOCH=$(SOURCE_DATE_EPOCH) ./tests/release/reproducible.sh
 

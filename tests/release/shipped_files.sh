@@ -29,8 +29,8 @@ names=$(zipinfo -1 dist/Tamrix.zip | tr '\n' ' ')
 for file in "${zipped[@]}"; do
   unzip -p dist/Tamrix.zip "$file" | cmp -s - "dist/$file" || fail "$file in Tamrix.zip is not dist/$file"
 done
-epoch=${SOURCE_DATE_EPOCH:-315532800}
-[ "$epoch" -ge 315532800 ] || epoch=315532800
+epoch=${SOURCE_DATE_EPOCH:-$(git log -1 --format=%ct 2>/dev/null || true)}
+[ -n "$epoch" ] && [ "$epoch" -ge 315532800 ] || epoch=315532800
 # A zip holds even seconds: an odd one is taken either way.
 expected="$(TZ=UTC0 date -d "@$((epoch - epoch % 2))" +%Y%m%d.%H%M%S) $(TZ=UTC0 date -d "@$((epoch + epoch % 2))" +%Y%m%d.%H%M%S)"
 zipinfo -T -l dist/Tamrix.zip | awk '$1 ~ /^[-d]/ {print $(NF-1), $NF}' | while read -r stamp file; do
