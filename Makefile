@@ -1,16 +1,27 @@
 # Thin front over the CMake presets. `make` builds both configurations and
 # leaves what a user installs in dist/ (Tamrix.dll, the sample Tamrix.ini,
-# tamrix.exe, INSTALL.txt, the two text files with Windows line endings, and
-# Tamrix.zip of the four, and the native tool tamrix); `make test` runs every
-# test of both.
-.PHONY: all deps native win32 release test test-native test-win32 fuzz bench demo clean
+# tamrix.exe, INSTALL.txt, the two text files with Windows line endings,
+# Tamrix.zip of the four, the native tool tamrix, and SHA256SUMS of them all);
+# `make test` runs every test of both and the checks of the release.
+.PHONY: all ship ship-win32 deps native win32 release test test-native test-win32 test-release fuzz bench demo clean
+
+# The time the zip's entries carry: the commit's, so that the same commit
+# gives the same zip.
+SOURCE_DATE_EPOCH ?= $(shell git log -1 --format=%ct 2>/dev/null)
+FILL_DIST = SOURCE_DATE_EPOCH=$(SOURCE_DATE_EPOCH) ./scripts/fill-dist
 
 all: native win32 release
-	mkdir -p dist
-	cp build/win32/Tamrix.dll build/win32/tools/tamrix/tamrix.exe dist/
-	cp build/win32/tools/tamrix/Tamrix.ini build/win32/tools/tamrix/INSTALL.txt dist/
-	strip -o dist/tamrix build/release/tools/tamrix/tamrix
-	cd dist && rm -f Tamrix.zip && zip -q -X Tamrix.zip Tamrix.dll Tamrix.ini tamrix.exe INSTALL.txt
+	$(FILL_DIST)
+
+# What ships and nothing else (the DLL, tamrix.exe and the texts of the win32
+# build, the release build of the native tool), into dist/; with -j2 the two
+# builds run side by side. The reproducibility check builds this.
+ship: ship-win32 release
+	$(FILL_DIST)
+
+ship-win32: deps
+	cmake --preset win32 >/dev/null
+	cmake --build --preset win32 --target Tamrix tamrix tamrix_texts
 
 deps:
 	./scripts/install-deps
@@ -38,6 +49,14 @@ test: all fuzz
 	ctest --preset native
 	ctest --preset win32
 	ctest --preset fuzz
+	$(MAKE) --no-print-directory test-release
+
+# The release as make leaves it (run after make): what dist/ ships, a second
+# make that does nothing, and a second build elsewhere giving the same bytes.
+test-release:
+	SOURCE_DATE_EPOCH=$(SOURCE_DATE_EPOCH) ./tests/release/shipped_files.sh
+	./tests/release/second_make.sh
+	SOURCE_DATE_EPOCH=$(SOURCE_DATE_EPOCH) ./tests/release/reproducible.sh
 
 # Native Google Benchmarks, then the Wine timing loops: the motion stub,
 # routed against plain CreateFileA (in a run directory, where it makes its

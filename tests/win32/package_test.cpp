@@ -1,5 +1,6 @@
-// What dist/ ships beside the code: the DLL's version resource, and the
-// sample Tamrix.ini, which the DLL must read as exactly the defaults.
+// What dist/ ships beside the code: the version resources of the DLL and of
+// tamrix.exe, the tool's manifest, and the sample Tamrix.ini, which the DLL
+// must read as exactly the defaults.
 #include <windows.h>
 
 #include <cstdio>
@@ -21,16 +22,28 @@ std::string versionString(const std::vector<char>& info, const char* name) {
     return std::string(value);
 }
 
-TEST(Package, VersionResourceNamesTheModuleAndItsVersion) {
+// The file's version resource, empty when it has none.
+std::vector<char> versionInfo(const char* path) {
     DWORD handle = 0;
-    const DWORD size = GetFileVersionInfoSizeA(TAMRIX_DLL_PATH, &handle);
-    ASSERT_GT(size, 0u) << "no version resource in " << TAMRIX_DLL_PATH;
+    const DWORD size = GetFileVersionInfoSizeA(path, &handle);
     std::vector<char> info(size);
-    ASSERT_TRUE(GetFileVersionInfoA(TAMRIX_DLL_PATH, 0, size, info.data()));
+    if (size == 0 || !GetFileVersionInfoA(path, 0, size, info.data())) info.clear();
+    return info;
+}
 
+const VS_FIXEDFILEINFO* fixedInfo(const std::vector<char>& info) {
     VS_FIXEDFILEINFO* fixed = nullptr;
     UINT length = 0;
-    ASSERT_TRUE(VerQueryValueA(info.data(), "\\", reinterpret_cast<void**>(&fixed), &length));
+    if (info.empty() || !VerQueryValueA(info.data(), "\\", reinterpret_cast<void**>(&fixed), &length) ||
+        length < sizeof(VS_FIXEDFILEINFO) || fixed->dwSignature != 0xFEEF04BDu)
+        return nullptr;
+    return fixed;
+}
+
+TEST(Package, VersionResourceNamesTheModuleAndItsVersion) {
+    const std::vector<char> info = versionInfo(TAMRIX_DLL_PATH);
+    ASSERT_FALSE(info.empty()) << "no version resource in " << TAMRIX_DLL_PATH;
+    const VS_FIXEDFILEINFO* fixed = fixedInfo(info);
     ASSERT_NE(fixed, nullptr);
     EXPECT_EQ(fixed->dwSignature, 0xFEEF04BDu);
     EXPECT_EQ(fixed->dwFileType, static_cast<DWORD>(VFT_DLL));
@@ -47,6 +60,42 @@ TEST(Package, VersionResourceNamesTheModuleAndItsVersion) {
     EXPECT_EQ(versionString(info, "FileVersion"), "1.163.0.0");
     EXPECT_EQ(versionString(info, "ProductVersion"), "1.163");
     EXPECT_EQ(versionString(info, "FileDescription").rfind("Tamrix: engine model", 0), 0u);
+}
+
+TEST(Package, ToolShowsTheVersionOfTheDll) {
+    const std::vector<char> dll = versionInfo(TAMRIX_DLL_PATH), tool = versionInfo(TAMRIX_TOOL_PATH);
+    ASSERT_FALSE(tool.empty()) << "no version resource in " << TAMRIX_TOOL_PATH;
+    const VS_FIXEDFILEINFO *dllFixed = fixedInfo(dll), *toolFixed = fixedInfo(tool);
+    ASSERT_NE(dllFixed, nullptr);
+    ASSERT_NE(toolFixed, nullptr);
+    EXPECT_EQ(toolFixed->dwFileType, static_cast<DWORD>(VFT_APP));
+    EXPECT_EQ(toolFixed->dwFileVersionMS, dllFixed->dwFileVersionMS);
+    EXPECT_EQ(toolFixed->dwFileVersionLS, dllFixed->dwFileVersionLS);
+    EXPECT_EQ(toolFixed->dwProductVersionMS, dllFixed->dwProductVersionMS);
+    EXPECT_EQ(toolFixed->dwProductVersionLS, dllFixed->dwProductVersionLS);
+    for (const char* name : {"FileVersion", "ProductVersion", "ProductName"})
+        EXPECT_EQ(versionString(tool, name), versionString(dll, name)) << name;
+    EXPECT_EQ(versionString(tool, "OriginalFilename"), "tamrix.exe");
+}
+
+TEST(Package, ToolManifestRunsItAsTheInvoker) {
+    // The manifest as the loader reads it, into an activation context: a
+    // malformed one is refused, and one without a run level leaves it to the
+    // system, which may then send refused writes to the VirtualStore.
+    ACTCTXA context{};
+    context.cbSize = sizeof context;
+    context.dwFlags = ACTCTX_FLAG_RESOURCE_NAME_VALID;
+    context.lpSource = TAMRIX_TOOL_PATH;
+    context.lpResourceName = MAKEINTRESOURCEA(1);  // the manifest a program is started with
+    const HANDLE handle = CreateActCtxA(&context);
+    ASSERT_NE(handle, INVALID_HANDLE_VALUE) << "no manifest the loader takes in " << TAMRIX_TOOL_PATH
+                                            << ", error " << GetLastError();
+    ACTIVATION_CONTEXT_RUN_LEVEL_INFORMATION level{};
+    EXPECT_TRUE(QueryActCtxW(0, handle, nullptr, RunlevelInformationInActivationContext, &level, sizeof level,
+                             nullptr));
+    EXPECT_EQ(level.RunLevel, ACTCTX_RUN_LEVEL_AS_INVOKER);
+    EXPECT_EQ(level.UiAccess, 0u);
+    ReleaseActCtx(handle);
 }
 
 struct AfterStartUp {

@@ -1,0 +1,86 @@
+#!/usr/bin/env bash
+# What make leaves in dist/, as a player gets it: SHA256SUMS that checks,
+# Tamrix.zip holding the four Windows files as they are in dist/ with the
+# time SOURCE_DATE_EPOCH gives, the DLL stripped and without time stamps,
+# its debug information beside the build matching it, no build path in any
+# shipped file, and the README's `host` example the real output on the
+# stand-in game.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/../.." && pwd)
+cd "$root"
+[ -f dist/SHA256SUMS ] || { echo "shipped files: dist/ is not filled: run make first" >&2; exit 1; }
+zipped=(Tamrix.dll Tamrix.ini tamrix.exe INSTALL.txt)
+shipped=("${zipped[@]}" Tamrix.zip tamrix)
+objdump=i686-w64-mingw32-objdump
+failures=0
+# grep -c reads all its input: with pipefail, grep -q that stops early would
+# fail the command that feeds it.
+has() { grep -c "$@" >/dev/null; }
+fail() { echo "shipped files: $*" >&2; failures=$((failures + 1)); }
+
+# SHA256SUMS names every shipped file, and each checks.
+listed=$(awk '{print $2}' dist/SHA256SUMS | tr '\n' ' ')
+[ "$listed" = "${shipped[*]} " ] || fail "SHA256SUMS lists '$listed', not '${shipped[*]}'"
+(cd dist && sha256sum --quiet -c SHA256SUMS) || fail "SHA256SUMS does not check"
+
+# The zip: the four files in their order, the bytes of dist/, the fixed time.
+names=$(zipinfo -1 dist/Tamrix.zip | tr '\n' ' ')
+[ "$names" = "${zipped[*]} " ] || fail "Tamrix.zip holds '$names', not '${zipped[*]}'"
+for file in "${zipped[@]}"; do
+  unzip -p dist/Tamrix.zip "$file" | cmp -s - "dist/$file" || fail "$file in Tamrix.zip is not dist/$file"
+done
+epoch=${SOURCE_DATE_EPOCH:-$(git log -1 --format=%ct 2>/dev/null || true)}
+[ -n "$epoch" ] && [ "$epoch" -ge 315532800 ] || epoch=315532800
+# A zip holds even seconds: an odd one is taken either way.
+expected="$(TZ=UTC0 date -d "@$((epoch - epoch % 2))" +%Y%m%d.%H%M%S) $(TZ=UTC0 date -d "@$((epoch + epoch % 2))" +%Y%m%d.%H%M%S)"
+zipinfo -T -l dist/Tamrix.zip | awk '$1 ~ /^[-d]/ {print $(NF-1), $NF}' | while read -r stamp file; do
+  case " $expected " in *" $stamp "*) ;; *) echo "shipped files: $file in Tamrix.zip dated $stamp, not $expected" >&2; exit 1 ;; esac
+done || failures=$((failures + 1))
+
+# No link time in the PE headers: the file header's and the export directory's.
+pe_time() { od -An -tu4 -j "$(( $(od -An -tu4 -j 60 -N4 "$1") + 8 ))" -N4 "$1" | tr -d ' '; }
+for file in Tamrix.dll tamrix.exe; do
+  [ "$(pe_time "dist/$file")" = 0 ] || fail "$file carries a link time in its PE header"
+done
+$objdump -p dist/Tamrix.dll | has '^Time/Date stamp[[:space:]]*0$' || fail "Tamrix.dll's export directory carries a time"
+
+# Stripped: no debug sections, no symbol table.
+$objdump -h dist/Tamrix.dll | has '\.debug' && fail "Tamrix.dll ships debug sections"
+$objdump -t dist/Tamrix.dll | has '^\[' && fail "Tamrix.dll ships a symbol table"
+
+# A crash address in the shipped DLL reads as a function and line from the
+# debug information beside the build: getVersion's exported address.
+debug=build/win32/Tamrix.dll.debug
+if [ -f "$debug" ]; then
+  exports=$($objdump -p dist/Tamrix.dll)
+  index=$(printf '%s\n' "$exports" | sed -n 's/^\t\[ *\([0-9]*\)\] getVersion$/\1/p')
+  rva=$(printf '%s\n' "$exports" | sed -n "s/^\t\[ *$index\] +base\[ *[0-9]*\] \([0-9a-f]*\) Export RVA$/\1/p")
+  base=$(printf '%s\n' "$exports" | sed -n 's/^ImageBase[[:space:]]*\([0-9a-f]*\)$/\1/p')
+  where=$(i686-w64-mingw32-addr2line -f -e "$debug" "$(printf '0x%x' $((0x$base + 0x$rva)))" | tr '\n' ' ')
+  case "$where" in getVersion*version.cpp:[0-9]*) ;; *) fail "getVersion's address reads as '$where' in $debug" ;; esac
+else
+  fail "no $debug beside the build"
+fi
+
+# No path of the build in what ships, as bytes or as UTF-16.
+for file in "${shipped[@]}"; do
+  if grep -q -a -F "$root" "dist/$file" || strings -a -el "dist/$file" | has -F "$root"; then
+    fail "dist/$file holds the build's path $root"
+  fi
+done
+for file in "${zipped[@]}"; do
+  unzip -p dist/Tamrix.zip "$file" | has -a -F "$root" && fail "$file in Tamrix.zip holds the build's path $root"
+done
+
+# The README's `host` example is what the tool says of the stand-in game.
+game=build/win32/tests/tool/stand_in_game.exe
+if [ -f "$game" ]; then
+  said=$(cd "$(dirname "$game")" && "$root/dist/tamrix" host "$(basename "$game")")
+  said=${said%%$'\n'*}
+  grep -q -x -F "$said" README.md || fail "README's host example is not what 'tamrix host stand_in_game.exe' says: $said"
+else
+  fail "no $game to check the README's host example on"
+fi
+
+[ $failures -eq 0 ] || exit 1
+echo "shipped files: as they should be"
