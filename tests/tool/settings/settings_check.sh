@@ -99,6 +99,26 @@ has "line 2: unknown key Velocity in \[Engine\]: it is ignored; Velocity belongs
     "line 7: second Damage" "line 8: unknown section \[Egnine\].*did you mean \[Engine\]\?" \
     "^ +Damage +1 +default "
 
+# Clean files check must not warn of, and their near neighbours that it
+# must: Chances at both ends of its range and just beyond, comments after
+# leading blanks, a section name written again in other letters.
+while IFS='|' read -r text clean warning; do
+    printf "$text" >case.ini
+    run "$clean" "$@" check case.ini
+    if [ "$clean" -eq 0 ]; then has "^No warnings\.$"; else has "$warning"; fi
+    lacks "has no value"
+done <<'EOF'
+[Engine]\nType=4\nChances=100\n|0|
+[Engine]\nChances=1\n|0|
+[Engine]\nChances=101\n|1|Engine Chances = 101 is outside 1..100: the module takes 100$
+[Engine]\n  ; a comment after blanks\n\t;and after a tab\nType=4\n|0|
+[System]\nInfo=0\n[SYSTEM]\nDateDir=0\n|1|line 3: second section \[SYSTEM\]: only the first section of a name is read, this one is ignored
+[engine]\nType=4\n[Engine]\nType=5\n|1|line 3: second section \[Engine\]
+EOF
+cp "$(dirname "$0")/../fixtures/type4.ini" .
+run 0 "$@" check type4.ini
+has "^No warnings\.$" "^ +Chances +100 +file "
+
 # fly says what check says, above its table: a value taken as another.
 printf '[Engine]\nType=1\nChances=300\n' >chances300.ini
 run 0 "$@" fly --ini chances300.ini --vs pressure76.ini --seed 3
