@@ -69,7 +69,10 @@ has "line 1: Type stands before any section" "line 4: no '='" "line 5: second se
 # A file that is not there.
 run 2 "$@" check no-such.ini
 has "there is no no-such.ini; without it the module runs on every default"
-run 2 "$@" check
+# None named and none here: the defaults, but the player hears of it.
+run 1 "$@" check
+has "^No Tamrix.ini here: the module runs on every default" "^ +Type +0 +default " \
+    "warning: there is no Tamrix.ini in this folder"
 
 # fly: a type 1 engine held at 10000 feet with the sea-level mixture
 # settles near 72.82 percent, the mixture error near 0.62.

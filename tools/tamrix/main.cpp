@@ -28,7 +28,7 @@ int main(int argc, char** argv) {
         "ignores or reads surprisingly. Exit status: 0 clean, 1 warnings, 2 the file cannot be read or is no "
         "settings file (a folder, a binary file).");
     check->add_option("ini", checkIni, "the settings file")->capture_default_str();
-    check->callback([&] { std::exit(runCheck(checkIni)); });
+    check->callback([&] { std::exit(runCheck(checkIni, check->count("ini") > 0)); });
 
     FlyOptions fly;
     CLI::App* flyCommand = app.add_subcommand(

@@ -63,6 +63,16 @@ run 0 "$@" fly --seed 1
 has "No Tamrix.ini here: flying the module's defaults" "^Flying the built-in sortie with the module's defaults, seed 1$" \
     "^defaults: engine type 0, damage"
 
+# A tamrix.ini in lower case is the Tamrix.ini the game reads, under Wine too.
+rm -rf lower && mkdir lower && cd lower
+printf '[Engine]\nType=4\n' >tamrix.ini
+for words in check 'check TAMRIX.INI' 'fly --seed 1' 'fly --ini Tamrix.ini --seed 1'; do
+    run 0 "$@" $words
+    lacks "No Tamrix.ini here|there is no"
+    case $words in check*) has "^ +Type +4 +file " ;; *) has "^Flying the built-in sortie with [Tt][Aa][Mm][Rr][Ii][Xx].[Ii][Nn][Ii], seed 1$" ;; esac
+done
+cd ..
+
 # Settings that break or do nothing.
 printf '[Engine]\nPressure=76\n' >pressure76.ini
 run 1 "$@" check pressure76.ini

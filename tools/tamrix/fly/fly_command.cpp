@@ -14,6 +14,7 @@
 #include "module_text.h"
 #include "fly/plot.h"
 #include "fly/wear_runs.h"
+#include "windows_names.h"
 
 namespace {
 
@@ -215,7 +216,11 @@ int flyRunsOf(const FlyOptions& options, const Profile& profile, const char* pro
 
 }  // namespace
 
-int runFly(const FlyOptions& options) {
+int runFly(const FlyOptions& given) {
+    // The settings files as the game finds them, whatever the case of their letters.
+    FlyOptions options = given;
+    options.ini = pathAsFound(given.ini);
+    if (!given.vsIni.empty()) options.vsIni = pathAsFound(given.vsIni);
     if (options.showProfile) {
         std::fputs(builtInSortieCsv(), stdout);
         return 0;

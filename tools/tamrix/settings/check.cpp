@@ -18,6 +18,7 @@
 #include "settings/settings_catalog.h"
 #include "settings/settings_text.h"
 #include "standin/profile_reader.h"
+#include "windows_names.h"
 
 namespace {
 
@@ -196,8 +197,12 @@ std::vector<std::string> settingsWarnings(const std::string& path) {
     return warningsFor(bytes, startModule(path));
 }
 
-int runCheck(const std::string& settingsPath) {
-    if (const std::string problem = settingsFileProblem(settingsPath); !problem.empty()) {
+int runCheck(const std::string& givenPath, bool pathGiven) {
+    const std::string settingsPath = pathAsFound(givenPath);
+    // No file named and none here: the module runs on its defaults, which is
+    // no fault, but the player who put the file elsewhere hears of it.
+    const bool noFileHere = !pathGiven && settingsFileMissing(settingsPath);
+    if (const std::string problem = settingsFileProblem(settingsPath); !problem.empty() && !noFileHere) {
         if (settingsFileMissing(settingsPath)) {
             std::fprintf(stderr, "tamrix check: there is no %s; without it the module runs on every default\n",
                          settingsPath.c_str());
@@ -209,9 +214,16 @@ int runCheck(const std::string& settingsPath) {
     std::string bytes;
     readBytes(settingsPath, bytes);
     const StartUp run = startModule(settingsPath);
-    const std::vector<std::string> warnings = warningsFor(bytes, run);
+    std::vector<std::string> warnings = warningsFor(bytes, run);
 
-    std::printf("Settings of %s, as the module reads them:\n", settingsPath.c_str());
+    if (noFileHere) {
+        std::printf("No %s here: the module runs on every default, as listed below\n", settingsPath.c_str());
+        warnings.insert(warnings.begin(), "there is no " + settingsPath +
+                                              " in this folder: Tamrix.ini goes into the folder the game runs from");
+        std::printf("Settings without a %s, as the module reads them:\n", settingsPath.c_str());
+    } else {
+        std::printf("Settings of %s, as the module reads them:\n", settingsPath.c_str());
+    }
     std::string section;
     for (const SettingInfo& info : kSettings) {
         if (section != info.section) {
