@@ -7,6 +7,7 @@
 
 #include "command_line.h"
 #include "commands.h"
+#include "dates/date_names.h"
 #include "double_click.h"
 #include "game/game_command.h"
 
@@ -52,12 +53,14 @@ int main(int argc, char** argv) {
     flyCommand->add_option("--csv", fly.csv, "write the figures, one row a second, to this CSV file");
     flyCommand->add_option("--svg", fly.svg, "write a plot of the figures against time to this SVG file");
     flyCommand->add_option("--seed", fly.seed, "seed of the module's random generator (default: the time, as the module)")
+        ->check(wholeNumber(0, UINT32_MAX, "a whole number 0..4294967295"))
         ->each([&](const std::string&) { fly.seedGiven = true; });
     flyCommand->add_option("--runs", fly.runs,
                            "fly the profile N times (1..100000) with the seeds S, S+1, ... (S: --seed, or the time) "
                            "and summarise the final engine damage of each file: the share of sorties with any "
                            "damage, the mean damage events, the mean and the 10th, 50th and 90th percentile "
                            "(nearest rank) of the damage; --csv then writes one row a sortie, --svg plots the spread")
+        ->check(wholeNumber(1, 100000, "1..100000 sorties"))
         ->each([&](const std::string&) { fly.runsGiven = true; });
     flyCommand->add_flag("--show-profile", fly.showProfile, "print the built-in sortie as a CSV profile and stop");
     flyCommand->callback([&] { std::exit(runFly(fly)); });
@@ -73,8 +76,13 @@ int main(int argc, char** argv) {
     datesCommand->add_option("folder", dates.folder, "the simulator's folder, which holds \"date\"")
         ->capture_default_str();
     datesCommand->add_option("--date", dates.date,
-                             "the campaign date, YYYY-MM-DD of 1900-1999, the years the module routes by "
-                             "(default: 1918-07-01, the module's default campaign day)");
+                             "the campaign date, YYYY-MM-DD: the year in four digits, the month and the day in one "
+                             "or two (1918-7-1 is 1918-07-01), of 1900-1999, the years the module routes by "
+                             "(default: 1918-07-01, the module's default campaign day)")
+        ->check(checkedBy([](const std::string& text) {
+            CalendarDate date;
+            return readCampaignDate(text, date);
+        }));
     datesCommand->add_option("files", dates.files,
                              "files the host opens, e.g. data\\plane.dat, after FOLDER (default: every file of "
                              "every date directory)");

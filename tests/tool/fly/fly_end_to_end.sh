@@ -69,7 +69,7 @@ has "^<svg " "^<polygon fill=\"#7d3c98\"" "engine damage over 40 sorties" "wear.
 
 for runs in 0 -3 100001; do
     run 2 "$@" fly --ini wear.ini --profile level.csv --runs $runs
-    has "--runs takes 1..100000 sorties"
+    has "^tamrix fly: --runs takes 1..100000 sorties, not $runs$" "Usage: tamrix fly "
 done
 
 # Profile faults, each on line 3.

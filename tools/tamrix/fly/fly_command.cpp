@@ -161,7 +161,6 @@ int writeOutputs(const FlyOptions& options, CsvText&& csvText, SvgText&& svgText
     return 0;
 }
 
-constexpr int kMostRuns = 100000;
 // What the table, the CSV and the plot call the settings flown without a Tamrix.ini.
 constexpr const char* kDefaultsLabel = "defaults";
 
@@ -264,11 +263,6 @@ int runFly(const FlyOptions& given) {
             std::fprintf(stderr, "tamrix fly: cannot write %s: it is a folder\n", output->c_str());
             return 2;
         }
-    }
-    if (options.runsGiven && (options.runs < 1 || options.runs > kMostRuns)) {
-        std::fprintf(stderr, "tamrix fly: --runs takes 1..%d sorties, not %lld\n", kMostRuns,
-                     static_cast<long long>(options.runs));
-        return 2;
     }
     const std::uint32_t seed = options.seedGiven ? options.seed : static_cast<std::uint32_t>(std::time(nullptr));
     const char* profileName = options.profile.empty() ? "the built-in sortie" : options.profile.c_str();
