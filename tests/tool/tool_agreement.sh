@@ -55,6 +55,13 @@ run 2 "$@" dates game/Date/170801/x.dat
 has "x.dat is a file; give the simulator's folder"
 run 2 "$@" dates game/none
 has "no folder game/none$"
+lacks "FOLDER comes first"
+# A file the host opens given first: the folder it meant comes first.
+run 2 "$@" dates --date 1918-09-15 'data\plane.dat' pilots.txt
+has "no folder data.plane.dat$" \
+    "^tamrix dates: data.plane.dat looks like a file the host opens; FOLDER comes first, the files after it: tamrix dates \. --date 1918-09-15 '?data\\\\plane.dat'? pilots.txt$"
+run 2 "$@" dates game/Date/170801/x.dat
+has "FOLDER comes first, the files after it: tamrix dates \. game/Date/170801/x.dat$"
 mkdir -p plain && : >plain/date
 run 1 "$@" dates plain
 has "date is a file, not a folder: nothing is routed"

@@ -125,11 +125,32 @@ echo y >host/date/180101/y.dat
 echo later >host/date/180801/x.dat
 : >host/date/readme.txt
 long=$(printf 'd%.0s' $(seq 1 255))
-mkdir "host/date/$long"
+mkdir "host/date/$long" host/date/1918-04-01-spring-offensive
 run 1 "$@" dates host
 has "date string 180701" "^ +1 +180101 *$" "^ +2 +180601 *$" "^ +3 +1807 .*not six digits" \
-    "^ +4 +180801 .*the walk stops here" "readme.txt +not a directory: skipped" "ddd+ name too long to be used: left out" \
-    "^ +x.dat +date.180601.x.dat$" "^ +y.dat +date.180101.y.dat$"
+    "^ +4 +180801 .*the walk stops here" "readme.txt +not a directory: skipped" "^ +ddd+\.\.\.$" \
+    "^ +name too long to be used: left out$" "^ +x.dat +date.180601.x.dat$" "^ +y.dat +date.180101.y.dat$" \
+    "^ +5 +1918-04-01-spring-offensive +not six digits"
+# Long names keep the columns: every note of the listing, and every copy the
+# host gets, starts in one column, below a name too long for it as well.
+columns() {
+    awk -v from="$1" -v lead="$2" '
+        index($0, from) == 1 { on = 1; next }
+        on && NF == 0 { on = 0 }
+        on {
+            line = $0; sub(/^  +[0-9]+  /, "        ", line)
+            if (match(line, "^" lead "[^ ]+  +")) col = RLENGTH + 1
+            else if (match(line, "^" lead " +")) col = RLENGTH + 1
+            else next
+            if (seen && col != first) bad = 1
+            if (!seen) { first = col; seen = 1 }
+        }
+        END { exit bad || !seen }' out.txt || { echo "FAIL: the columns after \"$1\" do not hold"; failures=$((failures + 1)); }
+}
+columns "Date directories" "        "
+run 1 "$@" dates host x.dat 'data\a-rather-long-name-of-a-file.dat' 'data\a-name-longer-than-any-column-should-be.dat'
+columns "On 1918-07-01" "  "
+has "^  data.a-name-longer-than-any-column-should-be.dat$" "^ +its own file \(no dated copy\)$"
 
 run 1 "$@" dates host --date 1918-08-15 'data\x.dat' data/x.dat
 has "^ +data.x.dat +date.180801.x.dat$" "^ +data/x.dat +its own file" "'/' is part of the file name"
