@@ -107,6 +107,12 @@ has "folder.csv is a folder, not a profile"
 run 2 "$@" fly --svg folder.csv
 has "cannot write folder.csv: it is a folder"
 lacks "^Flying"
+# Into a folder that is not there: refused before the flight, with the reason.
+for output in --csv --svg; do
+    run 2 "$@" fly $output no-such-folder/out.x
+    has "^tamrix fly: cannot write no-such-folder/out.x: there is no folder no-such-folder$"
+    lacks "^Flying"
+done
 printf 'time_s\0\001\002\n0\n' >binary.csv
 run 2 "$@" fly --profile binary.csv
 has "binary.csv is not a text file"

@@ -48,8 +48,13 @@ int main(int argc, char** argv) {
     flyCommand->add_option("--profile", fly.profile,
                            "a CSV profile: time_s,altitude_ft,throttle_axis,events; the throttle axis runs from 0 "
                            "(full) to 1 (closed), empty for no change; events, separated by spaces and optionally "
-                           "repeated as name*N: create, max, mix+, mix-, engine-off, engine-on, mode-on, mode-off "
-                           "(default: the built-in sortie, see --show-profile)");
+                           "repeated as name*N: create (the player's aircraft), max (the max-power key), mix+ and "
+                           "mix- (the mixture keys), lean (a pilot leaning toward the ideal mixture: a mixture key a "
+                           "motion step as long as each press lowers the mixture error), engine-off, engine-on, "
+                           "mode-on and mode-off (the host sets and clears its mode flag: while it is set the engine "
+                           "model holds the output still, the throttle drives the output directly, the mixture keys "
+                           "do nothing and max power ends; jams clear by chance and rearm timers run only then) "
+                           "(default: the built-in sortie, which leans with lean; see --show-profile)");
     flyCommand->add_option("--csv", fly.csv, "write the figures, one row a second, to this CSV file");
     flyCommand->add_option("--svg", fly.svg, "write a plot of the figures against time to this SVG file");
     flyCommand->add_option("--seed", fly.seed, "seed of the module's random generator (default: the time, as the module)")
