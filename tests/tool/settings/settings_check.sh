@@ -36,6 +36,17 @@ for file in forms.ini forms-utf8.ini forms-utf16le.ini forms-utf16be.ini; do
     printable
 done
 
+# A character beyond ASCII in a value is echoed as written: UTF-8 with or
+# without a byte-order mark, UTF-16, or a byte of Windows-1252.
+printf '[Engine]\nTemperature=15\302\260\n[W\303\251ather]\n' >degree.ini
+{ printf '\357\273\277'; cat degree.ini; } >degree-mark.ini
+{ printf '\377\376'; iconv -f UTF-8 -t UTF-16LE degree.ini; } >degree-utf16.ini
+iconv -f UTF-8 -t WINDOWS-1252 degree.ini >degree-1252.ini
+for file in degree.ini degree-mark.ini degree-utf16.ini degree-1252.ini; do
+    run 1 "$@" check $file
+    has '^  warning: line 2: Temperature = "15°" is not a whole number' 'unknown section \[Wéather\]'
+done
+
 # Files check cannot take: a folder, a binary file, UTF-16 without a mark.
 mkdir -p folder.ini
 run 2 "$@" check folder.ini
