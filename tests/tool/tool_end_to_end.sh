@@ -23,8 +23,11 @@ done
 run 0 "$@" check defaults.ini
 has "No warnings" "^ +Type +0 +file " "^ +Chances +20 +file " "^ +Pressure +760 +file "
 has "sea level +15.0 deg C, 101324.7266 Pa, density 0.0023765" "damage chance +0.20"
-has "installAircraftHook" "installFileRouting" "installMaxPowerKey"
-lacks "installRearmTimePatch"
+has "^  the levers reset when your aircraft is created$" "^  campaign-dated files from date.YYMMDD \(DateDir\)$" \
+    "^  the max-power key$" "^  wind +0.0000 ft/s along the host's x axis, 0.0000 ft/s along its y axis$"
+lacks "your rearm time"
+# In a player's words, not the model's.
+lacks "bodyX|bodyY|install[A-Z]|setDefault"
 
 # The sample Tamrix.ini of dist/ sets every key to its default and is clean.
 run 0 "$@" check sample.ini
@@ -54,7 +57,9 @@ has "Chances = 250 is outside 1..100: the module takes 100" \
     "unknown key Chanses" "unknown section \[Weather\]" \
     "Unjam = \"off\" is not a whole number.*here 0" \
     "rearm time +4294967296 s" "^ +Unjam +0 +file .*: off"
-lacks "installUnjamHook"
+lacks "gun jams clear by chance"
+has "^  your rearm time \(TamrixDT\)$"
+lacks "bodyX|bodyY|install[A-Z]|setDefault"
 
 # Sea-level values that fall back, and Chances unread while wear is off.
 run 1 "$@" check fallback.ini

@@ -137,27 +137,28 @@ void valueWarnings(const StartUp& run, const StartUp& defaults, std::vector<std:
     }
 }
 
-// What each start-up step does for the player.
-const char* stepMeaning(const std::string& step) {
+// What each start-up step changes in the game, in the player's words (the
+// setting that asks for it in brackets).
+std::string stepMeaning(const std::string& step) {
     static const std::map<std::string, const char*> meanings = {
-        {"installAircraftHook", "creation of the player's aircraft resets the levers"},
-        {"installInfoLinePatch", "cockpit info line"},
-        {"installUnjamHook", "jams clear by chance"},
-        {"installRearmTimePatch", "rearm time"},
-        {"installRearmPatch", "rearm timer runs only while the host's mode flag is set"},
-        {"installMotionHook", "gravity, wind drift, engine model and wear every motion step"},
-        {"installMixtureKeyHooks", "mixture keys"},
-        {"installThrottleHook", "throttle axis"},
-        {"installLandingPatch", "landing behaviour"},
-        {"installFileRouting", "campaign-dated files (date\\YYMMDD)"},
-        {"installCampaignStartPatches", "campaign start values"},
-        {"setDefaultCampaignDay", "default campaign day"},
-        {"installExtraSquadronPatches", "extra squadrons"},
-        {"installFrontGunPatches", "front guns"},
-        {"installMaxPowerKey", "max-power command"},
+        {"installAircraftHook", "the levers reset when your aircraft is created"},
+        {"installInfoLinePatch", "the cockpit info line (Info)"},
+        {"installUnjamHook", "gun jams clear by chance (Unjam)"},
+        {"installRearmTimePatch", "your rearm time (TamrixDT)"},
+        {"installRearmPatch", "rearm timers run only while the host's mode flag is set (Tamrix)"},
+        {"installMotionHook", "gravity, wind drift, engine model and wear at every motion step"},
+        {"installMixtureKeyHooks", "the mixture keys"},
+        {"installThrottleHook", "the throttle axis sets the air lever and the throttle"},
+        {"installLandingPatch", "landing behaviour (NoLandFM)"},
+        {"installFileRouting", "campaign-dated files from date\\YYMMDD (DateDir)"},
+        {"installCampaignStartPatches", "campaign start values (DateDir)"},
+        {"setDefaultCampaignDay", "the default campaign day, 1 July 1918 (DateDir)"},
+        {"installExtraSquadronPatches", "extra squadrons (ExtraSQs)"},
+        {"installFrontGunPatches", "front guns (FrontGuns)"},
+        {"installMaxPowerKey", "the max-power key"},
     };
     const auto it = meanings.find(step);
-    return it == meanings.end() ? "" : it->second;
+    return it == meanings.end() ? step : it->second;
 }
 
 std::vector<std::string> warningsFor(const std::string& bytes, const StartUp& run) {
@@ -243,7 +244,7 @@ int runCheck(const std::string& givenPath, bool pathGiven) {
 
     const ModuleFigures& f = run.figures;
     std::printf("\nDerived figures:\n");
-    std::printf("  wind                %.4f ft/s along bodyX, %.4f ft/s along bodyY\n",
+    std::printf("  wind                %.4f ft/s along the host's x axis, %.4f ft/s along its y axis\n",
                 static_cast<double>(f.windFpsSin), static_cast<double>(f.windFpsCos));
     std::printf("  damage chance       %.2f (%s)\n", f.damageChance,
                 f.damageChance == 0.0 ? "engine wear off" : "wear events per hour at full output, ideal mixture");
@@ -261,9 +262,8 @@ int runCheck(const std::string& givenPath, bool pathGiven) {
                 : f.engineType <= 5 ? "stationary, mixture follows the air lever"
                                     : "none at all");
 
-    std::printf("\nStart-up installs, in this order:\n");
-    for (const std::string& step : run.installed)
-        std::printf("  %-28s %s\n", step.c_str(), stepMeaning(step));
+    std::printf("\nWhat start-up changes in the game, in this order:\n");
+    for (const std::string& step : run.installed) std::printf("  %s\n", stepMeaning(step).c_str());
 
     if (warnings.empty()) {
         std::printf("\nNo warnings.\n");
