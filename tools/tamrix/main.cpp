@@ -26,8 +26,10 @@ int main(int argc, char** argv) {
         "check",
         "Every setting with the value the module reads and where it comes from (file or default), the figures "
         "derived from them, the patch groups start-up installs, and a warning for each value the module clamps, "
-        "ignores or reads surprisingly. Exit status: 0 clean, 1 warnings, 2 the file cannot be read or is no "
-        "settings file (a folder, a binary file).");
+        "ignores or reads surprisingly. The file is found as the game finds it, whatever the case of its letters. "
+        "Exit status: 0 clean, 1 warnings (also when no file is named and the current folder has no Tamrix.ini: "
+        "the defaults the module then runs on are listed), 2 the file cannot be read or is no settings file (a "
+        "folder, a binary file).");
     check->add_option("ini", checkIni, "the settings file")->capture_default_str();
     check->callback([&] { std::exit(runCheck(checkIni, check->count("ini") > 0)); });
 
