@@ -55,17 +55,25 @@ run 2 "$@" dates game/Date/170801/x.dat
 has "x.dat is a file; give the simulator's folder"
 run 2 "$@" dates game/none
 has "no folder game/none$"
+lacks "FOLDER comes first"
+# A file the host opens given first: the folder it meant comes first.
+run 2 "$@" dates --date 1918-09-15 'data\plane.dat' pilots.txt
+has "no folder data.plane.dat$" \
+    "^tamrix dates: data.plane.dat looks like a file the host opens; FOLDER comes first, the files after it: tamrix dates \. --date 1918-09-15 '?data\\\\plane.dat'? pilots.txt$"
+run 2 "$@" dates game/Date/170801/x.dat
+has "FOLDER comes first, the files after it: tamrix dates \. game/Date/170801/x.dat$"
 mkdir -p plain && : >plain/date
 run 1 "$@" dates plain
 has "date is a file, not a folder: nothing is routed"
 for case in '1918-02-30|no calendar date: February 1918 has 28 days' \
             '1900-02-29|no calendar date: February 1900 has 28 days' \
-            '18-07-01|18-07-01 is not YYYY-MM-DD \(1918-07-01\?\)' \
-            '1918-07-01x|not YYYY-MM-DD;' \
+            '18-07-01|18-07-01 is not YYYY-MM-DD \(1918-07-01\?\): the year in four digits, then the month and the day in one or two' \
+            '1918-07-01x|not YYYY-MM-DD: the year in four digits' \
             '1899-12-31|1899-12-31 routes nothing' \
             '1918-00-10|there is no month 0'; do
     run 2 "$@" dates game --date "${case%%|*}"
-    has "${case#*|}" "the module routes by the campaign dates of 1900-01-01 to 1999-12-31"
+    has "^tamrix dates: --date ${case%%|*} " "${case#*|}" "the module routes by the campaign dates of 1900-01-01 to 1999-12-31" \
+        "Usage: tamrix dates "
 done
 run 1 "$@" dates game/Date --date 1916-2-29 x.dat
 has "campaign date 1916-02-29, date string 160229"
@@ -75,14 +83,21 @@ for case in 'chek|unknown command "chek" \(did you mean check\?\)|Usage: tamrix 
             'dtaes|unknown command "dtaes" \(did you mean dates\?\)|Usage: tamrix \[OPTIONS\] SUBCOMMAND' \
             '|tamrix: name a command|Usage: tamrix \[OPTIONS\] SUBCOMMAND' \
             '--bogus check|tamrix: unknown option --bogus|Usage: tamrix \[OPTIONS\] SUBCOMMAND' \
-            'fly --seed abc|^tamrix fly: .*--seed|Usage: tamrix fly \[OPTIONS\]' \
-            'fly --nope|^tamrix fly: .*--nope|Usage: tamrix fly \[OPTIONS\]' \
-            'check a.ini b.ini|^tamrix check: .*b.ini|Usage: tamrix check ' \
-            'dates --date|^tamrix dates: .*--date|Usage: tamrix dates '; do
+            'fly --seed abc|^tamrix fly: --seed takes a whole number 0..4294967295, not abc$|Usage: tamrix fly \[OPTIONS\]' \
+            'fly --seed -1|^tamrix fly: --seed takes a whole number 0..4294967295, not -1$|Usage: tamrix fly ' \
+            'fly --seed 4294967296|^tamrix fly: --seed takes a whole number 0..4294967295, not 4294967296$|Usage: tamrix fly ' \
+            'fly --runs 1e3|^tamrix fly: --runs takes 1..100000 sorties, not 1e3$|Usage: tamrix fly ' \
+            'fly --seed|^tamrix fly: --seed needs a value$|Usage: tamrix fly ' \
+            'fly --nope|^tamrix fly: unknown option --nope$|Usage: tamrix fly \[OPTIONS\]' \
+            'check a.ini b.ini|^tamrix check: one argument too many: b.ini$|Usage: tamrix check ' \
+            'check a.ini b.ini c.ini|^tamrix check: arguments too many: b.ini c.ini$|Usage: tamrix check ' \
+            'dates --date|^tamrix dates: --date needs a value$|Usage: tamrix dates '; do
     words=${case%%|*}
     rest=${case#*|}
     run 2 "$@" $words
     has "${rest%%|*}" "${rest#*|}"
+    # Not the option library's own wording.
+    lacks "Could not convert|not expected|required|Should be"
 done
 run 0 "$@" --version
 has "^tamrix [0-9.]+ \(module version [0-9]+\)$"

@@ -23,8 +23,11 @@ done
 run 0 "$@" check defaults.ini
 has "No warnings" "^ +Type +0 +file " "^ +Chances +20 +file " "^ +Pressure +760 +file "
 has "sea level +15.0 deg C, 101324.7266 Pa, density 0.0023765" "damage chance +0.20"
-has "installAircraftHook" "installFileRouting" "installMaxPowerKey"
-lacks "installRearmTimePatch"
+has "^  the levers reset when your aircraft is created$" "^  campaign-dated files from date.YYMMDD \(DateDir\)$" \
+    "^  the max-power key$" "^  wind +0.0000 ft/s along the host's x axis, 0.0000 ft/s along its y axis$"
+lacks "your rearm time"
+# In a player's words, not the model's.
+lacks "bodyX|bodyY|install[A-Z]|setDefault"
 
 # The sample Tamrix.ini of dist/ sets every key to its default and is clean.
 run 0 "$@" check sample.ini
@@ -54,7 +57,9 @@ has "Chances = 250 is outside 1..100: the module takes 100" \
     "unknown key Chanses" "unknown section \[Weather\]" \
     "Unjam = \"off\" is not a whole number.*here 0" \
     "rearm time +4294967296 s" "^ +Unjam +0 +file .*: off"
-lacks "installUnjamHook"
+lacks "gun jams clear by chance"
+has "^  your rearm time \(TamrixDT\)$"
+lacks "bodyX|bodyY|install[A-Z]|setDefault"
 
 # Sea-level values that fall back, and Chances unread while wear is off.
 run 1 "$@" check fallback.ini
@@ -69,7 +74,10 @@ has "line 1: Type stands before any section" "line 4: no '='" "line 5: second se
 # A file that is not there.
 run 2 "$@" check no-such.ini
 has "there is no no-such.ini; without it the module runs on every default"
-run 2 "$@" check
+# None named and none here: the defaults, but the player hears of it.
+run 1 "$@" check
+has "^No Tamrix.ini here: the module runs on every default" "^ +Type +0 +default " \
+    "warning: there is no Tamrix.ini in this folder"
 
 # fly: a type 1 engine held at 10000 feet with the sea-level mixture
 # settles near 72.82 percent, the mixture error near 0.62.
@@ -104,6 +112,12 @@ has "folder.csv is a folder, not a profile"
 run 2 "$@" fly --svg folder.csv
 has "cannot write folder.csv: it is a folder"
 lacks "^Flying"
+# Into a folder that is not there: refused before the flight, with the reason.
+for output in --csv --svg; do
+    run 2 "$@" fly $output no-such-folder/out.x
+    has "^tamrix fly: cannot write no-such-folder/out.x: there is no folder no-such-folder$"
+    lacks "^Flying"
+done
 printf 'time_s\0\001\002\n0\n' >binary.csv
 run 2 "$@" fly --profile binary.csv
 has "binary.csv is not a text file"
@@ -122,11 +136,32 @@ echo y >host/date/180101/y.dat
 echo later >host/date/180801/x.dat
 : >host/date/readme.txt
 long=$(printf 'd%.0s' $(seq 1 255))
-mkdir "host/date/$long"
+mkdir "host/date/$long" host/date/1918-04-01-spring-offensive
 run 1 "$@" dates host
 has "date string 180701" "^ +1 +180101 *$" "^ +2 +180601 *$" "^ +3 +1807 .*not six digits" \
-    "^ +4 +180801 .*the walk stops here" "readme.txt +not a directory: skipped" "ddd+ name too long to be used: left out" \
-    "^ +x.dat +date.180601.x.dat$" "^ +y.dat +date.180101.y.dat$"
+    "^ +4 +180801 .*the walk stops here" "readme.txt +not a directory: skipped" "^ +ddd+\.\.\.$" \
+    "^ +name too long to be used: left out$" "^ +x.dat +date.180601.x.dat$" "^ +y.dat +date.180101.y.dat$" \
+    "^ +5 +1918-04-01-spring-offensive +not six digits"
+# Long names keep the columns: every note of the listing, and every copy the
+# host gets, starts in one column, below a name too long for it as well.
+columns() {
+    awk -v from="$1" -v lead="$2" '
+        index($0, from) == 1 { on = 1; next }
+        on && NF == 0 { on = 0 }
+        on {
+            line = $0; sub(/^  +[0-9]+  /, "        ", line)
+            if (match(line, "^" lead "[^ ]+  +")) col = RLENGTH + 1
+            else if (match(line, "^" lead " +")) col = RLENGTH + 1
+            else next
+            if (seen && col != first) bad = 1
+            if (!seen) { first = col; seen = 1 }
+        }
+        END { exit bad || !seen }' out.txt || { echo "FAIL: the columns after \"$1\" do not hold"; failures=$((failures + 1)); }
+}
+columns "Date directories" "        "
+run 1 "$@" dates host x.dat 'data\a-rather-long-name-of-a-file.dat' 'data\a-name-longer-than-any-column-should-be.dat'
+columns "On 1918-07-01" "  "
+has "^  data.a-name-longer-than-any-column-should-be.dat$" "^ +its own file \(no dated copy\)$"
 
 run 1 "$@" dates host --date 1918-08-15 'data\x.dat' data/x.dat
 has "^ +data.x.dat +date.180801.x.dat$" "^ +data/x.dat +its own file" "'/' is part of the file name"

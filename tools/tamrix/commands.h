@@ -5,8 +5,9 @@
 #include <string>
 #include <vector>
 
-// Exit status of check: 0 clean, 1 warnings, 2 the file cannot be read.
-int runCheck(const std::string& settingsPath);
+// Exit status of check: 0 clean, 1 warnings (also no Tamrix.ini here when
+// none is named), 2 the file cannot be read.
+int runCheck(const std::string& settingsPath, bool pathGiven = true);
 
 struct FlyOptions {
     std::string ini = "Tamrix.ini";

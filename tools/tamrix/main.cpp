@@ -7,6 +7,7 @@
 
 #include "command_line.h"
 #include "commands.h"
+#include "dates/date_names.h"
 #include "double_click.h"
 #include "game/game_command.h"
 
@@ -25,10 +26,12 @@ int main(int argc, char** argv) {
         "check",
         "Every setting with the value the module reads and where it comes from (file or default), the figures "
         "derived from them, the patch groups start-up installs, and a warning for each value the module clamps, "
-        "ignores or reads surprisingly. Exit status: 0 clean, 1 warnings, 2 the file cannot be read or is no "
-        "settings file (a folder, a binary file).");
+        "ignores or reads surprisingly. The file is found as the game finds it, whatever the case of its letters. "
+        "Exit status: 0 clean, 1 warnings (also when no file is named and the current folder has no Tamrix.ini: "
+        "the defaults the module then runs on are listed), 2 the file cannot be read or is no settings file (a "
+        "folder, a binary file).");
     check->add_option("ini", checkIni, "the settings file")->capture_default_str();
-    check->callback([&] { std::exit(runCheck(checkIni)); });
+    check->callback([&] { std::exit(runCheck(checkIni, check->count("ini") > 0)); });
 
     FlyOptions fly;
     CLI::App* flyCommand = app.add_subcommand(
@@ -47,17 +50,24 @@ int main(int argc, char** argv) {
     flyCommand->add_option("--profile", fly.profile,
                            "a CSV profile: time_s,altitude_ft,throttle_axis,events; the throttle axis runs from 0 "
                            "(full) to 1 (closed), empty for no change; events, separated by spaces and optionally "
-                           "repeated as name*N: create, max, mix+, mix-, engine-off, engine-on, mode-on, mode-off "
-                           "(default: the built-in sortie, see --show-profile)");
+                           "repeated as name*N: create (the player's aircraft), max (the max-power key), mix+ and "
+                           "mix- (the mixture keys), lean (a pilot leaning toward the ideal mixture: a mixture key a "
+                           "motion step as long as each press lowers the mixture error), engine-off, engine-on, "
+                           "mode-on and mode-off (the host sets and clears its mode flag: while it is set the engine "
+                           "model holds the output still, the throttle drives the output directly, the mixture keys "
+                           "do nothing and max power ends; jams clear by chance and rearm timers run only then) "
+                           "(default: the built-in sortie, which leans with lean; see --show-profile)");
     flyCommand->add_option("--csv", fly.csv, "write the figures, one row a second, to this CSV file");
     flyCommand->add_option("--svg", fly.svg, "write a plot of the figures against time to this SVG file");
     flyCommand->add_option("--seed", fly.seed, "seed of the module's random generator (default: the time, as the module)")
+        ->check(wholeNumber(0, UINT32_MAX, "a whole number 0..4294967295"))
         ->each([&](const std::string&) { fly.seedGiven = true; });
     flyCommand->add_option("--runs", fly.runs,
                            "fly the profile N times (1..100000) with the seeds S, S+1, ... (S: --seed, or the time) "
                            "and summarise the final engine damage of each file: the share of sorties with any "
                            "damage, the mean damage events, the mean and the 10th, 50th and 90th percentile "
                            "(nearest rank) of the damage; --csv then writes one row a sortie, --svg plots the spread")
+        ->check(wholeNumber(1, 100000, "1..100000 sorties"))
         ->each([&](const std::string&) { fly.runsGiven = true; });
     flyCommand->add_flag("--show-profile", fly.showProfile, "print the built-in sortie as a CSV profile and stop");
     flyCommand->callback([&] { std::exit(runFly(fly)); });
@@ -73,8 +83,13 @@ int main(int argc, char** argv) {
     datesCommand->add_option("folder", dates.folder, "the simulator's folder, which holds \"date\"")
         ->capture_default_str();
     datesCommand->add_option("--date", dates.date,
-                             "the campaign date, YYYY-MM-DD of 1900-1999, the years the module routes by "
-                             "(default: 1918-07-01, the module's default campaign day)");
+                             "the campaign date, YYYY-MM-DD: the year in four digits, the month and the day in one "
+                             "or two (1918-7-1 is 1918-07-01), of 1900-1999, the years the module routes by "
+                             "(default: 1918-07-01, the module's default campaign day)")
+        ->check(checkedBy([](const std::string& text) {
+            CalendarDate date;
+            return readCampaignDate(text, date);
+        }));
     datesCommand->add_option("files", dates.files,
                              "files the host opens, e.g. data\\plane.dat, after FOLDER (default: every file of "
                              "every date directory)");

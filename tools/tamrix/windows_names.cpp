@@ -94,6 +94,26 @@ fs::path findIgnoringCase(const fs::path& directory, const std::string& name) {
     return caseless == listing.byUpperCase.end() ? fs::path() : directory / caseless->second;
 }
 
+std::string pathAsFound(const std::string& path) {
+#if defined(_WIN32)
+    return path;
+#else
+    std::error_code error;
+    fs::path found;
+    for (const fs::path& part : fs::path(path)) {
+        const fs::path spelt = found / part;
+        if (part.has_root_path() || part == "." || part == ".." || fs::exists(fs::symlink_status(spelt, error))) {
+            found = spelt;
+            continue;
+        }
+        const fs::path caseless = findIgnoringCase(found.empty() ? fs::path(".") : found, part.string());
+        if (caseless.empty()) return path;
+        found = found / caseless.filename();
+    }
+    return found.string();
+#endif
+}
+
 DatedCopy findDatedCopy(const fs::path& dateFolder, const std::string& directory, const std::string& fileName) {
     DatedCopy copy;
     std::error_code error;

@@ -24,6 +24,12 @@ bool listedBefore(const std::string& a, const std::string& b);
 // none. A folder is listed once, at its first lookup.
 std::filesystem::path findIgnoringCase(const std::filesystem::path& directory, const std::string& name);
 
+// PATH as the game's file calls find it: natively each part that is not
+// there as spelt is the first entry of its folder that differs from it in
+// ASCII case only (a tamrix.ini for Tamrix.ini); tamrix.exe leaves that to
+// the system. PATH itself where nothing matches.
+std::string pathAsFound(const std::string& path);
+
 // What the module's readability test (_access(path, 4), which answers for
 // folders too) finds at DATE_FOLDER\DIRECTORY\FILE_NAME, DIRECTORY being a
 // date directory's name and FILE_NAME what follows the request's last

@@ -27,6 +27,35 @@ run 0 "$@" fly --ini warm.ini --vs cold.ini --profile level.csv --seed 1
 has " f.diff .* T degC +P mmHg \| .* f.diff2 .* T2 degC +P2 mmHg$" \
     "^ +20 +10000 +100.0 +10.00 +4.50 +0.62 +72.82 +0.00 +-3.3 +601.5 \| +100.0 +10.00 +4.50 +0.67 +69.52 +0.00 +-28.3 +541.5$"
 
+# lean: the mixture keys pressed toward the ideal mixture (from 0.62 off at
+# 10000 ft to within half a key's step), richer where leaner makes it worse;
+# nothing where the type has no keys or the mode flag holds them; mix- as
+# written is flown as written.
+while IFS='|' read -r type events mixture error; do
+    printf '[Engine]\nType=%s\n' "$type" >lean.ini
+    printf 'time_s,altitude_ft,throttle_axis,events\n0,10000,0,create\n1,10000,,%s\n20,10000,,\n' "$events" >lean.csv
+    run 0 "$@" fly --ini lean.ini --profile lean.csv --seed 1
+    has "^ +20 +10000 +[0-9.]+ +[0-9.]+ +$mixture +$error "
+done <<'EOF'
+2|lean|3.90|0.02
+3|lean|3.90|0.02
+4|lean|3.90|0.02
+4|mix-*10 mix-*5 lean|3.90|0.02
+2|mix+*8 lean|3.90|0.02
+5|lean|4.50|0.62
+2|mode-on lean|4.50|0.62
+4|mix-*3|4.20|0.32
+EOF
+# The built-in sortie leans for each engine, so a rotary and a stationary
+# engine fly it as their pilots would: near the ideal mixture after each lean.
+printf '[Engine]\nType=3\n' >rotary.ini
+printf '[Engine]\nType=4\n' >stationary.ini
+run 0 "$@" fly --ini rotary.ini --vs stationary.ini --seed 1
+awk '$11 == "|" && ($1 == 240 || $1 == 330 || $1 == 390 || $1 == 450 || $1 == 510) {
+         n++; if ($6 > 0.05 || $15 > 0.05) bad = bad " " $1 }
+     END { if (n != 5 || bad) { print "FAIL: the sortie is not leaned at" bad " (" n " rows)"; exit 1 } }' out.txt ||
+    failures=$((failures + 1))
+
 # Max power: a type 3 engine held there wears; the same with Damage=0 never.
 printf 'time_s,altitude_ft,throttle_axis,events\n0,5000,0,create\n1,5000,,max\n600,5000,,\n' >max.csv
 printf '[Engine]\nType=3\nChances=100\n' >wear.ini
@@ -47,6 +76,11 @@ run 0 "$@" fly --ini wear.ini --profile max.csv --seed 9 --csv one.csv
 events=$(echo "$third" | cut -d, -f4)
 [ "$events" -gt 0 ] || fail "seed 9 gave no damage event; the fixture no longer shows the seeds"
 has "wear.ini: engine type 3, damage [0-9.]+% from $events damage events? after 600 s"
+# Each damage event with its time, the damage rising, up to ten of them.
+listed=$(grep -Ec "^  damage event at [0-9]+\.[0-9] s: engine damage [0-9.]+%$" out.txt)
+[ "$listed" -eq "$events" ] || [ "$listed" -eq 10 ] || fail "$listed damage events listed of $events"
+grep -E "^  damage event at" out.txt | awk '{ sub("%", "", $NF); if ($NF + 0 <= last) exit 1; last = $NF + 0 }' ||
+    fail "the damage of the listed events does not rise"
 damage=$(tr -d '\r' <one.csv | tail -1 | cut -d, -f9)
 [ "$damage" = "$(echo "$third" | cut -d, -f3)" ] || fail "seed 9 alone ends at $damage, in the runs at $third"
 
@@ -69,7 +103,7 @@ has "^<svg " "^<polygon fill=\"#7d3c98\"" "engine damage over 40 sorties" "wear.
 
 for runs in 0 -3 100001; do
     run 2 "$@" fly --ini wear.ini --profile level.csv --runs $runs
-    has "--runs takes 1..100000 sorties"
+    has "^tamrix fly: --runs takes 1..100000 sorties, not $runs$" "Usage: tamrix fly "
 done
 
 # Profile faults, each on line 3.

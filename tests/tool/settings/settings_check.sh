@@ -36,6 +36,17 @@ for file in forms.ini forms-utf8.ini forms-utf16le.ini forms-utf16be.ini; do
     printable
 done
 
+# A character beyond ASCII in a value is echoed as written: UTF-8 with or
+# without a byte-order mark, UTF-16, or a byte of Windows-1252.
+printf '[Engine]\nTemperature=15\302\260\n[W\303\251ather]\n' >degree.ini
+{ printf '\357\273\277'; cat degree.ini; } >degree-mark.ini
+{ printf '\377\376'; iconv -f UTF-8 -t UTF-16LE degree.ini; } >degree-utf16.ini
+iconv -f UTF-8 -t WINDOWS-1252 degree.ini >degree-1252.ini
+for file in degree.ini degree-mark.ini degree-utf16.ini degree-1252.ini; do
+    run 1 "$@" check $file
+    has '^  warning: line 2: Temperature = "15°" is not a whole number' 'unknown section \[Wéather\]'
+done
+
 # Files check cannot take: a folder, a binary file, UTF-16 without a mark.
 mkdir -p folder.ini
 run 2 "$@" check folder.ini
@@ -62,6 +73,16 @@ has "there is no Tamrix.ini"
 run 0 "$@" fly --seed 1
 has "No Tamrix.ini here: flying the module's defaults" "^Flying the built-in sortie with the module's defaults, seed 1$" \
     "^defaults: engine type 0, damage"
+
+# A tamrix.ini in lower case is the Tamrix.ini the game reads, under Wine too.
+rm -rf lower && mkdir lower && cd lower
+printf '[Engine]\nType=4\n' >tamrix.ini
+for words in check 'check TAMRIX.INI' 'fly --seed 1' 'fly --ini Tamrix.ini --seed 1'; do
+    run 0 "$@" $words
+    lacks "No Tamrix.ini here|there is no"
+    case $words in check*) has "^ +Type +4 +file " ;; *) has "^Flying the built-in sortie with [Tt][Aa][Mm][Rr][Ii][Xx].[Ii][Nn][Ii], seed 1$" ;; esac
+done
+cd ..
 
 # Settings that break or do nothing.
 printf '[Engine]\nPressure=76\n' >pressure76.ini
@@ -113,6 +134,26 @@ has "line 2: unknown key Velocity in \[Engine\]: it is ignored; Velocity belongs
     "line 6: Damage has no '=': the module takes the default 1, and a later Damage in \[Engine\] does not count" \
     "line 7: second Damage" "line 8: unknown section \[Egnine\].*did you mean \[Engine\]\?" \
     "^ +Damage +1 +default "
+
+# Clean files check must not warn of, and their near neighbours that it
+# must: Chances at both ends of its range and just beyond, comments after
+# leading blanks, a section name written again in other letters.
+while IFS='|' read -r text clean warning; do
+    printf "$text" >case.ini
+    run "$clean" "$@" check case.ini
+    if [ "$clean" -eq 0 ]; then has "^No warnings\.$"; else has "$warning"; fi
+    lacks "has no value"
+done <<'EOF'
+[Engine]\nType=4\nChances=100\n|0|
+[Engine]\nChances=1\n|0|
+[Engine]\nChances=101\n|1|Engine Chances = 101 is outside 1..100: the module takes 100$
+[Engine]\n  ; a comment after blanks\n\t;and after a tab\nType=4\n|0|
+[System]\nInfo=0\n[SYSTEM]\nDateDir=0\n|1|line 3: second section \[SYSTEM\]: only the first section of a name is read, this one is ignored
+[engine]\nType=4\n[Engine]\nType=5\n|1|line 3: second section \[Engine\]
+EOF
+cp "$(dirname "$0")/../fixtures/type4.ini" .
+run 0 "$@" check type4.ini
+has "^No warnings\.$" "^ +Chances +100 +file "
 
 # fly says what check says, above its table: a value taken as another.
 printf '[Engine]\nType=1\nChances=300\n' >chances300.ini

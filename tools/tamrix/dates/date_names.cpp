@@ -84,7 +84,8 @@ std::string readCampaignDate(const std::string& text, CalendarDate& date) {
         groups[2].size() > 2 || text[4] != '-' || text[5 + groups[1].size()] != '-') {
         CalendarDate guess;
         const std::string hint = looseDate(text, guess) ? " (" + isoText(guess) + "?)" : "";
-        return text + " is not YYYY-MM-DD" + hint + "; " + kRoutedDates;
+        return text + " is not YYYY-MM-DD" + hint + ": the year in four digits, then the month and the day in one or "
+                      "two, each after a '-' (1918-7-1 is 1918-07-01); " + kRoutedDates;
     }
     date.year = number(groups[0]);
     date.month = number(groups[1]);

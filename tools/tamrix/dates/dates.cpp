@@ -4,6 +4,7 @@
 // (windows_names.h); the module's own listing filter, walk and choice run on
 // the stand-in file functions, fed with what the folder holds.
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <map>
@@ -53,6 +54,77 @@ std::string routedName(const std::string& request) {
     return slash == std::string::npos ? request : request.substr(slash + 1);
 }
 
+// Whether NAME reads as a file the host opens (data\\plane.dat): its last part
+// has an extension of one to four letters or digits, a letter among them.
+bool looksLikeHostFile(const std::string& name) {
+    const std::size_t slash = name.find_last_of("\\/");
+    const std::string last = slash == std::string::npos ? name : name.substr(slash + 1);
+    const std::size_t dot = last.rfind('.');
+    if (dot == std::string::npos || dot == 0 || last.size() - dot - 1 < 1 || last.size() - dot - 1 > 4) return false;
+    bool letter = false;
+    for (const char c : last.substr(dot + 1)) {
+        if (!std::isalnum(static_cast<unsigned char>(c))) return false;
+        letter = letter || std::isalpha(static_cast<unsigned char>(c));
+    }
+    return letter;
+}
+
+// A word of a command line as the user types it again: quoted where the
+// shell (cmd on Windows) would take it apart.
+std::string typed(const std::string& word) {
+#if defined(_WIN32)
+    if (word.find_first_of(" \t&|<>^") == std::string::npos) return word;
+    std::string quoted(1, '"');
+    quoted.append(word).push_back('"');
+    return quoted;
+#else
+    if (word.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789._/-+=:,") ==
+        std::string::npos)
+        return word;
+    std::string quoted = "'";
+    for (const char c : word) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return quoted + "'";
+#endif
+}
+
+// For a FOLDER that is a file the host opens: the command meant, with the
+// current folder first.
+void sayFolderComesFirst(const DatesOptions& options) {
+    if (!looksLikeHostFile(options.folder)) return;
+    std::vector<std::string> words = {"tamrix", "dates", "."};
+    if (!options.date.empty()) words.insert(words.end(), {"--date", options.date});
+    words.push_back(options.folder);
+    words.insert(words.end(), options.files.begin(), options.files.end());
+    std::string meant;
+    for (const std::string& word : words) meant.append(meant.empty() ? "" : " ").append(typed(word));
+    std::fprintf(stderr, "tamrix dates: %s looks like a file the host opens; FOLDER comes first, the files after it: %s\n",
+                 options.folder.c_str(), meant.c_str());
+}
+
+// A row of a table: LEAD, then NAME in a column WIDTH wide, then TEXT. A
+// longer name stands alone and its text goes below it, in its column.
+void printRow(const std::string& lead, const std::string& name, std::size_t width, const std::string& text) {
+    if (text.empty()) {
+        std::printf("%s%s\n", lead.c_str(), name.c_str());
+    } else if (name.size() <= width) {
+        std::printf("%s%-*s%s\n", lead.c_str(), static_cast<int>(width), name.c_str(), text.c_str());
+    } else {
+        std::printf("%s%s\n%*s%s\n", lead.c_str(), name.c_str(), static_cast<int>(lead.size() + width), "",
+                    text.c_str());
+    }
+}
+
+// The width of a column of NAMES: the longest, at least LEAST, at most MOST.
+template <typename Names, typename NameOf>
+std::size_t columnWidth(const Names& names, NameOf&& nameOf, std::size_t least, std::size_t most) {
+    std::size_t width = least;
+    for (const auto& entry : names) {
+        const std::size_t size = nameOf(entry).size();
+        if (size <= most) width = std::max(width, size);
+    }
+    return width;
+}
+
 }  // namespace
 
 int runDates(const DatesOptions& options) {
@@ -72,11 +144,13 @@ int runDates(const DatesOptions& options) {
     if (folder.filename().empty() && folder.has_parent_path()) folder = folder.parent_path();
     if (!fs::exists(folder, error)) {
         std::fprintf(stderr, "tamrix dates: no folder %s\n", options.folder.c_str());
+        sayFolderComesFirst(options);
         return 2;
     }
     if (!fs::is_directory(folder, error)) {
         std::fprintf(stderr, "tamrix dates: %s is a file; give the simulator's folder, which holds \"date\"\n",
                      options.folder.c_str());
+        sayFolderComesFirst(options);
         return 2;
     }
     fs::path dateFolder = findIgnoringCase(folder, "date");
@@ -153,24 +227,29 @@ int runDates(const DatesOptions& options) {
     } else if (dateDirCount == 0) {
         std::printf("  no date directories: nothing is routed\n");
     }
+    // Long names keep the columns: the notes of a name wider than its column go below it.
+    const std::size_t nameWidth =
+        columnWidth(entries, [](const FolderEntry& e) -> const std::string& { return e.name; }, 14, 32) + 2;
+    const std::string unnumbered(8, ' ');
     std::uint32_t position = 0;
     std::string previous;
     for (const FolderEntry& entry : entries) {
         const std::string& name = entry.name;
         if (!entry.directory) {
-            std::printf("        %-14s not a directory: skipped\n", name.c_str());
+            printRow(unnumbered, name, nameWidth, "not a directory: skipped");
             continue;
         }
         if (name[0] == '.') continue;
         if (position >= dateDirCount || dateDirs[position] + kDateDirPrefixLength != name) {
             const bool tooLong = name.size() > kLongestDateDirName;
-            std::printf("        %-14.60s %s: left out\n", name.c_str(),
-                        tooLong ? "name too long to be used" : "beyond the 1024 directories the module keeps");
+            printRow(unnumbered, tooLong ? name.substr(0, 60) + "..." : name, nameWidth,
+                     tooLong ? "name too long to be used: left out"
+                             : "beyond the 1024 directories the module keeps: left out");
             ++warnings;
             continue;
         }
         std::string notes;
-        const auto note = [&](const std::string& text) { notes += (notes.empty() ? "  " : "; ") + text; };
+        const auto note = [&](const std::string& text) { notes += (notes.empty() ? "" : "; ") + text; };
         const std::string nameNote = dateDirectoryNameNote(name);
         bool flagged = !nameNote.empty();
         if (flagged) note(nameNote);
@@ -184,26 +263,27 @@ int runDates(const DatesOptions& options) {
             flagged = true;
         }
         warnings += flagged ? 1 : 0;
-        if (notes.empty())
-            std::printf("  %4u  %s\n", position + 1, name.c_str());
-        else
-            std::printf("  %4u  %-14s%s\n", position + 1, name.c_str(), notes.c_str());
+        char number[16];
+        std::snprintf(number, sizeof number, "  %4u  ", position + 1);
+        printRow(number, name, nameWidth, notes);
         previous = name;
         ++position;
     }
 
     if (!requests.empty()) std::printf("\nOn %04d-%02d-%02d the host gets:\n", y, m, d);
+    const std::size_t requestWidth =
+        columnWidth(requests, [](const std::string& r) -> const std::string& { return r; }, 24, 40) + 2;
     for (const std::string& request : requests) {
         char routed[kRoutedPathSize];
         if (!routedOpenPath(request.c_str(), routed)) {
-            std::printf("  %-24s its own file (no dated copy)\n", request.c_str());
+            printRow("  ", request, requestWidth, "its own file (no dated copy)");
         } else if (const FoundCopy& copy = copies.at(routed); copy.kind == DatedCopy::Folder) {
             // The open of a folder fails, and the module falls back.
-            std::printf("  %-24s its own file: %s is a folder, which the host cannot open\n", request.c_str(),
-                        routed);
+            printRow("  ", request, requestWidth,
+                     std::string("its own file: ") + routed + " is a folder, which the host cannot open");
             ++warnings;
         } else {
-            std::printf("  %-24s %s%s\n", request.c_str(), routed, copy.spelling.c_str());
+            printRow("  ", request, requestWidth, routed + copy.spelling);
         }
         if (request.find('/') != std::string::npos) {
             std::printf("    note: only '\\' separates folders for the module; '/' is part of the file name\n");

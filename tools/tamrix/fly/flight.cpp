@@ -24,21 +24,22 @@ constexpr double kLongestProfileSeconds = 86400.0;
 
 // Take-off at full throttle, a climb to 10000 feet, leaning out there and
 // on the way to 15000 feet, a cruise at 70 percent, two minutes of max power,
-// then a lean descent at half throttle.
+// then a descent at half throttle. The pilot leans toward the ideal mixture
+// of whatever engine is flown, so that two engine types compare.
 const char* const kSortie =
     "time_s,altitude_ft,throttle_axis,events\n"
     "0,0,0,create\n"
     "10,0,,\n"
     "190,10000,,\n"
-    "200,10000,,mix-*6\n"
+    "200,10000,,lean\n"
     "250,10000,,\n"
     "310,15000,,\n"
-    "320,15000,,mix-*3\n"
-    "340,15000,0.3,mix-*10\n"
-    "400,15000,,max mix+*6\n"
-    "520,15000,0,\n"
-    "540,15000,0.5,mix-*12\n"
-    "600,8500,,mix+*2\n"
+    "320,15000,,lean\n"
+    "340,15000,0.3,lean\n"
+    "400,15000,,max lean\n"
+    "520,15000,0,lean\n"
+    "540,15000,0.5,lean\n"
+    "600,8500,,lean\n"
     "660,2000,,\n";
 
 std::string trim(const std::string& s) {
@@ -57,7 +58,7 @@ bool parseNumber(const std::string& text, double& value) {
 }
 
 bool knownEvent(const std::string& name) {
-    for (const char* e : {"create", "max", "mix+", "mix-", "engine-off", "engine-on", "mode-on", "mode-off"}) {
+    for (const char* e : {"create", "max", "mix+", "mix-", "lean", "engine-off", "engine-on", "mode-on", "mode-off"}) {
         if (name == e) return true;
     }
     return false;
@@ -86,6 +87,57 @@ void apply(const std::string& event) {
     else if (event == "mode-on") setHostModeFlag(1);
     else if (event == "mode-off") setHostModeFlag(0);
 }
+
+// A pilot leaning toward the ideal mixture, as the event lean asks: after a
+// look at the mixture error the module works out (f.diff), one mixture key
+// a motion step, leaner first, as long as each press lowers that error; the
+// press that does not is taken back, and where the first leaner press does
+// not, the pilot tries richer. Keys the engine type or the mode flag ignore
+// end it at once.
+struct Leaning {
+    enum Phase { Off, Start, Look, Press } phase = Off;
+    int direction = -1;  // -1 leaner (mix-), +1 richer (mix+)
+    int presses = 0;     // in this direction
+    bool triedRicher = false;
+    double error = 0;    // before the last press
+
+    static void press(int way) { way < 0 ? decreaseFuelMix() : increaseFuelMix(); }
+    void start() { phase = Start; }
+    // Before a motion step: the engine update of the step before has set mixtureDiff.
+    void beforeStep() {
+        switch (phase) {
+        case Off:
+            return;
+        case Start:  // the error with the row's controls, after this step
+            phase = Look;
+            return;
+        case Look:
+            phase = Press;
+            direction = -1;
+            presses = 0;
+            triedRicher = false;
+            error = mixtureDiff;
+            break;
+        case Press:
+            if (mixtureDiff < error) {
+                error = mixtureDiff;
+                break;
+            }
+            press(-direction);
+            if (presses > 1 || triedRicher) {
+                phase = Off;
+                return;
+            }
+            // The error stays the one before the leaner press.
+            triedRicher = true;
+            direction = 1;
+            presses = 0;
+            break;
+        }
+        press(direction);
+        ++presses;
+    }
+};
 
 Sample sampleAt(double t) {
     Sample s{};
@@ -256,9 +308,12 @@ long lastStep(const Profile& profile) { return static_cast<long>(std::ceil(profi
 struct DamageEvents {
     float last = 0.0f;
     int count = 0;
-    void after(float damage) {
-        if (damage > last) ++count;
+    // True when the damage has risen since the step before.
+    bool after(float damage) {
+        const bool risen = damage > last;
+        if (risen) ++count;
         last = damage;
+        return risen;
     }
 };
 
@@ -279,6 +334,7 @@ std::uint32_t flyProfile(const Profile& profile, const std::string& settingsPath
     const long steps = lastStep(profile);
     std::size_t nextRow = 0;
     std::size_t cursor = 1;
+    Leaning leaning;
     for (long step = 0; step <= steps; ++step) {
         const double t = static_cast<double>(step) / kStepsPerSecond;
         setHostClockMs(static_cast<std::int32_t>(step * 1000 / kStepsPerSecond));
@@ -287,13 +343,17 @@ std::uint32_t flyProfile(const Profile& profile, const std::string& settingsPath
 
         while (nextRow < profile.rows.size() && profile.rows[nextRow].time <= t) {
             const ProfileRow& row = profile.rows[nextRow++];
-            for (const std::string& event : row.events) apply(event);
+            for (const std::string& event : row.events) {
+                if (event == "lean") leaning.start();
+                else apply(event);
+            }
             if (row.hasAxis) {
                 hostWrite<float>(kInputEvent + kInputEventAxis, row.axis);
                 changeThrottleEvent(kInputEvent);
             }
             onRow(row);
         }
+        leaning.beforeStep();
 
         hostWrite<float>(kBodyState + kBodyVerticalAccel, 0.0f);
         setMotionFrame(kTimeStep, altitude);
@@ -316,10 +376,9 @@ Flight fly(const Profile& profile, const std::string& settingsPath, std::uint32_
             if (!label.empty()) flight.marks.push_back(FlightMark{row.time, label});
         },
         [&](long step, double t) {
-            events.after(playerEngineDamage());
+            if (events.after(playerEngineDamage())) flight.damageEvents.push_back(DamageEvent{t, events.last});
             if (step % kStepsPerSecond == 0) flight.samples.push_back(sampleAt(t));
         });
-    flight.damageEvents = events.count;
     return flight;
 }
 

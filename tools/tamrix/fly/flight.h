@@ -14,7 +14,7 @@ struct ProfileRow {
     double altitude;
     bool hasAxis;
     float axis;
-    std::vector<std::string> events;  // "create", "max", "mix+", "mix-", "engine-off", "engine-on", "mode-on", "mode-off"
+    std::vector<std::string> events;  // "create", "max", "mix+", "mix-", "lean", "engine-off", "engine-on", "mode-on", "mode-off"
 };
 
 struct Profile {
@@ -52,12 +52,18 @@ struct FlightMark {
     std::string label;
 };
 
+// A motion step after which the engine damage had risen.
+struct DamageEvent {
+    double time;   // s
+    float damage;  // percent, after it
+};
+
 struct Flight {
     std::string settings;  // the settings file flown
     std::uint32_t engineType;
     std::vector<Sample> samples;  // one a second of host time
     std::vector<FlightMark> marks;
-    int damageEvents;             // motion steps after which the engine damage had risen
+    std::vector<DamageEvent> damageEvents;
 };
 
 constexpr int kStepsPerSecond = 30;

@@ -1,10 +1,12 @@
 // tamrix fly: a profile flown through the module, as a table, CSV and SVG.
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <system_error>
 #include <initializer_list>
 #include <sstream>
 
@@ -14,6 +16,7 @@
 #include "module_text.h"
 #include "fly/plot.h"
 #include "fly/wear_runs.h"
+#include "windows_names.h"
 
 namespace {
 
@@ -26,10 +29,26 @@ bool readText(const std::string& path, std::string& text) {
     return true;
 }
 
-bool writeText(const std::string& path, const std::string& text) {
+// Why a file cannot be written at path, seen before anything is flown:
+// the path names a folder, or its folder is not there; empty otherwise.
+std::string outputProblem(const std::string& path) {
+    namespace fs = std::filesystem;
+    std::error_code error;
+    if (path.empty()) return "";
+    if (fs::is_directory(path, error)) return "it is a folder";
+    const fs::path folder = fs::path(path).parent_path();
+    if (folder.empty() || fs::is_directory(folder, error)) return "";
+    return fs::exists(folder, error) ? folder.string() + " is a file, not a folder"
+                                     : "there is no folder " + folder.string();
+}
+
+// Writes the file; on failure the system's reason.
+std::string writeText(const std::string& path, const std::string& text) {
+    errno = 0;
     std::ofstream out(path, std::ios::binary);
     out << text;
-    return static_cast<bool>(out.flush());
+    if (out.flush()) return "";
+    return errno != 0 ? std::generic_category().message(errno) : "the write failed";
 }
 
 // The figures that differ between settings files, as one group of columns;
@@ -117,6 +136,17 @@ void printDrift(const Sample& end) {
     }
 }
 
+// Each damage event with its time and the damage after it, the first few
+// of a long list.
+void printDamageEvents(const std::vector<DamageEvent>& events) {
+    constexpr std::size_t kListed = 10;
+    for (std::size_t i = 0; i < events.size() && i < kListed; ++i)
+        std::printf("  damage event at %.1f s: engine damage %.2f%%\n", events[i].time,
+                    static_cast<double>(events[i].damage));
+    if (events.size() > kListed)
+        std::printf("  and %zu damage events more (the CSV has the damage every second)\n", events.size() - kListed);
+}
+
 // A CSV field, quoted where it needs to be.
 std::string csvField(const std::string& text) {
     if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
@@ -149,18 +179,15 @@ std::string csvOf(const std::vector<Flight>& flights) {
 // only then.
 template <typename CsvText, typename SvgText>
 int writeOutputs(const FlyOptions& options, CsvText&& csvText, SvgText&& svgText) {
-    if (!options.csv.empty() && !writeText(options.csv, csvText())) {
-        std::fprintf(stderr, "tamrix fly: cannot write %s\n", options.csv.c_str());
-        return 2;
-    }
-    if (!options.svg.empty() && !writeText(options.svg, svgText())) {
-        std::fprintf(stderr, "tamrix fly: cannot write %s\n", options.svg.c_str());
-        return 2;
-    }
-    return 0;
+    const auto write = [](const std::string& path, auto&& makeText) {
+        if (path.empty()) return true;
+        const std::string problem = writeText(path, makeText());
+        if (!problem.empty()) std::fprintf(stderr, "tamrix fly: cannot write %s: %s\n", path.c_str(), problem.c_str());
+        return problem.empty();
+    };
+    return write(options.csv, csvText) && write(options.svg, svgText) ? 0 : 2;
 }
 
-constexpr int kMostRuns = 100000;
 // What the table, the CSV and the plot call the settings flown without a Tamrix.ini.
 constexpr const char* kDefaultsLabel = "defaults";
 
@@ -215,7 +242,11 @@ int flyRunsOf(const FlyOptions& options, const Profile& profile, const char* pro
 
 }  // namespace
 
-int runFly(const FlyOptions& options) {
+int runFly(const FlyOptions& given) {
+    // The settings files as the game finds them, whatever the case of their letters.
+    FlyOptions options = given;
+    options.ini = pathAsFound(given.ini);
+    if (!given.vsIni.empty()) options.vsIni = pathAsFound(given.vsIni);
     if (options.showProfile) {
         std::fputs(builtInSortieCsv(), stdout);
         return 0;
@@ -252,18 +283,12 @@ int runFly(const FlyOptions& options) {
             return 2;
         }
     }
-    // An output named by a folder is refused before a long flight, not after it.
+    // An output that cannot be written is refused before a long flight, not after it.
     for (const std::string* output : {&options.csv, &options.svg}) {
-        std::error_code folder;
-        if (!output->empty() && std::filesystem::is_directory(*output, folder)) {
-            std::fprintf(stderr, "tamrix fly: cannot write %s: it is a folder\n", output->c_str());
+        if (const std::string problem = outputProblem(*output); !problem.empty()) {
+            std::fprintf(stderr, "tamrix fly: cannot write %s: %s\n", output->c_str(), problem.c_str());
             return 2;
         }
-    }
-    if (options.runsGiven && (options.runs < 1 || options.runs > kMostRuns)) {
-        std::fprintf(stderr, "tamrix fly: --runs takes 1..%d sorties, not %lld\n", kMostRuns,
-                     static_cast<long long>(options.runs));
-        return 2;
     }
     const std::uint32_t seed = options.seedGiven ? options.seed : static_cast<std::uint32_t>(std::time(nullptr));
     const char* profileName = options.profile.empty() ? "the built-in sortie" : options.profile.c_str();
@@ -286,11 +311,12 @@ int runFly(const FlyOptions& options) {
     printTable(flights);
     for (const Flight& f : flights) {
         const Sample& end = f.samples.back();
-        std::printf("%s: engine type %u, damage %.2f%% from %d damage event%s after %.0f s, ", f.settings.c_str(),
-                    f.engineType, static_cast<double>(end.damage), f.damageEvents, f.damageEvents == 1 ? "" : "s",
-                    end.time);
+        const std::size_t events = f.damageEvents.size();
+        std::printf("%s: engine type %u, damage %.2f%% from %zu damage event%s after %.0f s, ", f.settings.c_str(),
+                    f.engineType, static_cast<double>(end.damage), events, events == 1 ? "" : "s", end.time);
         printDrift(end);
         std::printf("\n");
+        printDamageEvents(f.damageEvents);
         if (!end.infoLine.empty()) {
             std::printf("  info line: ");
             printModuleLine(end.infoLine);

@@ -18,6 +18,7 @@
 #include "settings/settings_catalog.h"
 #include "settings/settings_text.h"
 #include "standin/profile_reader.h"
+#include "windows_names.h"
 
 namespace {
 
@@ -143,27 +144,28 @@ void valueWarnings(const StartUp& run, const StartUp& defaults, std::vector<std:
     }
 }
 
-// What each start-up step does for the player.
-const char* stepMeaning(const std::string& step) {
+// What each start-up step changes in the game, in the player's words (the
+// setting that asks for it in brackets).
+std::string stepMeaning(const std::string& step) {
     static const std::map<std::string, const char*> meanings = {
-        {"installAircraftHook", "creation of the player's aircraft resets the levers"},
-        {"installInfoLinePatch", "cockpit info line"},
-        {"installUnjamHook", "jams clear by chance"},
-        {"installRearmTimePatch", "rearm time"},
-        {"installRearmPatch", "rearm timer runs only while the host's mode flag is set"},
-        {"installMotionHook", "gravity, wind drift, engine model and wear every motion step"},
-        {"installMixtureKeyHooks", "mixture keys"},
-        {"installThrottleHook", "throttle axis"},
-        {"installLandingPatch", "landing behaviour"},
-        {"installFileRouting", "campaign-dated files (date\\YYMMDD)"},
-        {"installCampaignStartPatches", "campaign start values"},
-        {"setDefaultCampaignDay", "default campaign day"},
-        {"installExtraSquadronPatches", "extra squadrons"},
-        {"installFrontGunPatches", "front guns"},
-        {"installMaxPowerKey", "max-power command"},
+        {"installAircraftHook", "the levers reset when your aircraft is created"},
+        {"installInfoLinePatch", "the cockpit info line (Info)"},
+        {"installUnjamHook", "gun jams clear by chance (Unjam)"},
+        {"installRearmTimePatch", "your rearm time (TamrixDT)"},
+        {"installRearmPatch", "rearm timers run only while the host's mode flag is set (Tamrix)"},
+        {"installMotionHook", "gravity, wind drift, engine model and wear at every motion step"},
+        {"installMixtureKeyHooks", "the mixture keys"},
+        {"installThrottleHook", "the throttle axis sets the air lever and the throttle"},
+        {"installLandingPatch", "landing behaviour (NoLandFM)"},
+        {"installFileRouting", "campaign-dated files from date\\YYMMDD (DateDir)"},
+        {"installCampaignStartPatches", "campaign start values (DateDir)"},
+        {"setDefaultCampaignDay", "the default campaign day, 1 July 1918 (DateDir)"},
+        {"installExtraSquadronPatches", "extra squadrons (ExtraSQs)"},
+        {"installFrontGunPatches", "front guns (FrontGuns)"},
+        {"installMaxPowerKey", "the max-power key"},
     };
     const auto it = meanings.find(step);
-    return it == meanings.end() ? "" : it->second;
+    return it == meanings.end() ? step : it->second;
 }
 
 std::vector<std::string> warningsFor(const std::string& bytes, const StartUp& run) {
@@ -203,8 +205,12 @@ std::vector<std::string> settingsWarnings(const std::string& path) {
     return warningsFor(bytes, startModule(path));
 }
 
-int runCheck(const std::string& settingsPath) {
-    if (const std::string problem = settingsFileProblem(settingsPath); !problem.empty()) {
+int runCheck(const std::string& givenPath, bool pathGiven) {
+    const std::string settingsPath = pathAsFound(givenPath);
+    // No file named and none here: the module runs on its defaults, which is
+    // no fault, but the player who put the file elsewhere hears of it.
+    const bool noFileHere = !pathGiven && settingsFileMissing(settingsPath);
+    if (const std::string problem = settingsFileProblem(settingsPath); !problem.empty() && !noFileHere) {
         if (settingsFileMissing(settingsPath)) {
             std::fprintf(stderr, "tamrix check: there is no %s; without it the module runs on every default\n",
                          settingsPath.c_str());
@@ -216,9 +222,16 @@ int runCheck(const std::string& settingsPath) {
     std::string bytes;
     readBytes(settingsPath, bytes);
     const StartUp run = startModule(settingsPath);
-    const std::vector<std::string> warnings = warningsFor(bytes, run);
+    std::vector<std::string> warnings = warningsFor(bytes, run);
 
-    std::printf("Settings of %s, as the module reads them:\n", settingsPath.c_str());
+    if (noFileHere) {
+        std::printf("No %s here: the module runs on every default, as listed below\n", settingsPath.c_str());
+        warnings.insert(warnings.begin(), "there is no " + settingsPath +
+                                              " in this folder: Tamrix.ini goes into the folder the game runs from");
+        std::printf("Settings without a %s, as the module reads them:\n", settingsPath.c_str());
+    } else {
+        std::printf("Settings of %s, as the module reads them:\n", settingsPath.c_str());
+    }
     std::string section;
     for (const SettingInfo& info : kSettings) {
         if (section != info.section) {
@@ -238,7 +251,7 @@ int runCheck(const std::string& settingsPath) {
 
     const ModuleFigures& f = run.figures;
     std::printf("\nDerived figures:\n");
-    std::printf("  wind                %.4f ft/s along bodyX, %.4f ft/s along bodyY\n",
+    std::printf("  wind                %.4f ft/s along the host's x axis, %.4f ft/s along its y axis\n",
                 static_cast<double>(f.windFpsSin), static_cast<double>(f.windFpsCos));
     std::printf("  damage chance       %.2f (%s)\n", f.damageChance,
                 f.damageChance == 0.0 ? "engine wear off" : "wear events per hour at full output, ideal mixture");
@@ -256,9 +269,8 @@ int runCheck(const std::string& settingsPath) {
                 : f.engineType <= 5 ? "stationary, mixture follows the air lever"
                                     : "none at all");
 
-    std::printf("\nStart-up installs, in this order:\n");
-    for (const std::string& step : run.installed)
-        std::printf("  %-28s %s\n", step.c_str(), stepMeaning(step));
+    std::printf("\nWhat start-up changes in the game, in this order:\n");
+    for (const std::string& step : run.installed) std::printf("  %s\n", stepMeaning(step).c_str());
 
     if (warnings.empty()) {
         std::printf("\nNo warnings.\n");

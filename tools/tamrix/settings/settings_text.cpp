@@ -55,6 +55,20 @@ std::string shownText(std::u16string_view text) {
     return out;
 }
 
+// A text of a file read a byte a unit (one without a byte-order mark) as
+// its author typed it: editors that write no mark mostly write UTF-8, so
+// bytes that are valid UTF-8 are shown as the characters they encode (a
+// degree sign, not two Latin-1 letters); any other text as it was read.
+std::u16string asTyped(std::u16string_view units) {
+    std::string bytes = "\xEF\xBB\xBF";
+    for (const char16_t unit : units) {
+        if (unit > 0xFF) return std::u16string(units);
+        bytes += static_cast<char>(unit);
+    }
+    const std::u16string typed = decodeProfileText(bytes);
+    return typed.find(u'\uFFFD') == std::u16string::npos ? typed : std::u16string(units);
+}
+
 const SettingInfo* findSetting(const std::string& section, const std::string& key) {
     for (const SettingInfo& s : kSettings) {
         if (lower(s.section) == lower(section) && lower(s.key) == lower(key)) return &s;
@@ -135,8 +149,8 @@ bool plainNumber(std::u16string_view text, bool& negative, std::uint64_t& magnit
 
 // What the value text of a setting reads as where a user may not expect it.
 void valueTextWarning(const std::string& where, const SettingInfo& setting, std::u16string_view text,
-                      std::uint32_t read, std::vector<std::string>& warnings) {
-    const std::string quoted = std::string(setting.key) + " = \"" + shownText(text) + "\"";
+                      const std::string& shown, std::uint32_t read, std::vector<std::string>& warnings) {
+    const std::string quoted = std::string(setting.key) + " = \"" + shown + "\"";
     const std::string readAs = shownValue(setting, read);
     bool negative = false, leadingZero = false;
     std::uint64_t magnitude = 0;
@@ -164,9 +178,16 @@ void lintSettingsText(const std::string& bytes, const StartUp& run, std::vector<
     std::string section;
     bool beforeAnySection = true, sectionCounts = true;
     std::set<std::string> keysSeen;
-    for (const ProfileLine& line : profileLines(decodeProfileText(bytes))) {
+    const std::u16string text = decodeProfileText(bytes);
+    // Only a text read a byte a unit has as many units as the file has bytes
+    // (a byte-order mark takes bytes of its own).
+    const bool bytewise = text.size() == bytes.size();
+    const auto shown = [&](std::u16string_view units) {
+        return shownText(bytewise ? asTyped(units) : std::u16string(units));
+    };
+    for (const ProfileLine& line : profileLines(text)) {
         const std::string where = "line " + std::to_string(line.number) + ": ";
-        const std::string name = shownText(line.name);
+        const std::string name = shown(line.name);
         if (line.kind == ProfileLine::Blank || line.kind == ProfileLine::Comment) continue;
         if (line.kind == ProfileLine::Section) {
             section = name;
@@ -222,7 +243,7 @@ void lintSettingsText(const std::string& bytes, const StartUp& run, std::vector<
             warnings.push_back(where + setting->key + " has no value: the default " +
                                std::to_string(setting->defaultValue) + " is used");
         } else {
-            valueTextWarning(where, *setting, line.value, read->value, warnings);
+            valueTextWarning(where, *setting, line.value, shown(line.value), read->value, warnings);
         }
     }
 }
