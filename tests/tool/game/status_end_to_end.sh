@@ -1,6 +1,8 @@
 #!/bin/sh
 # End-to-end tests of tamrix status on game folders made from the stand-in
-# game: all well, and each thing it names, with its exit status. Run as
+# game: all well, and each thing it names, with its exit status; and of
+# what tamrix host says of install and of the Tamrix.dll an installed game
+# needs. Run as
 #   status_end_to_end.sh STAND_IN_GAME TAMRIX_DLL OTHER_DLL TOOL...
 # in a run directory of its own, with the Wine environment set; TOOL is the
 # native tamrix or e.g. "wine tamrix.exe". The start-up reports are
@@ -176,6 +178,29 @@ run 2 "$@" status missing
 has "missing"
 run 2 "$@" status game/GAME.exe
 has "cannot read game.GAME.exe"
+
+# host gives install's verdict too, and what works where install refuses;
+# on an installed game it sees the Tamrix.dll the game cannot start without.
+fresh "$@"
+"$@" uninstall game/GAME.exe >/dev/null 2>&1
+run 0 "$@" host game/GAME.exe
+has "^Tamrix.dll is not in its imports.$" "^tamrix install would add it.$"
+printf 'overlay data' >>game/GAME.exe
+run 0 "$@" host game/GAME.exe
+has "^Fits: " "^tamrix install refuses it: it carries 12 bytes of data after its last section" \
+    "^What works instead: tamrix run game.GAME.exe starts the game with the module loaded and the file unchanged"
+cp "$other" game/GAME.exe
+run 1 "$@" host game/GAME.exe
+has "^Does not fit: it is a DLL" "would write nothing. tamrix install refuses it.$"
+fresh "$@"
+run 0 "$@" host game/GAME.exe
+has "^Tamrix.dll is in its imports" "Tamrix.dll beside it: version 1.163.$"
+for dll in missing other; do
+    if [ $dll = missing ]; then rm game/Tamrix.dll; else cp "$other" game/Tamrix.dll; fi
+    run 1 "$@" host game/GAME.exe
+    has "^But game.Tamrix.dll (is missing|is not Tamrix.dll \(it exports no getVersion.*\)): the game will not start" \
+        "^Put it back with: tamrix install game.GAME.exe$" "^or take the module out with: tamrix uninstall game.GAME.exe$"
+done
 
 if [ "$failures" -ne 0 ]; then
     echo "$failures failure(s)"

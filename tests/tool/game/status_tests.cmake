@@ -20,3 +20,13 @@ if(WIN32)
     set_tests_properties(${_name} PROPERTIES FIXTURES_REQUIRED wine WORKING_DIRECTORY ${_run_dir} TIMEOUT 600)
   endforeach()
 endif()
+if(WIN32)
+  set(_run_dir ${CMAKE_BINARY_DIR}/test-runs/double-click)
+  file(MAKE_DIRECTORY ${_run_dir})
+  add_test(NAME win32.tool.double_click
+           COMMAND ${CMAKE_COMMAND} -E env ${TAMRIX_WINE_ENV}
+                   sh ${CMAKE_CURRENT_LIST_DIR}/double_click_end_to_end.sh $<TARGET_FILE:stand_in_game>
+                      $<TARGET_FILE:Tamrix> $<TARGET_FILE:tamrix>)
+  set_tests_properties(win32.tool.double_click PROPERTIES FIXTURES_REQUIRED wine WORKING_DIRECTORY ${_run_dir}
+                       SKIP_RETURN_CODE 77 TIMEOUT 900)
+endif()
