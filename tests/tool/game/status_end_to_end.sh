@@ -81,6 +81,7 @@ for target in game game/GAME.exe; do
         "last started with the module on 2026-12-24 at 16:30:05 \(Tamrix 1.163, C:.Games.My Sim.GAME.exe, pid 1234\)" \
         "fit the host build and patched 2 groups \(1 left out by the settings\)" "^All is well.$"
     lacks "!"
+    lacks "the host gets"
 done
 
 # Each thing status names, in a case of its own: NAME STATUS PATTERN; the

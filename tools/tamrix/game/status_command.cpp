@@ -140,8 +140,8 @@ void moduleStatus(const std::string& game, GameStatus& status, Report& report) {
     } else if (dll.version != toolVersion()) {
         report.problem("version " + fileVersionText(dll.version) + ", this tool is " + tool +
                        ": check, fly and dates show what " + tool +
-                       " does; put the Tamrix.dll that came with this tool beside the game (tamrix install " + game +
-                       " with it beside tamrix), or use the tool that came with yours");
+                       " does; put the Tamrix.dll that came with this tool in its place (tamrix install " + game +
+                       " does, with that one beside tamrix), or use the tool that came with yours");
     } else {
         report.note("version " + fileVersionText(dll.version) + ", this tool's");
     }
