@@ -3,15 +3,15 @@
 # game: all well, and each thing it names, with its exit status; and of
 # what tamrix host says of install and of the Tamrix.dll an installed game
 # needs. Run as
-#   status_end_to_end.sh STAND_IN_GAME TAMRIX_DLL OTHER_DLL TOOL...
-# in a run directory of its own, with the Wine environment set; TOOL is the
-# native tamrix or e.g. "wine tamrix.exe". The start-up reports are
+#   status_end_to_end.sh STAND_IN_GAME TAMRIX_DLL OTHER_DLL KIND TOOL...
+# in a run directory of its own, with the Wine environment set; KIND is
+# "exe" for tamrix.exe (TOOL is e.g. "wine tamrix.exe") or "native". The start-up reports are
 # fixtures written here in the module's format.
 set -u
 stand_in=$1
 dll=$2
 other=$3
-shift 3
+shift 4
 failures=0
 . "$(dirname "$0")/../output_checks.sh"
 rm -rf work tool
