@@ -77,7 +77,7 @@ fresh "$@"
 for target in game game/GAME.exe; do
     run 0 "$@" status $target
     has "^Game: game.GAME.exe" "fits the host build; Tamrix.dll is in its imports" "version 1.163, this tool's" \
-        "tamrix check gives no warnings" "^Date folders:" "180601" \
+        "tamrix check gives no warnings" "^Date folders: 1 in game.date$" "180601" \
         "last started with the module on 2026-12-24 at 16:30:05 \(Tamrix 1.163, C:.Games.My Sim.GAME.exe, pid 1234\)" \
         "fit the host build and patched 2 groups \(1 left out by the settings\)" "^All is well.$"
     lacks "!"
@@ -127,8 +127,8 @@ while read -r name status pattern; do
         rm -f "$tool_folder/Tamrix.dll"
     } </dev/null
 done <<'EOF'
-not_installed 1 ! the game starts without the module; tamrix install game.GAME.exe adds it, or tamrix run game.GAME.exe
-started_by_run 0 its last start had the module: tamrix run or a loader
+not_installed 1 ! the game starts without the module: tamrix install game.GAME.exe adds it, or tamrix run game.GAME.exe
+started_by_run 0 the module started with it last time \(by tamrix run or a loader\); tamrix install game.GAME.exe adds it
 overlay 1 ! tamrix install refuses it: it carries 12 bytes of data after its last section.*; what works instead: tamrix run game.GAME.exe starts the game with the module, the file unchanged
 not_the_host 1 ^  GAME.exe: does not fit: it is a DLL, not a program
 dll_missing 1 ! missing: the game will not start \(it imports Tamrix.dll\); tamrix install game.GAME.exe puts it back
@@ -139,7 +139,7 @@ dll_beside_tool_other 0 the Tamrix.dll beside tamrix .* is another file, version
 ini_warnings 1 ! [0-9]+ warnings from tamrix check; tamrix check game.Tamrix.ini shows them all
 ini_folder 1 ! .*Tamrix.ini is a folder, not a settings file
 ini_utf16 1 ! .*UTF-16 without a byte-order mark
-dates_flagged 1 ! tamrix dates flags the entries above
+dates_flagged 1 ! tamrix dates flags the entries above; tamrix dates game shows which copy the host gets
 log_host 1 ! it found no host build \(loaded at 0x10000000\) and patched nothing
 log_failed 1 ! a write failed: info line: write at 0x4C0010 \(error 998\); that part of the module does not work
 log_plugin 1 ! another plug-in on a slot: CreateFileA held SlotHook.dll\+0x1040

@@ -79,13 +79,14 @@ void executableStatus(const std::string& game, const Bytes& bytes, GameStatus& s
                        " says why)");
         return;
     }
-    status.state = moduleImportStatus(bytes, check).state;
+    const ModuleImportStatus imported = moduleImportStatus(bytes, check);
+    status.state = imported.state;
     if (status.state == ModuleImport::Installed) {
         report.note("fits the host build; Tamrix.dll is in its imports (by tamrix install)");
         return;
     }
     if (status.state == ModuleImport::Unrecognised) {
-        report.problem("fits the host build, but " + moduleImportStatus(bytes, check).reason +
+        report.problem("fits the host build, but " + imported.reason +
                        ": install and uninstall refuse it; give back the file that other tool changed");
         return;
     }
@@ -94,15 +95,16 @@ void executableStatus(const std::string& game, const Bytes& bytes, GameStatus& s
     // run, or a loader of the player's own, starts it with the module as well.
     const bool startedWithModule = lastStart != nullptr && lastStart->host == StartupReport::Host::Fits &&
                                    sameIgnoringCase(startupExecutableName(*lastStart), fs::path(game).filename().string());
-    const std::string started = startedWithModule ? " (its last start had the module: tamrix run or a loader)" : "";
-    if (status.verdict.installs) {
-        const std::string text = "the game starts without the module" + started + "; tamrix install " + game +
-                                 " adds it, or tamrix run " + game + " starts the game with it (tamrix.exe)";
-        startedWithModule ? report.note(text) : report.problem(text);
+    if (status.verdict.installs && startedWithModule) {
+        report.note("the module started with it last time (by tamrix run or a loader); tamrix install " + game +
+                    " adds it for every start");
+    } else if (status.verdict.installs) {
+        report.problem("the game starts without the module: tamrix install " + game + " adds it, or tamrix run " +
+                       game + " starts the game with it (tamrix.exe)");
     } else if (status.verdict.runWorks) {
         const std::string text = "tamrix install refuses it: " + status.verdict.refusal + "; what works instead: tamrix run " +
-                                 game + " starts the game with the module, the file unchanged (tamrix.exe)" + started;
-        startedWithModule ? report.note(text) : report.problem(text);
+                                 game + " starts the game with the module, the file unchanged (tamrix.exe)";
+        startedWithModule ? report.note(text + "; the module started with it last time") : report.problem(text);
     } else {
         report.problem("tamrix install refuses it: " + status.verdict.refusal);
     }
@@ -188,7 +190,10 @@ void datesStatus(const std::string& folder, Report& report) {
         report.heading("Date folders: none (no campaign-dated files)");
         return;
     }
-    report.heading("Date folders:");
+    int count = 0;
+    for (fs::directory_iterator it(dateFolder, error), end; !error && it != end; it.increment(error))
+        count += it->is_directory(error) && it->path().filename().string()[0] != '.';
+    report.heading("Date folders: " + std::to_string(count) + " in " + dateFolder.string());
     std::fflush(stdout);
     DatesOptions options;
     options.folder = folder;
