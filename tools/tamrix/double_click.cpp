@@ -76,7 +76,7 @@ int offerStep(const GameStatus& status, const std::string& folder) {
     const ModuleFile tools = readModuleFile(inFolder(toolFolder(), kModuleFileName));
     if (tools.state == ModuleFile::State::Module &&
         (status.moduleBeside.state != ModuleFile::State::Module || tools.sha256 != status.moduleBeside.sha256)) {
-        const std::string version = tools.versioned ? " version " + fileVersionText(tools.version) : std::string();
+        const std::string version = tools.versioned ? " version " + versionText(tools.version) : std::string();
         return ask("Update the Tamrix.dll beside " + name + " to the one beside tamrix.exe" + version + "?", true)
                    ? runInstall(options)
                    : status.exitStatus;

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "game/file_version.h"
+#include "game/version_resource.h"
 #include "game/host_build.h"
 
 struct InstallVerdict {

@@ -18,7 +18,7 @@ int sayModuleBeside(const std::string& game) {
     const ModuleFile dll = readModuleFile(inFolder(folderOf(game), kModuleFileName));
     if (dll.state == ModuleFile::State::Module) {
         std::printf("%s beside it: %s.\n", dll.path.c_str(),
-                    dll.versioned ? ("version " + fileVersionText(dll.version)).c_str() : "no version resource");
+                    dll.versioned ? ("version " + versionText(dll.version)).c_str() : "no version resource");
         return 0;
     }
     const std::string what = dll.state == ModuleFile::State::Missing ? dll.path + " is missing"

@@ -115,7 +115,7 @@ void moduleStatus(const std::string& game, GameStatus& status, Report& report) {
     status.moduleBeside = readModuleFile(inFolder(folder, kModuleFileName));
     const ModuleFile& dll = status.moduleBeside;
     const bool installed = status.state == ModuleImport::Installed;
-    const std::string tool = fileVersionText(toolVersion());
+    const std::string tool = versionText(toolVersion());
     report.heading("Tamrix.dll: " + dll.path);
     switch (dll.state) {
         case ModuleFile::State::Missing:
@@ -140,17 +140,17 @@ void moduleStatus(const std::string& game, GameStatus& status, Report& report) {
         report.problem("no version resource (a build older than 1.163, or not one of ours); this tool is " + tool +
                        ": put the Tamrix.dll that came with it beside the game");
     } else if (dll.version != toolVersion()) {
-        report.problem("version " + fileVersionText(dll.version) + ", this tool is " + tool +
+        report.problem("version " + versionText(dll.version) + ", this tool is " + tool +
                        ": check, fly and dates show what " + tool +
                        " does; put the Tamrix.dll that came with this tool in its place (tamrix install " + game +
                        " does, with that one beside tamrix), or use the tool that came with yours");
     } else {
-        report.note("version " + fileVersionText(dll.version) + ", this tool's");
+        report.note("version " + versionText(dll.version) + ", this tool's");
     }
     const ModuleFile beside = readModuleFile(inFolder(toolFolder(), kModuleFileName));
     if (beside.state == ModuleFile::State::Module && beside.sha256 != dll.sha256)
         report.note("the Tamrix.dll beside tamrix (" + beside.path + ") is another file" +
-                    (beside.versioned ? ", version " + fileVersionText(beside.version) : std::string()));
+                    (beside.versioned ? ", version " + versionText(beside.version) : std::string()));
 }
 
 void settingsStatus(const std::string& folder, Report& report) {
