@@ -101,6 +101,11 @@ double_click "$PWD/none"
 has "Nothingtoinstall:noexecutableinthisfolderisthehostbuildthemodulefits\.Unpackthezipintothegame'sfolder"
 lacks "\[[Yy]/[Nn]\]"
 folder game
+cp original.game game/Copy.exe
+double_click "$PWD/game"
+has "Nothingtoinstall:morethanoneexecutableherefits\.Openacommandpromptinthisfolderandruntamrixinstall"
+lacks "\[[Yy]/[Nn]\]"
+folder game
 printf 'overlay data' >>game/GAME.exe
 cp game/GAME.exe overlay.exe.copy
 double_click "$PWD/game"
