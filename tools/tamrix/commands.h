@@ -27,5 +27,6 @@ struct DatesOptions {
     std::string folder = ".";  // the host's folder, holding "date" (or the "date" folder itself)
     std::string date;          // YYYY-MM-DD; empty: the module's default campaign day
     std::vector<std::string> files;
+    bool listingOnly = false;  // the date directories alone, without which copy the host gets
 };
 int runDates(const DatesOptions& options);

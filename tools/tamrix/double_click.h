@@ -1,9 +1,14 @@
 // tamrix.exe started from a double click rather than from a console.
 #pragma once
 
-#include <CLI/CLI.hpp>
+// Whether tamrix.exe has no console but its own (a double click, or the
+// Start menu); natively never.
+bool startedByDoubleClick();
 
-// tamrix.exe started from a double click (no console but its own): prints
-// the help and waits for a key, so that the window does not vanish. Returns
-// false, having done nothing, when started from a console (and natively).
-bool helpOnDoubleClick(CLI::App& app);
+// For a player who never opens a console: shows status for the tool's
+// folder (or, where nothing there fits, the folder above it, which holds
+// the game when the zip was unpacked into a folder of its own), then
+// offers the one step that fits, asking first: install, the update of
+// Tamrix.dll, or uninstall; or says why none fits and what to do. Waits for
+// a key before the window closes. Returns the exit status.
+int offerOnDoubleClick();

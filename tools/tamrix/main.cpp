@@ -10,11 +10,13 @@
 #include "dates/date_names.h"
 #include "double_click.h"
 #include "game/game_command.h"
+#include "game/status_command.h"
 
 int main(int argc, char** argv) {
     CLI::App app{"tamrix: check a Tamrix.ini, fly it through the module's engine model, see which "
                  "campaign-dated files the host would get, tell whether a game's executable is the host build, "
-                 "install the module into it and uninstall it again, and run the game with the module loaded.",
+                 "install the module into it and uninstall it again, run the game with the module loaded, and say where things "
+                 "stand for a game.",
                  "tamrix"};
     app.require_subcommand(1);
     // A path such as /home/me/GAME.exe, given to tamrix.exe under Wine, is no /option.
@@ -96,6 +98,7 @@ int main(int argc, char** argv) {
     datesCommand->callback([&] { std::exit(runDates(dates)); });
 
     addInstallCommands(app);
+    addStatusCommand(app);
     // tamrix --help lists each command by a line of its own; the command's
     // --help gives that line first and its whole description after the options.
     const std::pair<const char*, const char*> summaries[] = {
@@ -106,12 +109,13 @@ int main(int argc, char** argv) {
         {"install", "Adds Tamrix.dll to GAME.exe's imports, keeping a backup."},
         {"uninstall", "Gives GAME.exe back byte for byte."},
         {"run", "Starts GAME.exe with the module loaded, the file unchanged (tamrix.exe)."},
+        {"status", "Where things stand for a game: executable, DLL, settings, date folders, last start."},
     };
     for (const auto& [name, summary] : summaries) {
         CLI::App* command = app.get_subcommand(name);
         command->footer(command->get_description());
         command->description(summary);
     }
-    if (argc == 1 && helpOnDoubleClick(app)) return 0;
+    if (argc == 1 && startedByDoubleClick()) return offerOnDoubleClick();
     return runCommandLine(app, argc, argv);
 }

@@ -231,22 +231,6 @@ if [ "$kind" = exe ]; then
     cp pe32plus.exe game/GAME.exe
     run 2 "$@" run game/GAME.exe --dll dist/Tamrix.dll
     has "the module would not load: .*not the host build: it is a 64-bit"
-
-    # Started with no arguments and no console of its own parent (as from a
-    # double click; here a terminal of its own under Wine): the help, and a
-    # wait for a key.
-    # The key goes only once the prompt is on the terminal: a key already
-    # waiting ends the program before Wine's console has drawn its last lines.
-    rm -f out.raw
-    (i=0
-     while [ $i -lt 600 ] && ! sed 's/\x1b\[[0-9;?]*[a-zA-Z]//g' out.raw 2>/dev/null | tr -d '\r ' |
-         grep -q 'Pressakeytoclosethiswindow\.'; do
-         sleep 0.1
-         i=$((i + 1))
-     done
-     for i in $(seq 30); do printf x; sleep 1; done) | timeout 60 script -qec "$*" /dev/null >out.raw 2>&1
-    sed 's/\x1b\[[0-9;?]*[a-zA-Z]//g' out.raw | tr -d '\r ' >out.txt
-    has "^Usage:tamrix" "^Pressakeytoclosethiswindow"
 else
     # A running game does not stop a rename natively, so that refusal is
     # tamrix.exe's alone; and run starts Windows programs only.

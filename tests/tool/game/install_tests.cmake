@@ -17,22 +17,28 @@ endif()
 if(WIN32)
   set(TAMRIX_NATIVE_TOOL ${PROJECT_SOURCE_DIR}/build/native/tools/tamrix/tamrix CACHE FILEPATH
       "The native tamrix, whose install the Wine tests check too")
-  set(_install_script ${CMAKE_CURRENT_LIST_DIR}/install_end_to_end.sh)
-  foreach(_kind exe native)
-    set(_run_dir ${CMAKE_BINARY_DIR}/test-runs/install-${_kind})
-    file(MAKE_DIRECTORY ${_run_dir})
-    if(_kind STREQUAL exe)
-      set(_tool wine $<TARGET_FILE:tamrix>)
-      set(_name win32.tool.install)
-    else()
-      set(_tool ${TAMRIX_NATIVE_TOOL})
-      set(_name win32.tool.install.native)
-    endif()
-    add_test(NAME ${_name}
-             COMMAND ${CMAKE_COMMAND} -E env ${TAMRIX_WINE_ENV}
-                     sh ${_install_script} $<TARGET_FILE:stand_in_game> $<TARGET_FILE:Tamrix>
-                        $<TARGET_FILE:other_plugin> ${_kind} ${_tool})
-    set_tests_properties(${_name} PROPERTIES FIXTURES_REQUIRED wine WORKING_DIRECTORY ${_run_dir}
-                         TIMEOUT 600)
-  endforeach()
+  # tamrix_game_tool_test(WHAT SCRIPT): win32.tool.WHAT with tamrix.exe and
+  # win32.tool.WHAT.native with the native tamrix, each running
+  #   SCRIPT STAND_IN_GAME TAMRIX_DLL OTHER_DLL KIND TOOL...
+  # in a run directory of its own (KIND: exe or native).
+  function(tamrix_game_tool_test what script)
+    foreach(_kind exe native)
+      set(_run_dir ${CMAKE_BINARY_DIR}/test-runs/${what}-${_kind})
+      file(MAKE_DIRECTORY ${_run_dir})
+      if(_kind STREQUAL exe)
+        set(_tool wine $<TARGET_FILE:tamrix>)
+        set(_name win32.tool.${what})
+      else()
+        set(_tool ${TAMRIX_NATIVE_TOOL})
+        set(_name win32.tool.${what}.native)
+      endif()
+      add_test(NAME ${_name}
+               COMMAND ${CMAKE_COMMAND} -E env ${TAMRIX_WINE_ENV}
+                       sh ${script} $<TARGET_FILE:stand_in_game> $<TARGET_FILE:Tamrix>
+                          $<TARGET_FILE:other_plugin> ${_kind} ${_tool})
+      set_tests_properties(${_name} PROPERTIES FIXTURES_REQUIRED wine WORKING_DIRECTORY ${_run_dir}
+                           TIMEOUT 600)
+    endforeach()
+  endfunction()
+  tamrix_game_tool_test(install ${CMAKE_CURRENT_LIST_DIR}/install_end_to_end.sh)
 endif()

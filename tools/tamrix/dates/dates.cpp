@@ -191,6 +191,7 @@ int runDates(const DatesOptions& options) {
         }
         requests.assign(names.begin(), names.end());
     }
+    if (options.listingOnly) requests.clear();
     // What the module's readability test finds, by the candidate path it builds.
     std::map<std::string, FoundCopy> copies;
     for (const FolderEntry& entry : entries) {

@@ -51,8 +51,9 @@ void addInstallCommands(CLI::App& app) {
     static GameOptions options;
     addGameCommand(app, "host",
                    "Whether GAME.exe is the host build the module fits (and why not): its size and SHA-256, the "
-                   "image and its import slots, and whether Tamrix.dll is in its imports. Exit status: 0 fits, 1 "
-                   "does not fit, 2 not readable or not a PE file.",
+                   "image and its import slots, whether Tamrix.dll is in its imports, and what install would make of "
+                   "it (with what works where install refuses). Exit status: 0 fits, 1 does not fit or is installed "
+                   "without the Tamrix.dll it imports (the game would not start), 2 not readable or not a PE file.",
                    options, runHost);
     addGameCommand(app, "install",
                    "Adds Tamrix.dll to GAME.exe's imports, so that Windows loads the module before any of the "

@@ -1,0 +1,129 @@
+#!/bin/sh
+# tamrix.exe double-clicked in a game folder: a console of its own (here a
+# terminal of its own under Wine), status for its folder, then the one step
+# that fits, asked first: install, the update, uninstall, or why none fits;
+# and a wait for a key. Run as
+#   double_click_end_to_end.sh STAND_IN_GAME TAMRIX_DLL TAMRIX_EXE
+# in a run directory of its own, with the Wine environment set. Skipped
+# (77) where no pseudo-terminal can be made.
+set -u
+script -qec true /dev/null >/dev/null 2>&1 || { echo "no pseudo-terminal here"; exit 77; }
+stand_in=$1
+dll=$2
+exe=$3
+failures=0
+. "$(dirname "$0")/../output_checks.sh"
+rm -rf work
+mkdir work
+cd work || exit 1
+# Named so that no folder here holds an executable but the game folders.
+cp "$stand_in" original.game
+cp "$dll" current.dll
+signature=$(LC_ALL=C grep -obUaP '\xBD\x04\xEF\xFE' current.dll | head -n1 | cut -d: -f1)
+cp current.dll older.dll
+printf '\242' | dd of=older.dll bs=1 seek=$((signature + 8)) conv=notrunc 2>/dev/null  # version 1.162
+
+fail() {
+    echo "FAIL: $*"
+    failures=$((failures + 1))
+}
+
+# The terminal's output without escape sequences, line ends and spaces
+# (Wine's console wraps long lines), as one line.
+screen() { sed -e 's/\x1b\[[0-9;?]*[a-zA-Z]//g' -e 's/\x1b\][^\x07]*\x07//g' out.raw 2>/dev/null | tr -d '\r\n '; }
+
+# wait_for PATTERN: until the terminal shows it (at most a minute).
+wait_for() {
+    tries=0
+    until screen | grep -q -- "$1"; do
+        [ $tries -lt 600 ] || return 1
+        sleep 0.1
+        tries=$((tries + 1))
+    done
+}
+
+# double_click FOLDER [KEY]: starts FOLDER/tamrix.exe with no arguments on a
+# terminal of its own; KEY answers its question once the question shows,
+# and a key goes once it asks for one to close the window (not before: a
+# key already waiting would end it before the console has drawn its last
+# lines). What it showed is in out.txt.
+double_click() {
+    rm -f out.raw
+    (if [ $# -gt 1 ]; then wait_for '\[[Yy]/[Nn]\]' && printf "$2"; fi
+     wait_for 'Pressakeytoclosethiswindow\.'
+     for i in $(seq 30); do printf x; sleep 1; done) | timeout 120 script -qec "wine '$1/tamrix.exe'" /dev/null >out.raw 2>&1
+    screen >out.txt
+    has "Pressakeytoclosethiswindow\."
+}
+
+# folder NAME: a game folder as a player unpacks the zip into it.
+folder() {
+    rm -rf "$1"
+    mkdir -p "$1"
+    cp original.game "$1/GAME.exe"
+    cp "$exe" "$1/tamrix.exe"
+    cp current.dll "$1/Tamrix.dll"
+}
+
+# Not installed, one executable fits: install, yes by default.
+folder game
+double_click "$PWD/game" '\r'
+has "Game:.*GAME.exe" "InstallTamrixintoGAME.exe\?\[Y/n\]y" "tamrixinstall:.*GAME.exenowloadsTamrix.dll"
+cmp -s game/GAME.exe.tamrix-backup original.game || fail "the double click did not install"
+
+# Installed and current: uninstall, no by default.
+cp game/GAME.exe installed.copy
+double_click "$PWD/game" '\r'
+has "TamrixisinstalledinGAME.exe,withtheTamrix.dllofthistool\.Uninstall\?\[y/N\]n"
+lacks "tamrixuninstall:"
+cmp -s game/GAME.exe installed.copy || fail "answered no, the double click changed GAME.exe"
+double_click "$PWD/game" y
+has "Uninstall\?\[y/N\]y" "tamrixuninstall:.*GAME.exeistheoriginalagain"
+cmp -s game/GAME.exe original.game || fail "the double click did not uninstall"
+
+# Installed with an older Tamrix.dll, the zip unpacked into a folder of its
+# own in the game folder: the update, by install with the DLL beside the tool.
+folder game
+cp older.dll game/Tamrix.dll
+wine "$exe" install game/GAME.exe --dll older.dll >/dev/null 2>&1 || fail "the fixture did not install"
+mkdir game/Tamrix
+mv game/tamrix.exe game/Tamrix/
+cp current.dll game/Tamrix/Tamrix.dll
+double_click "$PWD/game/Tamrix" '\r'
+has "version1\.162,thistoolis1\.163" \
+    "UpdatetheTamrix.dllbesideGAME.exetotheonebesidetamrix.exeversion1\.163\?\[Y/n\]y" "tamrixinstall:"
+
+# Nothing fits: why, and what to do; where install refuses, tamrix run.
+rm -rf none
+mkdir none
+cp "$exe" none/tamrix.exe
+double_click "$PWD/none"
+has "Nothingtoinstall:noexecutableinthisfolderisthehostbuildthemodulefits\.Unpackthezipintothegame'sfolder"
+lacks "\[[Yy]/[Nn]\]"
+folder game
+cp original.game game/Copy.exe
+double_click "$PWD/game"
+has "Nothingtoinstall:morethanoneexecutableherefits\.Openacommandpromptinthisfolderandruntamrixinstall"
+lacks "\[[Yy]/[Nn]\]"
+folder game
+printf 'overlay data' >>game/GAME.exe
+cp game/GAME.exe overlay.exe.copy
+double_click "$PWD/game"
+has "InstallrefusesGAME.exe:itcarries12bytesofdataafteritslastsection" \
+    "Startthegamewiththemodulebytamrixruninstead:makeashortcutto\".*tamrix.exe\"run\".*GAME.exe\""
+lacks "\[[Yy]/[Nn]\]"
+cmp -s game/GAME.exe overlay.exe.copy || fail "the double click changed a file install refuses"
+
+# Started from a console (here cmd's, which it shares): the help, as on
+# any command line, and no wait.
+rm -f out.raw
+timeout 120 script -qec "wine cmd /c '$PWD/game/tamrix.exe'" /dev/null </dev/null >out.raw 2>&1
+screen >out.txt
+has "Usage:tamrix"
+lacks "Pressakey"
+
+if [ "$failures" -ne 0 ]; then
+    echo "$failures failure(s)"
+    exit 1
+fi
+echo "all double-click checks passed"

@@ -1,0 +1,163 @@
+// The module's start-up report as tamrix status reads it: the agreed lines,
+// and files that are damaged, cut short or no report at all.
+#include "game/startup_log.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Every kind of line the module writes, with CR LF ends.
+std::string crlf(std::initializer_list<const char*> lines) {
+    std::string text;
+    for (const char* line : lines) text += std::string(line) + "\r\n";
+    return text;
+}
+
+const char* const kFirst = "Tamrix 1.163 2026-12-24 16:30:05 C:\\Games\\GAME.exe pid 1234 start-up 12 ms";
+
+StartupReport read(const std::string& text) {
+    StartupReport report;
+    std::string error;
+    EXPECT_TRUE(readStartupReport(text, report, error)) << error;
+    return report;
+}
+
+TEST(StartupLog, EveryAgreedLineIsRead) {
+    const StartupReport r = read(crlf({
+        kFirst,
+        "host: fits",
+        "settings: C:\\Games\\Tamrix.ini",
+        "setting: [System] Info=1 (default)",
+        "setting: [Engine] Chances=100 (file: 250, taken as 100)",
+        "setting: [Engine] Pressure=760 (file: 0, gives no density; taken as 760)",
+        "patched: aircraft hook 0x4A1B20-0x4A1B2B",
+        "patched: motion hook 0x4B0000-0x4B0010",
+        "not patched: rearm time ([Gun] TamrixDT=10)",
+        "failed: info line: write at 0x4C0010 (error 998)",
+        "slot: FindFirstFileA held KERNEL32.dll!FindFirstFileA; routed calls go on to it",
+        "slot: CreateFileA held SlotHook.dll+0x1040 (C:\\Games\\SlotHook.dll); routed calls go on to it",
+        "dates: 3 date directories listed; default campaign day 1918-07-01",
+        "dates: \"notes\" is no date",
+        "module: GAME.exe C:\\Games\\GAME.exe 1.0.0.0",
+        "route: 1918-07-01 open data\\plane.dat -> date\\180601\\data\\plane.dat",
+    }));
+    EXPECT_EQ(r.version, "1.163");
+    EXPECT_EQ(r.date, "2026-12-24");
+    EXPECT_EQ(r.time, "16:30:05");
+    EXPECT_EQ(r.executable, "C:\\Games\\GAME.exe");
+    EXPECT_EQ(startupExecutableName(r), "GAME.exe");
+    EXPECT_EQ(r.pid, "1234");
+    EXPECT_EQ(r.host, StartupReport::Host::Fits);
+    EXPECT_TRUE(r.settingsRead);
+    EXPECT_FALSE(r.settingsNone);
+    EXPECT_EQ(r.settingsPath, "C:\\Games\\Tamrix.ini");
+    EXPECT_EQ(r.replaced, (std::vector<std::string>{"[Engine] Chances=100 (file: 250, taken as 100)",
+                                                    "[Engine] Pressure=760 (file: 0, gives no density; taken as 760)"}));
+    EXPECT_EQ(r.patched.size(), 2u);
+    EXPECT_EQ(r.notPatched, std::vector<std::string>{"rearm time ([Gun] TamrixDT=10)"});
+    EXPECT_EQ(r.failed, std::vector<std::string>{"info line: write at 0x4C0010 (error 998)"});
+    EXPECT_EQ(r.otherPlugins, std::vector<std::string>{
+                                  "CreateFileA held SlotHook.dll+0x1040 (C:\\Games\\SlotHook.dll); routed calls go on to it"});
+    EXPECT_EQ(r.dates.size(), 2u);
+}
+
+TEST(StartupLog, HostThatDoesNotFitAndNoSettingsFile) {
+    const StartupReport r = read(crlf({kFirst, "host: does not fit: loaded at 0x10000000; nothing patched",
+                                       "settings: none at C:\\Games\\Tamrix.ini; every setting at its default"}));
+    EXPECT_EQ(r.host, StartupReport::Host::DoesNotFit);
+    EXPECT_EQ(r.hostReason, "loaded at 0x10000000");
+    EXPECT_TRUE(r.settingsNone);
+    EXPECT_FALSE(r.settingsRead);
+    EXPECT_EQ(r.settingsPath, "C:\\Games\\Tamrix.ini");
+    EXPECT_TRUE(r.patched.empty());
+}
+
+TEST(StartupLog, LineEndsUnknownLinesAndExtraTextAreTolerated) {
+    // LF alone, no end on the last line, a line the reader does not know, and
+    // text after what a known line needs.
+    const StartupReport r = read(std::string(kFirst) + "\nnews: something new\nhost: fits, and more to come\n"
+                                                       "patched: front guns 0x401000-0x401004 (2 writes)");
+    EXPECT_EQ(r.host, StartupReport::Host::Fits);
+    EXPECT_EQ(r.patched, std::vector<std::string>{"front guns 0x401000-0x401004 (2 writes)"});
+}
+
+TEST(StartupLog, TheExecutableIsWhatStandsBetweenTheTimeAndTheLastPid) {
+    const struct {
+        const char* first;
+        const char* executable;
+        const char* pid;
+    } cases[] = {
+        {"Tamrix 1.163 2026-12-24 16:30:05 C:\\My Games\\GAME.exe pid 1234 start-up 12 ms", "C:\\My Games\\GAME.exe", "1234"},
+        {"Tamrix 1.163 2026-12-24 16:30:05 C:\\a pid 7 b\\GAME.exe pid 99 start-up 3 ms", "C:\\a pid 7 b\\GAME.exe", "99"},
+        {"Tamrix 1.163 2026-12-24 16:30:05 C:\\pid x\\GAME.exe pid 5", "C:\\pid x\\GAME.exe", "5"},
+    };
+    for (const auto& c : cases) {
+        const StartupReport r = read(std::string(c.first) + "\r\n");
+        EXPECT_EQ(r.executable, c.executable) << c.first;
+        EXPECT_EQ(r.pid, c.pid) << c.first;
+    }
+}
+
+TEST(StartupLog, AFileThatIsNoReportIsRefused) {
+    const std::string cases[] = {
+        "",
+        "\r\n",
+        "hello\r\nhost: fits\r\n",
+        "Tamrix\r\n",
+        "Tamrix 1.163\r\n",
+        "Tamrix x.163 2026-12-24 16:30:05 C:\\GAME.exe pid 1\r\n",
+        "Tamrix 1.163 2026-1-24 16:30:05 C:\\GAME.exe pid 1\r\n",
+        "Tamrix 1.163 2026-12-24 16:30 C:\\GAME.exe pid 1\r\n",
+        "Tamrix 1.163 2026-12-24 16:30:05 C:\\GAME.exe\r\n",
+        "Tamrix 1.163 2026-12-24 16:30:05 C:\\GAME.exe pid \r\n",
+        "Tamrix 1.163 2026-12-24 16:30:05 C:\\GAME.exe pid 12x\r\n",
+        "Tamrix 1.163 2026-12-24 16:30:05 pid 12\r\n",
+        std::string("MZ\x90\0\x03\0\0\0", 8),
+        "host: fits\r\n" + std::string(kFirst) + "\r\n",
+    };
+    for (const std::string& text : cases) {
+        StartupReport report;
+        std::string error;
+        EXPECT_FALSE(readStartupReport(text, report, error)) << text;
+        EXPECT_FALSE(error.empty()) << text;
+    }
+}
+
+TEST(StartupLog, OnlyTheReportIsReadAndEachLineIsBounded) {
+    // Request lines fill the file past the report's 16 KiB; a failed write
+    // said after them is beyond what is read, and so is the line cut there.
+    std::string text = crlf({kFirst, "host: fits"});
+    while (text.size() < kStartupReportLimit - 10) text += "route: 1918-07-01 open data\\a.dat -> its own file\r\n";
+    text += "failed: cut off by the limit\r\nfailed: past the limit\r\n";
+    const StartupReport r = read(text);
+    EXPECT_EQ(r.host, StartupReport::Host::Fits);
+    EXPECT_TRUE(r.failed.empty());
+
+    // Bytes no report holds come back as '?', and a long line is cut.
+    const StartupReport odd = read(crlf({kFirst}) + "failed: caf\xC3\xA9 \x01\x7F" + std::string(1000, 'x') +
+                                   std::string("\0 end", 5) + "\r\n");
+    ASSERT_EQ(odd.failed.size(), 1u);
+    EXPECT_EQ(odd.failed[0].substr(0, 10), "caf?? ??xx");
+    EXPECT_EQ(odd.failed[0].size(), kStartupLineLimit - 8);
+}
+
+TEST(StartupLog, AnotherPluginIsAnyHolderButTheKernelsOwnOrNothing) {
+    const struct {
+        const char* line;
+        bool other;
+    } cases[] = {
+        {"slot: FindFirstFileA held KERNEL32.dll!FindFirstFileA; routed calls go on to it", false},
+        {"slot: CreateFileA held kernel32.dll!CreateFileA; routed calls go on to it", false},
+        {"slot: CreateFileA held nothing; routed calls go on to the module's own KERNEL32.dll!CreateFileA", false},
+        {"slot: CreateFileA held SlotHook.dll+0x1040 (C:\\Games\\SlotHook.dll); routed calls go on to it", true},
+        {"slot: CreateFileA held KERNEL32.dll+0x2000 (C:\\windows\\system32\\kernel32.dll); routed calls go on to it", true},
+        {"slot: CreateFileA held 0x12345678; routed calls go on to it", true},
+        {"slot: something the reader does not know", false},
+    };
+    for (const auto& c : cases) {
+        const StartupReport r = read(crlf({kFirst, c.line}));
+        EXPECT_EQ(r.otherPlugins.size(), c.other ? 1u : 0u) << c.line;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,210 @@
+#!/bin/sh
+# End-to-end tests of tamrix status on game folders made from the stand-in
+# game: all well, and each thing it names, with its exit status; and of
+# what tamrix host says of install and of the Tamrix.dll an installed game
+# needs. Run as
+#   status_end_to_end.sh STAND_IN_GAME TAMRIX_DLL OTHER_DLL KIND TOOL...
+# in a run directory of its own, with the Wine environment set; KIND is
+# "exe" for tamrix.exe (TOOL is e.g. "wine tamrix.exe") or "native". The start-up reports are
+# fixtures written here in the module's format.
+set -u
+stand_in=$1
+dll=$2
+other=$3
+shift 4
+failures=0
+. "$(dirname "$0")/../output_checks.sh"
+rm -rf work tool
+mkdir work tool
+cd work || exit 1
+cp "$stand_in" original.exe
+cp "$dll" current.dll
+
+fail() {
+    echo "FAIL: $*"
+    failures=$((failures + 1))
+}
+
+# The tool runs from a folder of its own (the last word of TOOL copied
+# there), whose Tamrix.dll the cases choose.
+tool_folder=$PWD/../tool
+count=$#
+for word; do
+    [ "$count" -eq 1 ] && cp "$word" "$tool_folder/" && word=$tool_folder/$(basename "$word")
+    set -- "$@" "$word"
+    shift
+    count=$((count - 1))
+done
+
+# Tamrix.dll copies: another version (the fixed file version's minor part,
+# after the resource's signature BD 04 EF FE, made 162) and none at all.
+signature=$(LC_ALL=C grep -obUaP '\xBD\x04\xEF\xFE' current.dll | head -n1 | cut -d: -f1)
+patch() { printf "$3" | dd of="$1" bs=1 seek="$2" conv=notrunc 2>/dev/null; }
+cp current.dll older.dll && patch older.dll $((signature + 8)) '\242'
+cp current.dll unversioned.dll && patch unversioned.dll "$signature" '\000\000\000\000'
+
+# log FILE LINE...: a start-up report, with Windows line ends.
+log() {
+    file=$1
+    shift
+    : >"$file"
+    for line; do printf '%s\r\n' "$line" >>"$file"; done
+}
+first='Tamrix 1.163 2026-12-24 16:30:05 C:\Games\My Sim\GAME.exe pid 1234 start-up 12 ms'
+good_log() {
+    log game/Tamrix.log "$first" 'host: fits' 'settings: C:\Games\My Sim\Tamrix.ini' \
+        'setting: [System] Info=1 (default)' 'patched: aircraft hook 0x4A1B20-0x4A1B2B' \
+        'patched: motion hook 0x4B1000-0x4B1010' 'not patched: rearm time ([Gun] TamrixDT=10)' \
+        'slot: FindFirstFileA held KERNEL32.dll!FindFirstFileA; routed calls go on to it' \
+        'slot: CreateFileA held nothing; routed calls go on to the module'"'"'s own KERNEL32.dll!CreateFileA' \
+        'dates: 1 date directories listed; default campaign day 1918-07-01' \
+        'module: GAME.exe C:\Games\My Sim\GAME.exe 1.0.0.0'
+}
+
+# All well: installed, this tool's Tamrix.dll, a clean Tamrix.ini, one date
+# folder, and a report of a start that fit.
+fresh() {
+    rm -rf game
+    mkdir -p game/date/180601
+    cp original.exe game/GAME.exe
+    echo dated >game/date/180601/marker.txt
+    printf '[Engine]\r\nType=3\r\n' >game/Tamrix.ini
+    "$@" install game/GAME.exe --dll current.dll >/dev/null 2>&1 || fail "the fixture did not install"
+    good_log
+}
+
+fresh "$@"
+for target in game game/GAME.exe; do
+    run 0 "$@" status $target
+    has "^Game: game.GAME.exe" "fits the host build; Tamrix.dll is in its imports" "version 1.163, this tool's" \
+        "tamrix check gives no warnings" "^Date folders: 1 in game.date$" "180601" \
+        "last started with the module on 2026-12-24 at 16:30:05 \(Tamrix 1.163, C:.Games.My Sim.GAME.exe, pid 1234\)" \
+        "fit the host build and patched 2 groups \(1 left out by the settings\)" "^All is well.$"
+    lacks "!"
+    lacks "the host gets"
+done
+
+# Each thing status names, in a case of its own: NAME STATUS PATTERN; the
+# case's function changes the all-well folder.
+case_not_installed() { "$@" uninstall game/GAME.exe; rm game/Tamrix.log; }
+case_started_by_run() { "$@" uninstall game/GAME.exe; }
+case_overlay() { "$@" uninstall game/GAME.exe; printf 'overlay data' >>game/GAME.exe; rm game/Tamrix.log; }
+case_not_the_host() { cp "$other" game/GAME.exe; }
+case_dll_missing() { rm game/Tamrix.dll; }
+case_dll_older() { cp older.dll game/Tamrix.dll; }
+case_dll_unversioned() { cp unversioned.dll game/Tamrix.dll; }
+case_dll_other() { cp "$other" game/Tamrix.dll; }
+case_dll_beside_tool_other() { cp older.dll "$tool_folder/Tamrix.dll"; }
+case_ini_warnings() { printf '[Engine]\r\nChances=250\r\nTpye=3\r\nType=9\r\n[Wind]\r\nVelocity=-5\r\n' >game/Tamrix.ini; }
+case_ini_folder() { rm game/Tamrix.ini; mkdir game/Tamrix.ini; }
+case_ini_utf16() { printf '\000[\000E\000n\000g\000i\000n\000e\000]' >game/Tamrix.ini; }
+case_dates_flagged() { mkdir game/date/notes game/date/170230; }
+case_log_host() {
+    log game/Tamrix.log "$first" 'host: does not fit: loaded at 0x10000000; nothing patched' \
+        'settings: C:\Games\My Sim\Tamrix.ini'
+}
+case_log_failed() { good_log; printf 'failed: info line: write at 0x4C0010 (error 998)\r\n' >>game/Tamrix.log; }
+case_log_plugin() {
+    good_log
+    printf 'slot: CreateFileA held SlotHook.dll+0x1040 (C:\\Games\\SlotHook.dll); routed calls go on to it\r\n' >>game/Tamrix.log
+}
+case_log_replaced() { good_log; printf 'setting: [Engine] Chances=100 (file: 250, taken as 100)\r\n' >>game/Tamrix.log; }
+case_log_no_settings() {
+    log game/Tamrix.log "$first" 'host: fits' 'settings: none at C:\Users\me\Tamrix.ini; every setting at its default'
+}
+case_log_cut() { log game/Tamrix.log "$first"; }
+case_log_other_executable() { log game/Tamrix.log "${first%%GAME.exe*}Other.exe pid 9" 'host: fits'; }
+case_log_no_report() { printf 'MZ\220\000\003\000' >game/Tamrix.log; }
+case_log_folder() { rm game/Tamrix.log; mkdir game/Tamrix.log; }
+
+while read -r name status pattern; do
+    {
+        fresh "$@"
+        case_$name "$@" >/dev/null 2>&1
+        run "$status" "$@" status game
+        has "$pattern"
+        if [ "$status" -ne 0 ]; then has "^[0-9]+ things? to look at \(marked !\)\.$"; fi
+        rm -f "$tool_folder/Tamrix.dll"
+    } </dev/null
+done <<'EOF'
+not_installed 1 ! the game starts without the module: tamrix install game.GAME.exe adds it, or tamrix run game.GAME.exe
+started_by_run 0 the module started with it last time \(by tamrix run or a loader\); tamrix install game.GAME.exe adds it
+overlay 1 ! tamrix install refuses it: it carries 12 bytes of data after its last section.*; what works instead: tamrix run game.GAME.exe starts the game with the module, the file unchanged
+not_the_host 1 ^  GAME.exe: does not fit: it is a DLL, not a program
+dll_missing 1 ! missing: the game will not start \(it imports Tamrix.dll\); tamrix install game.GAME.exe puts it back
+dll_older 1 ! version 1.162, this tool is 1.163: check, fly and dates show what 1.163 does
+dll_unversioned 1 ! no version resource
+dll_other 1 ! not Tamrix.dll \(it exports no getVersion.*the game will not start
+dll_beside_tool_other 0 the Tamrix.dll beside tamrix .* is another file, version 1.162
+ini_warnings 1 ! [0-9]+ warnings from tamrix check; tamrix check game.Tamrix.ini shows them all
+ini_folder 1 ! .*Tamrix.ini is a folder, not a settings file
+ini_utf16 1 ! .*UTF-16 without a byte-order mark
+dates_flagged 1 ! tamrix dates flags the entries above; tamrix dates game shows which copy the host gets
+log_host 1 ! it found no host build \(loaded at 0x10000000\) and patched nothing
+log_failed 1 ! a write failed: info line: write at 0x4C0010 \(error 998\); that part of the module does not work
+log_plugin 1 ! another plug-in on a slot: CreateFileA held SlotHook.dll\+0x1040
+log_replaced 1 ! a setting replaced: \[Engine\] Chances=100 \(file: 250, taken as 100\); tamrix check says why
+log_no_settings 1 ! it found no Tamrix.ini \(it looked at C:.Users.me.Tamrix.ini\) though there is one here
+log_cut 1 ! the report ends before it says whether the game fit
+log_other_executable 0 that was Other.exe, not GAME.exe
+log_no_report 1 ! not the module's start-up report: its first line is not the module's
+log_folder 2 ! cannot be read: it is a folder, not a file
+EOF
+
+# The warnings are check's, the first few of them.
+fresh "$@"
+case_ini_warnings
+run 1 "$@" status game
+has "warning: Engine Chances = 250 is outside 1..100" "^    \.\.\.$"
+
+# A folder: the one executable that fits, or a list of them with why not.
+fresh "$@"
+cp "$other" game/Other.exe
+run 0 "$@" status game
+has "^Game: game.GAME.exe"
+cp original.exe game/Copy.exe
+run 1 "$@" status game
+has "^Executables in game:" "^  Copy.exe: fits" "^  GAME.exe: fits" "^  Other.exe: does not fit: it is a DLL" \
+    "! more than one fits: name the one you play"
+rm game/GAME.exe game/Copy.exe
+run 1 "$@" status game
+has "! none of them is the host build"
+run 1 "$@" status game/Other.exe
+has "^Game: game.Other.exe" "! does not fit: it is a DLL, not a program"
+rm -rf game
+mkdir game
+run 1 "$@" status game
+has "! no executable \(.exe\) here"
+run 2 "$@" status missing
+has "missing"
+run 2 "$@" status game/GAME.exe
+has "cannot read game.GAME.exe"
+
+# host gives install's verdict too, and what works where install refuses;
+# on an installed game it sees the Tamrix.dll the game cannot start without.
+fresh "$@"
+"$@" uninstall game/GAME.exe >/dev/null 2>&1
+run 0 "$@" host game/GAME.exe
+has "^Tamrix.dll is not in its imports.$" "^tamrix install would add it.$"
+printf 'overlay data' >>game/GAME.exe
+run 0 "$@" host game/GAME.exe
+has "^Fits: " "^tamrix install refuses it: it carries 12 bytes of data after its last section" \
+    "^What works instead: tamrix run game.GAME.exe starts the game with the module loaded and the file unchanged"
+cp "$other" game/GAME.exe
+run 1 "$@" host game/GAME.exe
+has "^Does not fit: it is a DLL" "would write nothing. tamrix install refuses it.$"
+fresh "$@"
+run 0 "$@" host game/GAME.exe
+has "^Tamrix.dll is in its imports" "Tamrix.dll beside it: version 1.163.$"
+for dll in missing other; do
+    if [ $dll = missing ]; then rm game/Tamrix.dll; else cp "$other" game/Tamrix.dll; fi
+    run 1 "$@" host game/GAME.exe
+    has "^But game.Tamrix.dll (is missing|is not Tamrix.dll \(it exports no getVersion.*\)): the game will not start" \
+        "^Put it back with: tamrix install game.GAME.exe$" "^or take the module out with: tamrix uninstall game.GAME.exe$"
+done
+
+if [ "$failures" -ne 0 ]; then
+    echo "$failures failure(s)"
+    exit 1
+fi
+echo "all status checks passed"

@@ -1,0 +1,30 @@
+#include "game/game_check.h"
+
+#include "game/files.h"
+#include "game/module_import.h"
+#include "game/sha256.h"
+
+InstallVerdict installVerdict(const Bytes& bytes, const ExecutableCheck& check) {
+    InstallVerdict verdict;
+    Bytes installed;
+    verdict.installs = addModuleImport(bytes, 0, installed, verdict.refusal);
+    // run needs the host build only: it changes the image in memory, never the file.
+    verdict.runWorks = !verdict.installs && check.isPe && check.host.fits &&
+                       moduleImportStatus(bytes, check).state == ModuleImport::Absent;
+    return verdict;
+}
+
+ModuleFile readModuleFile(const std::string& path) {
+    ModuleFile file;
+    file.path = path;
+    if (!fileExists(path)) return file;
+    Bytes bytes;
+    if (!readFile(path, bytes, file.reason)) return file.state = ModuleFile::State::Unreadable, file;
+    if (!checkModuleFile(bytes, file.reason)) return file.state = ModuleFile::State::NotModule, file;
+    file.state = ModuleFile::State::Module;
+    file.sha256 = sha256(bytes.data(), bytes.size());
+    PeImage image;
+    std::string ignored;
+    file.versioned = parsePe(bytes, image, ignored) && readFileVersion(bytes, image, file.version, ignored);
+    return file;
+}

@@ -1,0 +1,31 @@
+// What an executable needs to start with the module, as host and status
+// tell it: install's verdict on the file, and the Tamrix.dll beside it,
+// which an installed game imports and cannot start without.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "game/version_resource.h"
+#include "game/host_build.h"
+
+struct InstallVerdict {
+    bool installs = false;    // install would add the module
+    std::string refusal;      // why not
+    bool runWorks = false;    // run loads the module where install refuses (the file fits)
+};
+// For an executable that is not installed: what install would do with it.
+InstallVerdict installVerdict(const Bytes& bytes, const ExecutableCheck& check);
+
+struct ModuleFile {
+    enum class State { Missing, Unreadable, NotModule, Module } state = State::Missing;
+    std::string path;
+    std::string reason;  // why it cannot be read or is not the module
+    bool versioned = false;
+    FileVersion version{};
+    std::array<std::uint8_t, 32> sha256{};
+};
+// The Tamrix.dll at path: missing, unreadable, something else, or the
+// module with its file version where it has one.
+ModuleFile readModuleFile(const std::string& path);

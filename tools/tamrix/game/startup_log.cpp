@@ -1,0 +1,133 @@
+#include "game/startup_log.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace {
+
+bool startsWith(const std::string& text, const char* prefix) { return text.rfind(prefix, 0) == 0; }
+
+bool digitsAt(const std::string& text, std::size_t at, std::size_t count) {
+    if (at + count > text.size()) return false;
+    for (std::size_t i = at; i < at + count; ++i)
+        if (!std::isdigit(static_cast<unsigned char>(text[i]))) return false;
+    return true;
+}
+
+// The lines of the part looked at: CR LF or LF ends, a line cut off by the
+// limit dropped, each line at most kStartupLineLimit, and every byte that is
+// no printable ASCII (a control character, a byte above 0x7E) a '?'.
+std::vector<std::string> reportLines(const std::string& bytes) {
+    const bool cut = bytes.size() > kStartupReportLimit;
+    const std::size_t length = cut ? kStartupReportLimit : bytes.size();
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    while (start < length) {
+        std::size_t end = bytes.find('\n', start);
+        if (end == std::string::npos || end >= length) {
+            if (cut) break;
+            end = length;
+        }
+        std::size_t stop = end;
+        if (stop > start && bytes[stop - 1] == '\r') --stop;
+        std::string line = bytes.substr(start, std::min(stop - start, kStartupLineLimit));
+        for (char& c : line)
+            if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) > 0x7E) c = '?';
+        lines.push_back(std::move(line));
+        start = end + 1;
+    }
+    return lines;
+}
+
+// "Tamrix VERSION YYYY-MM-DD HH:MM:SS EXECUTABLE pid N ..."; the path may
+// hold spaces, so it is what stands between the time and the last " pid N".
+bool readFirstLine(const std::string& line, StartupReport& report) {
+    if (!startsWith(line, "Tamrix ")) return false;
+    const std::size_t versionEnd = line.find(' ', 7);
+    if (versionEnd == std::string::npos || versionEnd == 7) return false;
+    for (std::size_t i = 7; i < versionEnd; ++i)
+        if (!std::isdigit(static_cast<unsigned char>(line[i])) && line[i] != '.') return false;
+    const std::size_t date = versionEnd + 1, time = date + 11, path = time + 9;
+    if (!digitsAt(line, date, 4) || line[date + 4] != '-' || !digitsAt(line, date + 5, 2) || line[date + 7] != '-' ||
+        !digitsAt(line, date + 8, 2) || line[date + 10] != ' ' || !digitsAt(line, time, 2) || line[time + 2] != ':' ||
+        !digitsAt(line, time + 3, 2) || line[time + 5] != ':' || !digitsAt(line, time + 6, 2) ||
+        path > line.size() || line[time + 8] != ' ')
+        return false;
+    for (std::size_t at = line.rfind(" pid "); at != std::string::npos && at >= path;
+         at = at == 0 ? std::string::npos : line.rfind(" pid ", at - 1)) {
+        std::size_t end = at + 5;
+        while (end < line.size() && std::isdigit(static_cast<unsigned char>(line[end]))) ++end;
+        if (end == at + 5 || (end < line.size() && line[end] != ' ') || at == path) continue;
+        report.version = line.substr(7, versionEnd - 7);
+        report.date = line.substr(date, 10);
+        report.time = line.substr(time, 8);
+        report.executable = line.substr(path, at - path);
+        report.pid = line.substr(at + 5, end - at - 5);
+        return true;
+    }
+    return false;
+}
+
+// Whether a slot's former holder is another module's code: the kernel's own
+// function ("KERNEL32.dll!...") and an empty slot ("nothing") are not.
+bool heldByOtherModule(const std::string& text) {
+    const std::size_t held = text.find(" held ");
+    if (held == std::string::npos) return false;
+    const std::string holder = text.substr(held + 6, text.find(';', held) - held - 6);
+    if (holder == "nothing" || holder.empty()) return false;
+    std::string module = holder.substr(0, holder.find('!'));
+    for (char& c : module) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return !(holder.find('!') != std::string::npos && module == "kernel32.dll");
+}
+
+void readLine(const std::string& line, StartupReport& report) {
+    const auto rest = [&](const char* prefix) { return line.substr(std::char_traits<char>::length(prefix)); };
+    if (startsWith(line, "host: ") && report.host == StartupReport::Host::Unsaid) {
+        if (startsWith(line, "host: does not fit")) {
+            report.host = StartupReport::Host::DoesNotFit;
+            std::string reason = rest("host: does not fit");
+            if (startsWith(reason, ": ")) reason.erase(0, 2);
+            report.hostReason = reason.substr(0, reason.rfind("; nothing patched"));
+        } else if (startsWith(line, "host: fits")) {
+            report.host = StartupReport::Host::Fits;
+        }
+    } else if (startsWith(line, "settings: ") && !report.settingsRead && !report.settingsNone) {
+        if (startsWith(line, "settings: none at ")) {
+            report.settingsNone = true;
+            const std::string path = rest("settings: none at ");
+            report.settingsPath = path.substr(0, path.rfind("; "));
+        } else {
+            report.settingsRead = true;
+            report.settingsPath = rest("settings: ");
+        }
+    } else if (startsWith(line, "setting: ")) {
+        if (line.find("taken as") != std::string::npos) report.replaced.push_back(rest("setting: "));
+    } else if (startsWith(line, "patched: ")) {
+        report.patched.push_back(rest("patched: "));
+    } else if (startsWith(line, "not patched: ")) {
+        report.notPatched.push_back(rest("not patched: "));
+    } else if (startsWith(line, "failed: ")) {
+        report.failed.push_back(rest("failed: "));
+    } else if (startsWith(line, "slot: ")) {
+        if (heldByOtherModule(rest("slot: "))) report.otherPlugins.push_back(rest("slot: "));
+    } else if (startsWith(line, "dates: ")) {
+        report.dates.push_back(rest("dates: "));
+    }
+}
+
+}  // namespace
+
+bool readStartupReport(const std::string& bytes, StartupReport& report, std::string& error) {
+    report = StartupReport{};
+    const std::vector<std::string> lines = reportLines(bytes);
+    if (lines.empty()) return error = "it is empty", false;
+    if (!readFirstLine(lines.front(), report))
+        return error = "its first line is not the module's (\"Tamrix VERSION DATE TIME EXECUTABLE pid N\")", false;
+    for (std::size_t i = 1; i < lines.size(); ++i) readLine(lines[i], report);
+    return true;
+}
+
+std::string startupExecutableName(const StartupReport& report) {
+    const std::size_t slash = report.executable.find_last_of("\\/");
+    return slash == std::string::npos ? report.executable : report.executable.substr(slash + 1);
+}

@@ -1,0 +1,373 @@
+// tamrix status: each part a player sets up, checked the way the commands
+// that own it check it, and each thing that is wrong said with what to do.
+#include "game/status_command.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <system_error>
+
+#include "commands.h"
+#include "core/exports.h"
+#include "game/game_command.h"
+#include "game/startup_log.h"
+#include "settings/check.h"
+#include "windows_names.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::size_t kWarningsShown = 3;
+
+// The lines of the status and the worst of what they say.
+struct Report {
+    int problems = 0;
+    bool unreadable = false;
+
+    void heading(const std::string& text) const { std::printf("%s\n", text.c_str()); }
+    void note(const std::string& text) const { std::printf("  %s\n", text.c_str()); }
+    // Something wrong, with what to do about it.
+    void problem(const std::string& text) {
+        std::printf("  ! %s\n", text.c_str());
+        ++problems;
+    }
+    void cannotRead(const std::string& text) {
+        problem(text);
+        unreadable = true;
+    }
+    // The last line, and the exit status.
+    int finish() const {
+        if (problems == 0)
+            std::printf("All is well.\n");
+        else
+            std::printf("%d thing%s to look at (marked !).\n", problems, problems == 1 ? "" : "s");
+        return unreadable ? 2 : problems != 0 ? 1 : 0;
+    }
+};
+
+bool isExecutableName(const std::string& name) {
+    return name.size() > 4 && sameIgnoringCase(name.substr(name.size() - 4), ".exe");
+}
+
+// The module's version this tool is made of: 1163 is 1.163.
+FileVersion toolVersion() {
+    const auto version = static_cast<std::uint16_t>(getVersion());
+    return {static_cast<std::uint16_t>(version / 1000), static_cast<std::uint16_t>(version % 1000), 0, 0};
+}
+
+// A file found as the game finds it: in any case of its name.
+std::string inGameFolder(const std::string& folder, const char* name) {
+    const fs::path found = findIgnoringCase(folder, name);
+    return found.empty() ? inFolder(folder, name) : found.string();
+}
+
+void executableStatus(const std::string& game, const Bytes& bytes, GameStatus& status, Report& report,
+                      const StartupReport* lastStart) {
+    const ExecutableCheck check = checkExecutable(bytes);
+    report.heading("Game: " + game);
+    if (!check.isPe) {
+        report.problem(game + " is " + check.error + ": name the game's executable");
+        return;
+    }
+    status.fits = check.host.fits;
+    if (!check.host.fits) {
+        report.problem("does not fit: " + check.host.reason +
+                       "; the module fits one host build only and writes nothing in this one (tamrix host " + game +
+                       " says why)");
+        return;
+    }
+    const ModuleImportStatus imported = moduleImportStatus(bytes, check);
+    status.state = imported.state;
+    if (status.state == ModuleImport::Installed) {
+        report.note("fits the host build; Tamrix.dll is in its imports (by tamrix install)");
+        return;
+    }
+    if (status.state == ModuleImport::Unrecognised) {
+        report.problem("fits the host build, but " + imported.reason +
+                       ": install and uninstall refuse it; give back the file that other tool changed");
+        return;
+    }
+    status.verdict = installVerdict(bytes, check);
+    report.note("fits the host build; Tamrix.dll is not in its imports");
+    // run, or a loader of the player's own, starts it with the module as well.
+    const bool startedWithModule = lastStart != nullptr && lastStart->host == StartupReport::Host::Fits &&
+                                   sameIgnoringCase(startupExecutableName(*lastStart), fs::path(game).filename().string());
+    if (status.verdict.installs && startedWithModule) {
+        report.note("the module started with it last time (by tamrix run or a loader); tamrix install " + game +
+                    " adds it for every start");
+    } else if (status.verdict.installs) {
+        report.problem("the game starts without the module: tamrix install " + game + " adds it, or tamrix run " +
+                       game + " starts the game with it (tamrix.exe)");
+    } else if (status.verdict.runWorks) {
+        const std::string text = "tamrix install refuses it: " + status.verdict.refusal + "; what works instead: tamrix run " +
+                                 game + " starts the game with the module, the file unchanged (tamrix.exe)";
+        startedWithModule ? report.note(text + "; the module started with it last time") : report.problem(text);
+    } else {
+        report.problem("tamrix install refuses it: " + status.verdict.refusal);
+    }
+}
+
+void moduleStatus(const std::string& game, GameStatus& status, Report& report) {
+    const std::string folder = folderOf(game);
+    status.moduleBeside = readModuleFile(inFolder(folder, kModuleFileName));
+    const ModuleFile& dll = status.moduleBeside;
+    const bool installed = status.state == ModuleImport::Installed;
+    const std::string tool = versionText(toolVersion());
+    report.heading("Tamrix.dll: " + dll.path);
+    switch (dll.state) {
+        case ModuleFile::State::Missing:
+            if (installed)
+                report.problem("missing: the game will not start (it imports Tamrix.dll); tamrix install " + game +
+                               " puts it back, tamrix uninstall " + game + " takes the module out");
+            else
+                report.note("none beside the game (tamrix install copies one; tamrix run takes the one beside tamrix)");
+            return;
+        case ModuleFile::State::Unreadable:
+            report.cannotRead("cannot be read (" + dll.reason + ")" +
+                              (installed ? ": the game will not start; tamrix install " + game + " puts it back" : ""));
+            return;
+        case ModuleFile::State::NotModule:
+            report.problem("not Tamrix.dll (" + dll.reason + ")" +
+                           (installed ? ": the game will not start; tamrix install " + game + " puts the module there"
+                                      : ": move it away; tamrix install copies the module"));
+            return;
+        case ModuleFile::State::Module: break;
+    }
+    if (!dll.versioned) {
+        report.problem("no version resource (a build older than 1.163, or not one of ours); this tool is " + tool +
+                       ": put the Tamrix.dll that came with it beside the game");
+    } else if (dll.version != toolVersion()) {
+        report.problem("version " + versionText(dll.version) + ", this tool is " + tool +
+                       ": check, fly and dates show what " + tool +
+                       " does; put the Tamrix.dll that came with this tool in its place (tamrix install " + game +
+                       " does, with that one beside tamrix), or use the tool that came with yours");
+    } else {
+        report.note("version " + versionText(dll.version) + ", this tool's");
+    }
+    const ModuleFile beside = readModuleFile(inFolder(toolFolder(), kModuleFileName));
+    if (beside.state == ModuleFile::State::Module && beside.sha256 != dll.sha256)
+        report.note("the Tamrix.dll beside tamrix (" + beside.path + ") is another file" +
+                    (beside.versioned ? ", version " + versionText(beside.version) : std::string()));
+}
+
+void settingsStatus(const std::string& folder, Report& report) {
+    const std::string path = inGameFolder(folder, kSettingsFileName);
+    report.heading("Tamrix.ini: " + path);
+    std::error_code error;
+    if (!fs::exists(path, error) && !error) {
+        report.note("none: every setting takes its default");
+        return;
+    }
+    Bytes bytes;
+    std::string readError;
+    if (!fs::is_directory(path, error) && !readFile(path, bytes, readError)) {
+        report.cannotRead("cannot be read: " + readError);
+        return;
+    }
+    if (const std::string problem = settingsFileProblem(path); !problem.empty()) {
+        report.problem(problem);
+        return;
+    }
+    const std::vector<std::string> warnings = settingsWarnings(path);
+    if (warnings.empty()) {
+        report.note("tamrix check gives no warnings");
+        return;
+    }
+    report.problem(std::to_string(warnings.size()) + " warning" + (warnings.size() == 1 ? "" : "s") +
+                   " from tamrix check; tamrix check " + path + " shows " + (warnings.size() == 1 ? "it" : "them all") +
+                   " with every setting:");
+    for (std::size_t i = 0; i < std::min(warnings.size(), kWarningsShown); ++i) report.note("  warning: " + warnings[i]);
+    if (warnings.size() > kWarningsShown) report.note("  ...");
+}
+
+void datesStatus(const std::string& folder, Report& report) {
+    const fs::path dateFolder = findIgnoringCase(folder, "date");
+    std::error_code error;
+    if (dateFolder.empty() || !fs::is_directory(dateFolder, error)) {
+        report.heading("Date folders: none (no campaign-dated files)");
+        return;
+    }
+    int count = 0;
+    for (fs::directory_iterator it(dateFolder, error), end; !error && it != end; it.increment(error))
+        count += it->is_directory(error) && it->path().filename().string()[0] != '.';
+    report.heading("Date folders: " + std::to_string(count) + " in " + dateFolder.string());
+    std::fflush(stdout);
+    DatesOptions options;
+    options.folder = folder;
+    options.listingOnly = true;
+    if (runDates(options) != 0)
+        report.problem("tamrix dates flags the entries above; tamrix dates " + folder +
+                       " shows which copy the host gets of each file");
+}
+
+// The last start-up report, read as far as the report goes; false when
+// there is none.
+bool readLastStart(const std::string& folder, std::string& path, StartupReport& start, std::string& problem,
+                   bool& unreadable) {
+    path = inGameFolder(folder, "Tamrix.log");
+    std::error_code error;
+    if (!fs::exists(path, error)) return false;
+    unreadable = true;
+    if (fs::is_directory(path, error)) return problem = "it is a folder, not a file", false;
+    std::ifstream in(path, std::ios::binary);
+    std::string bytes(kStartupReportLimit + 1, '\0');
+    if (!in) return problem = "it cannot be opened", false;
+    in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    if (in.bad()) return problem = "it cannot be read", false;
+    bytes.resize(static_cast<std::size_t>(in.gcount()));
+    unreadable = false;
+    if (!readStartupReport(bytes, start, problem)) return false;
+    return true;
+}
+
+void lastStartStatus(const std::string& game, const std::string& logPath, const StartupReport& start, Report& report) {
+    const std::string folder = folderOf(game);
+    report.heading("Tamrix.log: " + logPath);
+    report.note("the game last started with the module on " + start.date + " at " + start.time + " (Tamrix " +
+                start.version + ", " + start.executable + ", pid " + start.pid + ")");
+    if (!sameIgnoringCase(startupExecutableName(start), fs::path(game).filename().string()))
+        report.note("that was " + startupExecutableName(start) + ", not " + fs::path(game).filename().string());
+    switch (start.host) {
+        case StartupReport::Host::Fits:
+            report.note("it fit the host build and patched " + std::to_string(start.patched.size()) + " group" +
+                        (start.patched.size() == 1 ? "" : "s") +
+                        (start.notPatched.empty() ? std::string()
+                                                  : " (" + std::to_string(start.notPatched.size()) +
+                                                        " left out by the settings)"));
+            break;
+        case StartupReport::Host::DoesNotFit:
+            report.problem("it found no host build (" + start.hostReason +
+                           ") and patched nothing: start the game's executable that tamrix host says fits");
+            break;
+        case StartupReport::Host::Unsaid:
+            report.problem("the report ends before it says whether the game fit: start the game again");
+            break;
+    }
+    if (start.settingsRead) report.note("it read " + start.settingsPath);
+    std::error_code error;
+    if (start.settingsNone && fs::exists(inGameFolder(folder, kSettingsFileName), error))
+        report.problem("it found no Tamrix.ini (it looked at " + start.settingsPath +
+                       ") though there is one here: the game ran from another folder; start it from its own folder");
+    for (const std::string& failed : start.failed)
+        report.problem("a write failed: " + failed +
+                       "; that part of the module does not work: start the game again, and if it stays, send "
+                       "Tamrix.log with a report");
+    for (const std::string& slot : start.otherPlugins)
+        report.problem("another plug-in on a slot: " + slot +
+                       "; if files come out wrong or the game misbehaves, try without that plug-in");
+    for (const std::string& setting : start.replaced)
+        report.problem("a setting replaced: " + setting + "; tamrix check says why: give it a value the module takes");
+    for (std::size_t i = 1; i < start.dates.size(); ++i) report.note("dates: " + start.dates[i]);
+}
+
+}  // namespace
+
+FolderExecutables folderExecutables(const std::string& folder) {
+    FolderExecutables found;
+    std::error_code error;
+    std::vector<std::string> names;
+    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+        const std::string name = it->path().filename().string();
+        if (isExecutableName(name) && !it->is_directory(error)) names.push_back(name);
+    }
+    if (error) {
+        found.readable = false;
+        found.error = error.message();
+        return found;
+    }
+    std::sort(names.begin(), names.end(), listedBefore);
+    for (const std::string& name : names) {
+        const std::string path = inFolder(folder, name.c_str());
+        Bytes bytes;
+        std::string reason;
+        if (readFile(path, bytes, reason)) {
+            const ExecutableCheck check = checkExecutable(bytes);
+            reason = !check.isPe ? check.error : check.host.fits ? std::string() : check.host.reason;
+        } else {
+            reason = "cannot be read: " + reason;
+        }
+        if (reason.empty() && ++found.fitting == 1) found.picked = path;
+        found.paths.push_back(path);
+        found.reasons.push_back(reason);
+    }
+    if (found.fitting != 1) found.picked.clear();
+    return found;
+}
+
+GameStatus showStatus(const std::string& target) {
+    GameStatus status;
+    Report report;
+    std::error_code error;
+    std::string game = target;
+    if (fs::is_directory(target, error)) {
+        const FolderExecutables found = folderExecutables(target);
+        if (!found.readable) {
+            std::fprintf(stderr, "tamrix status: cannot read the folder %s: %s\n", target.c_str(), found.error.c_str());
+            return status.exitStatus = 2, status;
+        }
+        if (found.picked.empty()) {
+            report.heading("Executables in " + target + ":");
+            for (std::size_t i = 0; i < found.paths.size(); ++i)
+                report.note(fs::path(found.paths[i]).filename().string() +
+                            (found.reasons[i].empty() ? ": fits" : ": does not fit: " + found.reasons[i]));
+            if (found.paths.empty())
+                report.problem("no executable (.exe) here: give the game's folder, or its executable");
+            else if (found.fitting == 0)
+                report.problem("none of them is the host build the module fits");
+            else
+                report.problem("more than one fits: name the one you play, as tamrix status " +
+                               inFolder(target, "GAME.exe"));
+            status.exitStatus = report.finish();
+            return status;
+        }
+        game = found.picked;
+    }
+    Bytes bytes;
+    std::string readError;
+    if (!readFile(game, bytes, readError)) {
+        std::fprintf(stderr, "tamrix status: cannot read %s: %s\n", game.c_str(), readError.c_str());
+        return status.exitStatus = 2, status;
+    }
+    status.game = game;
+    const std::string folder = folderOf(game);
+    std::string logPath, logProblem;
+    StartupReport lastStart;
+    bool logUnreadable = false;
+    const bool started = readLastStart(folder, logPath, lastStart, logProblem, logUnreadable);
+
+    executableStatus(game, bytes, status, report, started ? &lastStart : nullptr);
+    moduleStatus(game, status, report);
+    settingsStatus(folder, report);
+    datesStatus(folder, report);
+    if (started) {
+        lastStartStatus(game, logPath, lastStart, report);
+    } else if (logUnreadable) {
+        report.heading("Tamrix.log: " + logPath);
+        report.cannotRead("cannot be read: " + logProblem);
+    } else if (!logProblem.empty()) {
+        report.heading("Tamrix.log: " + logPath);
+        report.problem("not the module's start-up report: " + logProblem + "; start the game to have it written anew");
+    } else {
+        report.heading("Tamrix.log: none: the module has not started in this folder yet (or [System] Log is 0)");
+    }
+    status.exitStatus = report.finish();
+    return status;
+}
+
+void addStatusCommand(CLI::App& app) {
+    static std::string target = ".";
+    CLI::App* status = app.add_subcommand(
+        "status",
+        "Where things stand for a game, in one screen: the executable (whether it fits, whether it is installed, "
+        "what install would make of it), the Tamrix.dll beside it and its version against this tool's, Tamrix.ini "
+        "and check's warnings, the date folders and what dates flags, and the module's last start-up report in "
+        "Tamrix.log (when the game last started with it, whether it fit and patched, a failed write, another "
+        "plug-in on a slot, a setting it replaced). Each thing that is wrong is marked with ! and said with what to "
+        "do. Given a folder, it looks at its executables and takes the one that fits. Exit status: 0 all is well, "
+        "1 something to look at, 2 a file or folder that cannot be read.");
+    status->add_option("target", target, "the game's executable, or its folder")->capture_default_str();
+    status->callback([] { std::exit(showStatus(target).exitStatus); });
+}
