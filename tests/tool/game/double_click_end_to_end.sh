@@ -13,15 +13,14 @@ dll=$2
 exe=$3
 failures=0
 . "$(dirname "$0")/../output_checks.sh"
+. "$(dirname "$0")/dll_copies.sh"
 rm -rf work
 mkdir work
 cd work || exit 1
 # Named so that no folder here holds an executable but the game folders.
 cp "$stand_in" original.game
 cp "$dll" current.dll
-signature=$(LC_ALL=C grep -obUaP '\xBD\x04\xEF\xFE' current.dll | head -n1 | cut -d: -f1)
-cp current.dll older.dll
-printf '\242' | dd of=older.dll bs=1 seek=$((signature + 8)) conv=notrunc 2>/dev/null  # version 1.162
+dll_copies current.dll  # older.dll: version 1.162
 
 fail() {
     echo "FAIL: $*"

@@ -36,12 +36,8 @@ for word; do
     count=$((count - 1))
 done
 
-# Tamrix.dll copies: another version (the fixed file version's minor part,
-# after the resource's signature BD 04 EF FE, made 162) and none at all.
-signature=$(LC_ALL=C grep -obUaP '\xBD\x04\xEF\xFE' current.dll | head -n1 | cut -d: -f1)
-patch() { printf "$3" | dd of="$1" bs=1 seek="$2" conv=notrunc 2>/dev/null; }
-cp current.dll older.dll && patch older.dll $((signature + 8)) '\242'
-cp current.dll unversioned.dll && patch unversioned.dll "$signature" '\000\000\000\000'
+. "$(dirname "$0")/dll_copies.sh"
+dll_copies current.dll
 
 # log FILE LINE...: a start-up report, with Windows line ends.
 log() {
