@@ -415,6 +415,17 @@ run 0 "$@" uninstall game/GAME.exe
 lacks "tamrix uninstall: kept"
 
 if [ "$kind" = exe ]; then
+    # A backup that cannot be removed after the restore (read-only, which
+    # Windows does not delete) is said, not dropped.
+    fresh
+    run 0 "$@" install game/GAME.exe --dll dist/Tamrix.dll
+    chmod a-w game/GAME.exe.tamrix-backup
+    run 0 "$@" uninstall game/GAME.exe
+    has "the original again" "cannot remove game.GAME.exe.tamrix-backup: .*delete it yourself"
+    same game/GAME.exe original.exe
+    same game/GAME.exe.tamrix-backup original.exe
+    chmod u+w game/GAME.exe.tamrix-backup
+
     # The game running: its file cannot be written, and is not.
     fresh
     (cd game && wine GAME.exe --wait go) >/dev/null 2>&1 &
@@ -422,13 +433,14 @@ if [ "$kind" = exe ]; then
     while [ ! -e game/go.running ] && [ $tries -lt 600 ]; do sleep 0.1; tries=$((tries + 1)); done
     run 2 "$@" install game/GAME.exe --dll dist/Tamrix.dll
     has "in use \(is the game running\?\)"
-    # The tool's own file is held as the running game's is: it is said to be the tool.
-    run 1 "$@" install "$tool_path" --dll dist/Tamrix.dll
-    has "is this tool \(tamrix\), not the game's executable"
     touch game/go
     wait
     same game/GAME.exe original.exe
     absent game/Tamrix.dll
+    # The running tool's own file is held as the running game's is: it is
+    # said to be the tool.
+    run 1 "$@" install "$tool_path" --dll dist/Tamrix.dll
+    has "is this tool \(tamrix\), not the game's executable"
 
     # run: the module in, the file unchanged, the arguments and the exit
     # status passed through.
