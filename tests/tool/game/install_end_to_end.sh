@@ -317,6 +317,14 @@ has "no longer loads Tamrix.dll; the changes made to it since install are kept" 
 same_but_checksum game/GAME.exe edited.exe
 same game/GAME.exe.tamrix-backup original.exe
 without_module
+# Without the backup, the same.
+fresh
+run 0 "$@" install game/GAME.exe --dll dist/Tamrix.dll
+patch game/GAME.exe "$stub" t
+rm game/GAME.exe.tamrix-backup
+run 0 "$@" uninstall game/GAME.exe
+has "the changes made to it since install are kept"
+same_but_checksum game/GAME.exe edited.exe
 fresh
 run 0 "$@" install game/GAME.exe --dll dist/Tamrix.dll
 name=$(LC_ALL=C grep -obUa getVersion game/GAME.exe | tail -n1 | cut -d: -f1)

@@ -149,7 +149,7 @@ void addInstallCommands(CLI::App& app) {
                     "the Tamrix.dll to load (default: the one beside the game, else the one beside tamrix)");
     run->prefix_command();
     run->callback([run] {
-        std::vector<std::string> rest = run->remaining();
+        const std::vector<std::string> rest = run->remaining();
         if (rest.empty()) throw CLI::RequiredError("GAME.exe");
         if (rest.front().size() > 1 && rest.front()[0] == '-')
             throw CLI::ValidationError("unknown option " + rest.front() + " (run's options go before GAME.exe)");
