@@ -1,6 +1,6 @@
 // libFuzzer target of the executable reader and writer: any bytes, or the
-// host-like fixture with bytes changed, through the host check, the module check, install
-// and uninstall. Whatever the input, nothing reads outside it; whatever
+// host-like fixture with bytes changed, through the host check, the module check, the version
+// resource, install and uninstall. Whatever the input, nothing reads outside it; whatever
 // install accepts, uninstall gives back byte for byte and a second install
 // finds installed. Input:
 //   byte 0     bit 0: the rest changes the fixture; else the rest is the file
@@ -12,6 +12,7 @@
 
 #include "game/host_build.h"
 #include "game/module_import.h"
+#include "game/version_resource.h"
 #include "tool/game/pe_fixture.h"
 
 namespace {
@@ -38,10 +39,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
 
     const ExecutableCheck executable = checkExecutable(file);
-    if (executable.isPe) moduleImportStatus(file, executable);
+    FileVersion version{};
+    if (executable.isPe) {
+        moduleImportStatus(file, executable);
+        readFileVersion(file, executable.image, version, refusal);
+    }
     checkModuleFile(file, refusal);
     Bytes back;
+    bool keptChanges = false;
     removeModuleImport(file, back, refusal);
+    giveBackModuleImport(file, back, keptChanges, refusal);
 
     Bytes installed;
     if (!addModuleImport(file, kRecordCopiedModuleFile, installed, refusal)) return 0;
@@ -52,5 +59,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Bytes twice;
     check(!addModuleImport(installed, 0, twice, refusal) && refusal == "already installed");
     check(removeModuleImport(installed, back, refusal) && back == file);
+    check(giveBackModuleImport(installed, back, keptChanges, refusal) && back == file && !keptChanges);
     return 0;
 }

@@ -39,20 +39,29 @@ fresh() {
     echo dated >game/date/180601/marker.txt
 }
 
-# play ARGS...: runs the game in its folder; its report in out.txt.
+# play ARGS...: runs the game in its folder; its report in out.txt, with
+# what Wine's loader warns of (an import it found no function for, which
+# Windows would refuse to start).
 play() {
-    (cd game && wine GAME.exe "$@") >out.raw 2>&1
+    (cd game && WINEDEBUG=warn+module wine GAME.exe "$@") >out.raw 2>&1
     tr -d '\r' <out.raw >out.txt
 }
 
 without_module() {
     play
-    has "^module: not loaded" "^motion site: not patched" "^CreateFileA slot: the kernel's" "^marker: plain"
+    has "^module: not loaded" "^getVersion slot: no import of Tamrix.dll" "^motion site: not patched" \
+        "^CreateFileA slot: the kernel's" "^marker: plain"
 }
 
+# The module loaded by its import, which the loader resolved.
 with_module() {
-    has "^module: loaded" "^motion site: patched" "^CreateFileA slot: another function" "^marker: dated"
+    has "^module: loaded" "^getVersion slot: the module's" "^motion site: patched" \
+        "^CreateFileA slot: another function" "^marker: dated"
+    lacks "No implementation for"
 }
+
+# The files of the game's folder and their SHA-256, in state.txt.
+snapshot() { (cd game && find . -type f | LC_ALL=C sort | xargs sha256sum) >"$1"; }
 
 for command in host install uninstall run; do
     run 0 "$@" $command --help
@@ -78,7 +87,8 @@ has "GAME.exe: $size bytes, SHA-256 $digest" "^Fits: " "Tamrix.dll is not in its
 without_module
 
 run 0 "$@" install game/GAME.exe --dll dist/Tamrix.dll
-has "now loads Tamrix.dll" "copied .*Tamrix.dll" "copied the sample .*Tamrix.ini"
+has "now loads Tamrix.dll" "copied game/Tamrix.dll" "copied the sample game/Tamrix.ini"
+lacks '[\]'  # each path with the separator it was given with
 same game/GAME.exe.tamrix-backup original.exe
 same game/Tamrix.dll dist/Tamrix.dll
 grep -q '^DateDir=1' game/Tamrix.ini || fail "install copied no sample Tamrix.ini"
@@ -107,7 +117,8 @@ same game/GAME.exe installed.exe
 same game/Tamrix.dll dist/Tamrix.dll
 
 run 0 "$@" uninstall game/GAME.exe
-has "the original again \(from .*GAME.exe.tamrix-backup\)" "removed .*Tamrix.dll"
+has "the original again" "removed .*Tamrix.dll" "removed .*GAME.exe.tamrix-backup" \
+    "kept game.Tamrix.ini and the date folders in game.date"
 same game/GAME.exe original.exe
 absent game/Tamrix.dll
 absent game/GAME.exe.tamrix-backup
@@ -128,7 +139,7 @@ has "kept your .*Tamrix.ini"
 same game/Tamrix.ini own.ini
 rm game/GAME.exe.tamrix-backup
 run 0 "$@" uninstall game/GAME.exe
-has "the original again \(taken out of it\)"
+has "the original again"
 same game/GAME.exe original.exe
 same game/Tamrix.dll dist/Tamrix.dll
 same game/Tamrix.ini own.ini
@@ -173,6 +184,35 @@ patch functions.exe $(($(grep -obUa FindFirstFileA original.exe | head -n1 | cut
 cp original.exe full.exe && patch full.exe $((slot + 36)) '\314\314\314\314'
 cp original.exe overlay.exe && printf 'overlay data' >>overlay.exe
 
+# put32 FILE OFFSET VALUE: a 32-bit little-endian value written there.
+put32() {
+    patch "$1" "$2" "$(printf '\\%03o\\%03o\\%03o\\%03o' $(($3 & 255)) $(($3 >> 8 & 255)) $(($3 >> 16 & 255)) \
+        $(($3 >> 24 & 255)))"
+}
+# file_offset FILE RVA: where the RVA's byte lies in the file's sections.
+file_offset() {
+    i=0
+    while [ $i -lt "$sections" ]; do
+        header=$((slot - 40 * (sections - i)))
+        va=$(u32 "$1" $((header + 12)))
+        if [ "$2" -ge "$va" ] && [ "$2" -lt $((va + $(u32 "$1" $((header + 16))))) ]; then
+            echo $(($(u32 "$1" $((header + 20))) + $2 - va))
+            return
+        fi
+        i=$((i + 1))
+    done
+}
+# The descriptor that ends the import list with a time stamp: the loader
+# stops at it all the same (its name and address table are 0).
+descriptor=$(u32 original.exe $((optional + 104)))
+while [ "$(u32 original.exe "$(file_offset original.exe $((descriptor + 12)))")" -ne 0 ] &&
+      [ "$(u32 original.exe "$(file_offset original.exe $((descriptor + 16)))")" -ne 0 ]; do
+    descriptor=$((descriptor + 20))
+done
+cp original.exe stamped.exe && put32 stamped.exe $(($(file_offset original.exe "$descriptor") + 4)) 305419896
+# An image size that runs past the last section.
+cp original.exe roomy.exe && put32 roomy.exe $((optional + 56)) $(($(u32 original.exe $((optional + 56))) + 12288))
+
 for case in "not-pe 2 1 no MZ header|not a PE file" "pe32plus 1 1 64-bit" "based 1 1 image base is 0x10000000" \
             "functions 1 1 slot at 0x897524 holds KERNEL32.dll's FindFirstFileW" "full 0 1 no room for one more section header" \
             "overlay 0 1 12 bytes of data after its last section"; do
@@ -194,7 +234,206 @@ for case in "not-pe 2 1 no MZ header|not a PE file" "pe32plus 1 1 64-bit" "based
     absent game/Tamrix.dll
 done
 
+# The loader's rules: the import list ends at the first descriptor without a
+# name or address table; the new section follows the last one at the section
+# alignment, whatever the image size said, and the image size is made right.
+for fixture in stamped roomy; do
+    fresh
+    cp $fixture.exe game/GAME.exe
+    run 0 "$@" install game/GAME.exe --dll dist/Tamrix.dll
+    play
+    with_module
+    lastsection=$((slot - 40))
+    follows=$((($(u32 original.exe $((lastsection + 12))) + $(u32 original.exe $((lastsection + 8))) + 4095) / 4096 * 4096))
+    [ "$(u32 game/GAME.exe $((slot + 12)))" -eq $follows ] || fail "$fixture: the new section is not at $follows"
+    [ "$(u32 game/GAME.exe $((optional + 56)))" -eq $(((follows + $(u32 game/GAME.exe $((slot + 8))) + 4095) / 4096 * 4096)) ] ||
+        fail "$fixture: the image size is not the new section's end"
+    run 0 "$@" uninstall game/GAME.exe
+    same game/GAME.exe $fixture.exe
+done
+
+# Other builds of the module: a later version (its version resource's minor
+# number one more) and the same version in other bytes (its DOS stub's text).
+fixed=$(LC_ALL=C grep -obUa "$(printf '\275\004\357\376')" dist/Tamrix.dll | head -n1 | cut -d: -f1)
+minor=$(u16 dist/Tamrix.dll $((fixed + 8)))
+major=$(u16 dist/Tamrix.dll $((fixed + 10)))
+mkdir -p dist/later dist/rebuilt
+cp dist/Tamrix.dll dist/later/Tamrix.dll
+patch dist/later/Tamrix.dll $((fixed + 8)) "$(printf '\\%03o' $((minor + 1)))"
+stub=$(LC_ALL=C grep -obUa "This program" dist/Tamrix.dll | head -n1 | cut -d: -f1)
+cp dist/Tamrix.dll dist/rebuilt/Tamrix.dll && patch dist/rebuilt/Tamrix.dll "$stub" t
+
+# Upgrading: install with another Tamrix.dll replaces the one beside an
+# installed game, says from which version to which, and leaves the
+# executable as it is; uninstall still removes it, as install put the first
+# one there, and keeps one the player had put there before.
+fresh
+run 0 "$@" install game/GAME.exe --dll dist/Tamrix.dll
+cp game/GAME.exe installed.exe
+run 0 "$@" install game/GAME.exe --dll dist/later/Tamrix.dll
+has "already installed: .*updated game.Tamrix.dll from version $major.$minor to version $major.$((minor + 1)) \(from dist.later.Tamrix.dll\)"
+same game/GAME.exe installed.exe
+same game/Tamrix.dll dist/later/Tamrix.dll
+play
+with_module
+run 0 "$@" install game/GAME.exe --dll dist/rebuilt/Tamrix.dll
+has "updated game.Tamrix.dll from version $major.$((minor + 1)) to version $major.$minor "
+run 0 "$@" install game/GAME.exe --dll dist/Tamrix.dll
+has "updated game.Tamrix.dll from version $major.$minor \(SHA-256 [0-9a-f]{16}\.\.\.\) to version $major.$minor \(SHA-256 [0-9a-f]{16}\.\.\.\)"
+same game/Tamrix.dll dist/Tamrix.dll
+run 0 "$@" install game/GAME.exe --dll dist/Tamrix.dll
+has "already installed: .*nothing changed"
+run 0 "$@" uninstall game/GAME.exe
+same game/GAME.exe original.exe
+absent game/Tamrix.dll
+fresh
+cp dist/Tamrix.dll game/Tamrix.dll
+run 0 "$@" install game/GAME.exe --dll dist/Tamrix.dll
+run 0 "$@" install game/GAME.exe --dll dist/later/Tamrix.dll
+has "updated game.Tamrix.dll from version $major.$minor to version $major.$((minor + 1))"
+run 0 "$@" uninstall game/GAME.exe
+same game/GAME.exe original.exe
+same game/Tamrix.dll dist/later/Tamrix.dll
+
+# same_but_checksum A B: A is B but for the PE checksum field.
+same_but_checksum() {
+    [ "$(wc -c <"$1")" -eq "$(wc -c <"$2")" ] &&
+        ! cmp -l "$1" "$2" | awk -v at=$((optional + 64)) '$1 <= at || $1 > at + 4 { bad = 1 } END { exit !bad }' ||
+        fail "$1 differs from $2 outside the checksum"
+}
+
+# A change made to the executable since install (here a campaign maker's
+# edit of its DOS stub) is kept by uninstall, which takes the module's
+# section out of the changed file and never puts the backup over it; a
+# change to what install wrote is refused with the file left as it is.
+fresh
+run 0 "$@" install game/GAME.exe --dll dist/Tamrix.dll
+stub=$(LC_ALL=C grep -obUa "This program" original.exe | head -n1 | cut -d: -f1)
+patch game/GAME.exe "$stub" t
+cp original.exe edited.exe && patch edited.exe "$stub" t
+run 0 "$@" uninstall game/GAME.exe
+has "no longer loads Tamrix.dll; the changes made to it since install are kept" \
+    "kept game.GAME.exe.tamrix-backup: the executable as it was before install" "removed game.Tamrix.dll"
+same_but_checksum game/GAME.exe edited.exe
+same game/GAME.exe.tamrix-backup original.exe
+without_module
+# Without the backup, the same.
+fresh
+run 0 "$@" install game/GAME.exe --dll dist/Tamrix.dll
+patch game/GAME.exe "$stub" t
+rm game/GAME.exe.tamrix-backup
+run 0 "$@" uninstall game/GAME.exe
+has "the changes made to it since install are kept"
+same_but_checksum game/GAME.exe edited.exe
+fresh
+run 0 "$@" install game/GAME.exe --dll dist/Tamrix.dll
+name=$(LC_ALL=C grep -obUa getVersion game/GAME.exe | tail -n1 | cut -d: -f1)
+patch game/GAME.exe "$name" G
+cp game/GAME.exe changed.exe
+run 1 "$@" uninstall game/GAME.exe
+has "refused: it was changed after tamrix install where install wrote"
+same game/GAME.exe changed.exe
+same game/GAME.exe.tamrix-backup original.exe
+same game/Tamrix.dll dist/Tamrix.dll
+
+# A backup that is no longer the original (replaced or damaged) is never put
+# over the game, nor removed as if it were the original.
+fresh
+run 0 "$@" install game/GAME.exe --dll dist/Tamrix.dll
+cp original.exe damaged.exe && patch damaged.exe "$stub" X
+cp damaged.exe game/GAME.exe.tamrix-backup
+run 0 "$@" uninstall game/GAME.exe
+has "the original again" "kept game.GAME.exe.tamrix-backup: it is not the original install kept"
+same game/GAME.exe original.exe
+same game/GAME.exe.tamrix-backup damaged.exe
+
+# Whatever step install or uninstall is stopped after (as if killed), the
+# same command run again reaches the state one uninterrupted run reaches.
+fresh
+run 0 "$@" install game/GAME.exe --dll dist/Tamrix.dll
+snapshot installed.txt
+run 0 "$@" uninstall game/GAME.exe
+snapshot uninstalled.txt
+for step in 1 2 3 4; do
+    fresh
+    run 99 env TAMRIX_TEST_STOP_AFTER_STEP=$step "$@" install game/GAME.exe --dll dist/Tamrix.dll
+    run 0 "$@" install game/GAME.exe --dll dist/Tamrix.dll
+    snapshot state.txt
+    cmp -s state.txt installed.txt || fail "install stopped after step $step and run again differs from one run"
+    run 0 "$@" uninstall game/GAME.exe
+    snapshot state.txt
+    cmp -s state.txt uninstalled.txt || fail "uninstall after install stopped after step $step differs from one run"
+done
+for step in 1 2 3; do
+    fresh
+    run 0 "$@" install game/GAME.exe --dll dist/Tamrix.dll
+    run 99 env TAMRIX_TEST_STOP_AFTER_STEP=$step "$@" uninstall game/GAME.exe
+    run 0 "$@" uninstall game/GAME.exe
+    snapshot state.txt
+    cmp -s state.txt uninstalled.txt || fail "uninstall stopped after step $step and run again differs from one run"
+done
+
+# What is no game's executable is refused with what it is, the file as it was.
+for tool_path; do :; done
+fresh
+cp original.exe game/GAME.exe.tamrix-backup
+run 1 "$@" install game/GAME.exe.tamrix-backup --dll dist/Tamrix.dll
+has "GAME.exe.tamrix-backup is the backup tamrix install keeps"
+absent game/GAME.exe.tamrix-backup.tamrix-backup
+absent game/Tamrix.dll
+cp "$tool_path" game/copy-of-tamrix
+run 1 "$@" install game/copy-of-tamrix --dll dist/Tamrix.dll
+has "copy-of-tamrix is this tool \(tamrix\), not the game's executable"
+same game/copy-of-tamrix "$tool_path"
+run 1 "$@" uninstall dist/Tamrix.dll
+has "dist.Tamrix.dll is Tamrix.dll, the module, not the game's executable"
+run 1 "$@" uninstall dist/Other.dll
+has "dist.Other.dll is a DLL, not the game's executable"
+# A read-only executable: refused with the reason, its attributes kept.
+fresh
+chmod a-w game/GAME.exe
+run 1 "$@" install game/GAME.exe --dll dist/Tamrix.dll
+has "game.GAME.exe is read-only"
+absent game/GAME.exe.tamrix-backup
+absent game/Tamrix.dll
+chmod u+w game/GAME.exe
+run 0 "$@" install game/GAME.exe --dll dist/Tamrix.dll
+cp game/GAME.exe installed.exe
+chmod a-w game/GAME.exe
+run 1 "$@" uninstall game/GAME.exe
+has "game.GAME.exe is read-only"
+same game/GAME.exe installed.exe
+[ "$(stat -c %a game/GAME.exe)" = 555 ] || [ "$(stat -c %a game/GAME.exe)" = 444 ] || fail "GAME.exe is no longer read-only"
+chmod u+w game/GAME.exe
+# A backup whose name differs in case, as Windows finds it, is the game's.
+run 0 "$@" uninstall game/GAME.exe
+fresh
+run 0 "$@" install game/GAME.exe --dll dist/Tamrix.dll
+mv game/GAME.exe.tamrix-backup game/game.exe.tamrix-backup
+run 0 "$@" uninstall game/GAME.exe
+has "removed game.(game|GAME).exe.tamrix-backup"
+absent game/game.exe.tamrix-backup
+same game/GAME.exe original.exe
+# Uninstall says it kept the player's data only where there is some.
+fresh
+rm -r game/date
+run 0 "$@" install game/GAME.exe --dll dist/Tamrix.dll
+rm game/Tamrix.ini
+run 0 "$@" uninstall game/GAME.exe
+lacks "tamrix uninstall: kept"
+
 if [ "$kind" = exe ]; then
+    # A backup that cannot be removed after the restore (read-only, which
+    # Windows does not delete) is said, not dropped.
+    fresh
+    run 0 "$@" install game/GAME.exe --dll dist/Tamrix.dll
+    chmod a-w game/GAME.exe.tamrix-backup
+    run 0 "$@" uninstall game/GAME.exe
+    has "the original again" "cannot remove game.GAME.exe.tamrix-backup: .*delete it yourself"
+    same game/GAME.exe original.exe
+    same game/GAME.exe.tamrix-backup original.exe
+    chmod u+w game/GAME.exe.tamrix-backup
+
     # The game running: its file cannot be written, and is not.
     fresh
     (cd game && wine GAME.exe --wait go) >/dev/null 2>&1 &
@@ -206,30 +445,42 @@ if [ "$kind" = exe ]; then
     wait
     same game/GAME.exe original.exe
     absent game/Tamrix.dll
+    # The running tool's own file is held as the running game's is: it is
+    # said to be the tool.
+    run 1 "$@" install "$tool_path" --dll dist/Tamrix.dll
+    has "is this tool \(tamrix\), not the game's executable"
 
     # run: the module in, the file unchanged, the arguments and the exit
     # status passed through.
     fresh
-    run 42 "$@" run game/GAME.exe --dll dist/Tamrix.dll -- --exit 42 'a b' 'c"d' 'e\' '' 'f\\"g'
+    run 42 env WINEDEBUG=warn+module "$@" run --dll dist/Tamrix.dll game/GAME.exe -- --exit 42 'a b' 'c"d' 'e\' \
+        '' 'f\\"g'
     with_module
     has '^argument 3: \[a b\]$' '^argument 4: \[c"d\]$' '^argument 5: \[e\\\]$' '^argument 6: \[\]$' \
         '^argument 7: \[f\\\\"g\]$'
     same game/GAME.exe original.exe
     absent game/Tamrix.dll
     cp dist/Tamrix.dll game/Tamrix.dll
-    run 0 "$@" run game/GAME.exe
+    run 0 env WINEDEBUG=warn+module "$@" run game/GAME.exe -window -- x
     with_module
+    has '^argument 1: \[-window\]$' '^argument 2: \[--\]$' '^argument 3: \[x\]$'
+    # The loader ends the import list at the first descriptor without a name
+    # or address table, whatever else it holds.
+    cp stamped.exe game/GAME.exe
+    run 0 env WINEDEBUG=warn+module "$@" run game/GAME.exe
+    with_module
+    cp original.exe game/GAME.exe
     run 0 "$@" install game/GAME.exe --dll dist/Tamrix.dll
-    run 7 "$@" run game/GAME.exe --dll dist/Other.dll -- --exit 7
+    run 7 "$@" run --dll dist/Other.dll game/GAME.exe --exit 7
     with_module  # once, by the import install added
     has "is installed: it loads the Tamrix.dll beside it, not dist.Other.dll"
     run 0 "$@" uninstall game/GAME.exe
-    run 2 "$@" run game/GAME.exe --dll dist/Other.dll
+    run 2 "$@" run --dll dist/Other.dll game/GAME.exe
     has "the module would not load: .*it exports no getVersion"
-    run 2 "$@" run game/GAME.exe --dll dist/Missing.dll
+    run 2 "$@" run --dll dist/Missing.dll game/GAME.exe
     has "the module would not load: Tamrix.dll not found"
     cp pe32plus.exe game/GAME.exe
-    run 2 "$@" run game/GAME.exe --dll dist/Tamrix.dll
+    run 2 "$@" run --dll dist/Tamrix.dll game/GAME.exe
     has "the module would not load: .*not the host build: it is a 64-bit"
 else
     # A running game does not stop a rename natively, so that refusal is

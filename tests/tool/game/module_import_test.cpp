@@ -140,3 +140,171 @@ TEST(ModuleImport, UninstallRefusesAFileChangedSinceInstall) {
 }
 
 }  // namespace
+
+namespace {
+
+// The NUL-terminated text at offset, and whether it ends before limit.
+std::string textAt(const Bytes& bytes, std::size_t offset) {
+    std::string text;
+    while (offset < bytes.size() && bytes[offset] != 0) text.push_back(static_cast<char>(bytes[offset++]));
+    return offset < bytes.size() ? text : "(no NUL)";
+}
+
+TEST(ModuleImport, TheImportTablesNameGetVersionAndTheModuleEachOnItsOwn) {
+    // As run writes them into the game's memory: the module by a full path.
+    const std::string path = "Z:\\games\\Tamrix.dll";
+    Bytes descriptors(2 * kImportDescriptorSize);
+    for (std::size_t i = 0; i < descriptors.size(); ++i) descriptors[i] = static_cast<std::uint8_t>(i + 1);
+    constexpr std::uint32_t rva = 0x500000;
+    const Bytes tables = moduleImportTables(descriptors, rva, path);
+
+    EXPECT_TRUE(std::equal(descriptors.begin(), descriptors.end(), tables.begin()));
+    const std::uint32_t ours = 2 * kImportDescriptorSize;
+    std::uint32_t lookup = 0, name = 0, address = 0, hintName = 0, bound = 0;
+    readU32(tables, ours, lookup);
+    readU32(tables, ours + 12, name);
+    readU32(tables, ours + 16, address);
+    ASSERT_TRUE(lookup > rva && name > rva && address > rva);
+    EXPECT_EQ(textAt(tables, name - rva), path);
+    for (const std::uint32_t table : {lookup, address}) {
+        readU32(tables, table - rva, hintName);
+        readU32(tables, table - rva + 4, bound);
+        EXPECT_EQ(bound, 0u);  // one function
+        EXPECT_EQ(textAt(tables, hintName - rva + 2), "getVersion");
+    }
+    for (std::uint32_t i = 0; i < kImportDescriptorSize; ++i)
+        EXPECT_EQ(tables[ours + kImportDescriptorSize + i], 0) << "the descriptor that ends the list, byte " << i;
+}
+
+TEST(ModuleImport, DescriptorsAreCollectedUpToWhereTheLoaderStops) {
+    // Each case: descriptors as (name, address table, time stamp), and how
+    // many of them the loader takes.
+    struct Descriptor {
+        std::uint32_t name, addressTable, timeStamp;
+    };
+    const struct {
+        const char* what;
+        std::vector<Descriptor> descriptors;
+        std::size_t taken;
+    } cases[] = {
+        {"an empty one ends them", {{1, 2, 0}, {3, 4, 0}, {0, 0, 0}}, 2},
+        {"one with a time stamp, but no name or table", {{1, 2, 0}, {0, 0, 0x12345678}, {5, 6, 0}, {0, 0, 0}}, 1},
+        {"one without a name", {{1, 2, 0}, {0, 7, 0}, {0, 0, 0}}, 1},
+        {"one without an address table", {{0x10, 0, 0}, {1, 2, 0}, {0, 0, 0}}, 0},
+    };
+    for (const auto& c : cases) {
+        const auto read = [&](std::uint32_t i, std::uint8_t* descriptor) {
+            if (i >= c.descriptors.size()) return false;
+            Bytes one(kImportDescriptorSize, 0);
+            writeU32(one, 4, c.descriptors[i].timeStamp);
+            writeU32(one, 12, c.descriptors[i].name);
+            writeU32(one, 16, c.descriptors[i].addressTable);
+            std::copy(one.begin(), one.end(), descriptor);
+            return true;
+        };
+        Bytes collected;
+        ASSERT_TRUE(collectImportDescriptors(read, collected)) << c.what;
+        ASSERT_EQ(collected.size(), c.taken * kImportDescriptorSize) << c.what;
+        for (std::size_t i = 0; i < c.taken; ++i) {
+            std::uint32_t name = 0;
+            readU32(collected, i * kImportDescriptorSize + 12, name);
+            EXPECT_EQ(name, c.descriptors[i].name) << c.what;
+        }
+    }
+    Bytes collected;
+    EXPECT_FALSE(collectImportDescriptors(
+        [](std::uint32_t i, std::uint8_t* d) {
+            std::fill_n(d, kImportDescriptorSize, 1);
+            return i < 3;
+        },
+        collected))
+        << "a descriptor that cannot be read";
+    EXPECT_FALSE(collectImportDescriptors(
+        [](std::uint32_t, std::uint8_t* d) {
+            std::fill_n(d, kImportDescriptorSize, 1);
+            return true;
+        },
+        collected))
+        << "no end";
+}
+
+TEST(ModuleImport, TheNewSectionFollowsTheLastAsTheLoaderMapsIt) {
+    const struct {
+        const char* what;
+        std::function<void(Bytes&)> change;
+    } cases[] = {
+        {"the image size as the sections end", [](Bytes&) {}},
+        {"an image size past the last section", [](Bytes& b) { putU32(b, kFixtureOptional + 56, 0x4A0000); }},
+        {"more file data than the section maps", [](Bytes& b) {
+             b.resize(0x1400, 0);
+             putU32(b, kFixtureSectionTable + 40 + 8, 0x600);    // virtual size
+             putU32(b, kFixtureSectionTable + 40 + 16, 0x1200);  // raw size
+         }},
+    };
+    for (const auto& c : cases) {
+        Bytes original = hostLikeExecutable();
+        c.change(original);
+        const Bytes installed = installedFrom(original);
+        const ExecutableCheck check = checkExecutable(installed);
+        ASSERT_EQ(check.image.sections.size(), 3u) << c.what;
+        const PeSection& added = check.image.sections.back();
+        EXPECT_EQ(added.virtualAddress, 0x498000u) << c.what;
+        EXPECT_EQ(check.image.sizeOfImage, 0x499000u) << c.what;
+        Bytes back;
+        std::string refusal;
+        EXPECT_TRUE(removeModuleImport(installed, back, refusal) && back == original) << c.what << ": " << refusal;
+    }
+}
+
+TEST(ModuleImport, UninstallKeepsChangesMadeSinceInstallOutsideWhatItWrote) {
+    constexpr std::uint32_t dosStub = 0x50, hostByte = fixtureOffset(0x4975F0);
+    const struct {
+        const char* what;
+        std::uint32_t checksum;  // the original's
+        std::function<void(Bytes&)> change;
+        bool keeps;
+        const char* refusal;  // empty: given back
+    } cases[] = {
+        {"none", 0x12345, [](Bytes&) {}, false, ""},
+        {"its checksum made right by another tool", 0x12345, [](Bytes& b) { putU32(b, kFixtureOptional + 64, 7); },
+         false, ""},
+        {"a byte of its DOS stub", 0, [](Bytes& b) { b[dosStub] = 'x'; }, true, ""},
+        {"a byte of the host's, with a checksum", 0x12345, [](Bytes& b) { b[hostByte] ^= 0xFF; }, true, ""},
+        {"the module's function name", 0, [](Bytes& b) { b[kFixtureFileSize + 128 + 4 * 20 + 16 + 2] = 'G'; },
+         false, "where install wrote"},
+        {"its copy of the host's descriptors", 0, [](Bytes& b) { b[kFixtureFileSize + 128 + 4] = 1; }, false,
+         "where install wrote"},
+        {"the host's own descriptors, which the copy would no longer match", 0,
+         [](Bytes& b) { b[fixtureOffset(kFixtureImportsRva) + 4] = 1; }, false, "where install wrote"},
+        {"its image size", 0, [](Bytes& b) { putU32(b, kFixtureOptional + 56, 0x49A000); }, false, "where install wrote"},
+        {"data after the section", 0, [](Bytes& b) { b.resize(b.size() + 16, 0xEE); }, false, "where install wrote"},
+        {"its record", 0, [](Bytes& b) { b[kFixtureFileSize] ^= 1; }, false, "does not hold tamrix install's record"},
+    };
+    for (const auto& c : cases) {
+        Bytes original = hostLikeExecutable();
+        putU32(original, kFixtureOptional + 64, c.checksum);
+        Bytes installed = installedFrom(original);
+        c.change(installed);
+        Bytes result;
+        bool kept = false;
+        std::string refusal;
+        const bool given = giveBackModuleImport(installed, result, kept, refusal);
+        if (*c.refusal != '\0') {
+            EXPECT_FALSE(given) << c.what;
+            EXPECT_NE(refusal.find(c.refusal), std::string::npos) << c.what << ": " << refusal;
+            continue;
+        }
+        ASSERT_TRUE(given) << c.what << ": " << refusal;
+        EXPECT_EQ(kept, c.keeps) << c.what;
+        // The original but for the change, with a checksum that is right
+        // where the original had one.
+        Bytes expected = original;
+        if (c.keeps) {
+            c.change(expected);
+            if (c.checksum != 0) putU32(expected, kFixtureOptional + 64, peChecksum(expected, kFixtureOptional + 64));
+        }
+        EXPECT_EQ(result, expected) << c.what;
+    }
+}
+
+}  // namespace

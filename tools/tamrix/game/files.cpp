@@ -143,10 +143,21 @@ std::string inFolder(const std::string& folder, const char* name) {
     return folder + "\\" + name;
 }
 
-std::string toolFolder() {
+std::string toolPath() {
     char path[MAX_PATH * 4] = {};
     const DWORD length = GetModuleFileNameA(nullptr, path, sizeof path);
-    return length == 0 || length >= sizeof path ? "." : folderOf(path);
+    return length == 0 || length >= sizeof path ? std::string() : path;
+}
+
+std::string toolFolder() {
+    const std::string path = toolPath();
+    return path.empty() ? "." : folderOf(path);
+}
+
+bool isReadOnly(const std::string& path) {
+    const DWORD attributes = GetFileAttributesA(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) &&
+           !(attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
 #else
@@ -227,10 +238,20 @@ std::string inFolder(const std::string& folder, const char* name) {
     return folder.empty() || folder.back() == '/' ? folder + name : folder + "/" + name;
 }
 
-std::string toolFolder() {
+std::string toolPath() {
     char path[4096] = {};
     const ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
-    return length <= 0 ? "." : folderOf(std::string(path, static_cast<std::size_t>(length)));
+    return length <= 0 ? std::string() : std::string(path, static_cast<std::size_t>(length));
+}
+
+std::string toolFolder() {
+    const std::string path = toolPath();
+    return path.empty() ? "." : folderOf(path);
+}
+
+bool isReadOnly(const std::string& path) {
+    struct stat info;
+    return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && (info.st_mode & 0222) == 0;
 }
 
 #endif

@@ -40,5 +40,10 @@ bool removeFile(const std::string& path, std::string& error);
 std::string folderOf(const std::string& path);
 std::string inFolder(const std::string& folder, const char* name);
 
-// The folder of the running tool.
+// The running tool's file, and its folder.
+std::string toolPath();
 std::string toolFolder();
+
+// Whether the file is read-only (its attribute on Windows; no write
+// permission for anyone natively).
+bool isReadOnly(const std::string& path);

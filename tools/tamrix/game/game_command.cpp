@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "game/module_import.h"
+#include "windows_names.h"
 
 void say(const char* command, const std::string& text) { std::printf("tamrix %s: %s\n", command, text.c_str()); }
 int fail(const char* command, int status, const std::string& text) {
@@ -11,16 +12,85 @@ int fail(const char* command, int status, const std::string& text) {
     return status;
 }
 
+namespace {
+
+bool endsWithIgnoringCase(const std::string& text, const std::string& end) {
+    return text.size() >= end.size() && sameIgnoringCase(text.substr(text.size() - end.size()), end);
+}
+
+// The same bytes as the running tool: it, or a copy of it.
+bool isThisTool(const Bytes& bytes) {
+    Bytes tool;
+    std::string ignored;
+    return readFile(toolPath(), tool, ignored) && tool == bytes;
+}
+
+// What a file given as the game's executable is, when it is none.
+std::string whatIsNoGame(const Bytes& bytes) {
+    if (isThisTool(bytes)) return "this tool (tamrix), not the game's executable";
+    const ExecutableCheck check = checkExecutable(bytes);
+    std::string ignored;
+    if (check.isPe && check.isDll)
+        return checkModuleFile(bytes, ignored) ? "Tamrix.dll, the module, not the game's executable"
+                                               : "a DLL, not the game's executable";
+    return "";
+}
+
+#if defined(_WIN32)
+constexpr const char* kSeparators = "\\/:";
+#else
+constexpr const char* kSeparators = "/";
+#endif
+
+}  // namespace
+
 int holdGame(const char* command, const std::string& game, HeldFile& held, Bytes& bytes) {
-    std::string error;
+    if (endsWithIgnoringCase(game, kBackupSuffix))
+        return fail(command, 1, "refused: " + game + " is the backup tamrix install keeps of the game's "
+                                "executable; name the executable itself; nothing was changed");
+    if (isReadOnly(game))
+        return fail(command, 1, "refused: " + game + " is read-only: clear its read-only attribute (in its "
+                                "Properties) and try again; nothing was changed");
+    std::string error, what;
     switch (held.open(bytes, error)) {
-        case OpenResult::Opened: return 0;
+        case OpenResult::Opened:
+            what = whatIsNoGame(bytes);
+            return what.empty() ? 0 : fail(command, 1, "refused: " + game + " is " + what + "; nothing was changed");
         case OpenResult::Missing: return fail(command, 2, "cannot find " + game + ": " + error);
         case OpenResult::InUse:
+            // The running tool holds its own file as the running game does.
+            if (readFile(game, bytes, error) && !(what = whatIsNoGame(bytes)).empty())
+                return fail(command, 1, "refused: " + game + " is " + what + "; nothing was changed");
             return fail(command, 2, game + " is in use (is the game running?): close it and try again; nothing was changed");
         case OpenResult::Unreadable: break;
     }
     return fail(command, 2, "cannot open " + game + " for writing: " + error + "; nothing was changed");
+}
+
+std::string besideGame(const std::string& game, const std::string& name) {
+    const std::size_t separator = game.find_last_of(kSeparators);
+    const std::string folder = separator == std::string::npos ? std::string() : game.substr(0, separator + 1);
+    std::string path = folder + name;
+#if !defined(_WIN32)
+    if (!fileExists(path)) {
+        const std::filesystem::path found = findIgnoringCase(folder.empty() ? "." : folder, name);
+        if (!found.empty()) path = folder + found.filename().string();
+    }
+#endif
+    return path;
+}
+
+std::string backupOf(const std::string& game) {
+    const std::size_t separator = game.find_last_of(kSeparators);
+    return besideGame(game, (separator == std::string::npos ? game : game.substr(separator + 1)) + kBackupSuffix);
+}
+
+void afterStep(int step) {
+    const char* stop = std::getenv("TAMRIX_TEST_STOP_AFTER_STEP");
+    if (stop && std::atoi(stop) == step) {
+        std::fflush(stdout);
+        std::_Exit(99);
+    }
 }
 
 bool moduleSource(const std::string& named, std::string& path, Bytes& bytes, std::string& error) {
@@ -58,22 +128,35 @@ void addInstallCommands(CLI::App& app) {
     addGameCommand(app, "install",
                    "Adds Tamrix.dll to GAME.exe's imports, so that Windows loads the module before any of the "
                    "game's code. Keeps the original as GAME.exe.tamrix-backup, copies Tamrix.dll beside it and the "
-                   "sample Tamrix.ini where there is none. Exit status: 0 installed (or already), 1 refused (the "
-                   "file is unchanged), 2 a file cannot be read or written (the game running, say).",
+                   "sample Tamrix.ini where there is none. On an installed game it replaces a Tamrix.dll that "
+                   "differs from the one given (an upgrade) and says from which version to which. Exit status: 0 "
+                   "installed (or already), 1 refused (the file is unchanged), 2 a file cannot be read or written "
+                   "(the game running, say).",
                    options, runInstall)
         ->add_option("--dll", options.dll, "the Tamrix.dll to install (default: the one beside tamrix)");
     addGameCommand(app, "uninstall",
-                   "Gives back GAME.exe byte for byte as it was before install, and removes the Tamrix.dll that "
-                   "install copied; Tamrix.ini and the date folders stay. Exit status: 0 done (or not installed), 1 "
-                   "refused, 2 a file cannot be read or written.",
+                   "Gives back GAME.exe as it was before install, byte for byte, or with the changes made to it "
+                   "since install kept where they leave what install wrote alone (else it refuses), and removes the "
+                   "Tamrix.dll that install copied; Tamrix.ini and the date folders stay. Exit status: 0 done (or "
+                   "not installed), 1 refused, 2 a file cannot be read or written.",
                    options, runUninstall);
-    CLI::App* run = addGameCommand(app, "run",
-                                   "Starts GAME.exe in its folder with the module loaded and the file unchanged, "
-                                   "passes ARGS on, and exits with the game's exit status; 2 when the module did "
-                                   "not load (tamrix.exe only).",
-                                   options, runRun);
+    // Everything after GAME.exe is the game's: the parser stops at it.
+    CLI::App* run = app.add_subcommand(
+        "run",
+        "tamrix run [--dll FILE] GAME.exe [ARGS...]: starts GAME.exe in its folder with the module loaded and the "
+        "file unchanged, passes every argument after GAME.exe on to it (a \"--\" right after GAME.exe is "
+        "dropped), and exits with the game's exit status; 2 when the module did not load (tamrix.exe only).");
     run->add_option("--dll", options.dll,
                     "the Tamrix.dll to load (default: the one beside the game, else the one beside tamrix)");
-    run->add_option("args", options.arguments, "arguments for the game (after --)");
+    run->prefix_command();
+    run->callback([run] {
+        const std::vector<std::string> rest = run->remaining();
+        if (rest.empty()) throw CLI::RequiredError("GAME.exe");
+        if (rest.front().size() > 1 && rest.front()[0] == '-')
+            throw CLI::ValidationError("unknown option " + rest.front() + " (run's options go before GAME.exe)");
+        options.game = rest.front();
+        options.arguments.assign(rest.begin() + (rest.size() > 1 && rest[1] == "--" ? 2 : 1), rest.end());
+        std::exit(runRun(options));
+    });
 }
 

@@ -65,6 +65,7 @@ ExecutableCheck checkExecutable(const Bytes& bytes) {
     check.host = checkHostBuild(check.image, check.imports);
     std::uint16_t characteristics = 0;
     if (readU16(bytes, check.image.ntOffset + 22, characteristics) && (characteristics & kDllCharacteristic)) {
+        check.isDll = true;
         check.host.fits = false;
         check.host.reason = "it is a DLL, not a program; the host is the game's executable";
     }

@@ -24,6 +24,7 @@ HostBuildCheck checkHostBuild(const PeImage& image, const std::vector<ImportedMo
 struct ExecutableCheck {
     bool isPe = false;
     std::string error;  // when it is not a PE file
+    bool isDll = false;
     PeImage image;
     std::vector<ImportedModule> imports;
     HostBuildCheck host;

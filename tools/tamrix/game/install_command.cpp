@@ -1,85 +1,127 @@
-// tamrix install: the module added to the executable's imports, with a backup.
+// tamrix install: the module added to the executable's imports, with a
+// backup; on an installed game, the Tamrix.dll beside it brought up to the
+// one given. Its steps, each of which a second run picks up where a killed
+// one stopped: 1 the backup, 2 the executable, 3 Tamrix.dll, 4 the sample
+// Tamrix.ini. The executable goes before the DLL, so that the record of
+// whether install put the DLL there is written before any DLL is.
 #include "game/game_command.h"
 
 #include "game/module_import.h"
+#include "game/sha256.h"
+#include "game/version_resource.h"
 
 namespace {
 
-// Puts a copy of source at path, unless the same bytes are there already.
-bool placeFile(const std::string& path, const Bytes& bytes, bool& placed, std::string& error) {
-    Bytes there;
-    std::string ignored;
-    placed = !(fileExists(path) && readFile(path, there, ignored) && there == bytes);
-    return !placed || replaceFile(path, bytes, error);
+// "version 1.163", or where a file reads no version, why not.
+std::string versionOf(const Bytes& dll) {
+    PeImage image;
+    FileVersion version{};
+    std::string error;
+    if (!parsePe(dll, image, error) || !readFileVersion(dll, image, version, error)) return "no version (" + error + ")";
+    return "version " + versionText(version);
+}
+
+// What replacing one Tamrix.dll by another changes: from which version to
+// which, by their SHA-256 where those are the same.
+std::string fromTo(const Bytes& before, const Bytes& after) {
+    std::string from = versionOf(before), to = versionOf(after);
+    if (from == to) {
+        from += " (SHA-256 " + sha256Hex(before.data(), before.size()).substr(0, 16) + "...)";
+        to += " (SHA-256 " + sha256Hex(after.data(), after.size()).substr(0, 16) + "...)";
+    }
+    return "from " + from + " to " + to;
 }
 
 }  // namespace
 
 int runInstall(const GameOptions& options) {
     const char* command = "install";
-    HeldFile held(options.game);
+    const std::string& game = options.game;
+    HeldFile held(game);
     Bytes original;
-    if (const int status = holdGame(command, options.game, held, original)) return status;
+    if (const int status = holdGame(command, game, held, original)) return status;
     const ExecutableCheck check = checkExecutable(original);
-    const std::string folder = folderOf(options.game);
-    const std::string dllTarget = inFolder(folder, kModuleFileName);
-    if (check.isPe && check.host.fits && moduleImportStatus(original, check).state == ModuleImport::Installed) {
-        if (fileExists(dllTarget)) {
-            say(command, "already installed: " + options.game + " loads Tamrix.dll; nothing changed");
-            return 0;
-        }
-        // Without the DLL it imports, the game would not start at all.
-        std::string dllSource, error;
-        Bytes dll;
-        if (!moduleSource(options.dll, dllSource, dll, error) || !replaceFile(dllTarget, dll, error))
-            return fail(command, 2, "already installed, but " + dllTarget + " is missing and " + error);
-        say(command, "already installed: " + options.game + " loads Tamrix.dll; copied the missing " + dllTarget +
-                         " from " + dllSource);
-        return 0;
-    }
+    const bool wasInstalled =
+        check.isPe && check.host.fits && moduleImportStatus(original, check).state == ModuleImport::Installed;
+    const std::string dllTarget = besideGame(game, kModuleFileName);
     const bool dllWasThere = fileExists(dllTarget);
     Bytes installed;
-    std::string refusal;
-    if (!addModuleImport(original, dllWasThere ? 0 : kRecordCopiedModuleFile, installed, refusal))
-        return fail(command, 1, "refused: " + refusal + "; " + options.game + " is unchanged");
+    std::string refusal, error;
+    if (!wasInstalled && !addModuleImport(original, dllWasThere ? 0 : kRecordCopiedModuleFile, installed, refusal))
+        return fail(command, 1, "refused: " + refusal + "; " + game + " is unchanged");
 
-    std::string dllSource, error;
+    std::string dllSource;
     Bytes dll;
-    if (!moduleSource(options.dll, dllSource, dll, error)) return fail(command, 2, error + "; nothing was changed");
-
-    // The backup first, never overwritten: one already there must be this file.
-    const std::string backup = options.game + kBackupSuffix;
-    Bytes earlier;
-    if (fileExists(backup)) {
-        if (!readFile(backup, earlier, error)) return fail(command, 2, "cannot read " + backup + ": " + error);
-        if (earlier != original)
-            return fail(command, 1, "refused: " + backup + " already exists and is not a copy of " + options.game +
-                                        "; move it away first; " + options.game + " is unchanged");
-    } else if (!replaceFile(backup, original, error)) {
+    if (!moduleSource(options.dll, dllSource, dll, error)) {
+        // On an installed game with its DLL there is nothing to do without another.
+        if (wasInstalled && dllWasThere && options.dll.empty()) {
+            say(command, "already installed: " + game + " loads Tamrix.dll; nothing changed");
+            return 0;
+        }
+        if (wasInstalled)
+            return fail(command, 2, "already installed, but " + dllTarget + " is missing (the game does not start "
+                                    "without it) and " + error);
         return fail(command, 2, error + "; nothing was changed");
     }
 
-    // The module before the executable that needs it.
-    bool dllPlaced = false;
-    if (!placeFile(dllTarget, dll, dllPlaced, error)) return fail(command, 2, error + "; " + options.game + " is unchanged");
-    held.release();
-    if (!replaceFile(options.game, installed, error)) {
-        std::string ignored;
-        if (!dllWasThere) removeFile(dllTarget, ignored);
-        return fail(command, 2, error + "; " + options.game + " is unchanged");
+    // The backup first, never overwritten: one already there must be this file.
+    const std::string backup = backupOf(game);
+    bool madeBackup = false;
+    if (!wasInstalled) {
+        Bytes earlier;
+        if (fileExists(backup)) {
+            if (!readFile(backup, earlier, error)) return fail(command, 2, "cannot read " + backup + ": " + error);
+            if (earlier != original)
+                return fail(command, 1, "refused: " + backup + " already exists and is not a copy of " + game +
+                                            "; move it away first; " + game + " is unchanged");
+        } else if (!replaceFile(backup, original, error)) {
+            return fail(command, 2, error + "; nothing was changed");
+        } else {
+            madeBackup = true;
+        }
+        afterStep(1);
+        held.release();
+        if (!replaceFile(game, installed, error)) {
+            std::string ignored;
+            if (madeBackup) removeFile(backup, ignored);
+            return fail(command, 2, error + "; " + game + " is unchanged");
+        }
+        afterStep(2);
+        say(command, game + " now loads Tamrix.dll at start-up; the original is kept as " + backup);
     }
-    say(command, options.game + " now loads Tamrix.dll at start-up; the original is kept as " + backup);
-    if (dllPlaced) say(command, (dllWasThere ? "updated " : "copied ") + dllTarget + " from " + dllSource);
 
-    const std::string settings = inFolder(folder, kSettingsFileName);
+    // The DLL the executable imports, the one given where it differs.
+    Bytes there;
+    const bool readThere = dllWasThere && readFile(dllTarget, there, error);
+    const bool same = readThere && there == dll;
+    if (!same && !replaceFile(dllTarget, dll, error)) {
+        if (wasInstalled) return fail(command, 2, error + "; " + game + " is installed as it was");
+        // Without its DLL the game would not start: the executable goes back.
+        std::string ignored;
+        const bool back = replaceFile(game, original, ignored) && (!madeBackup || removeFile(backup, ignored));
+        return fail(command, 2, error + (back ? "; nothing was changed"
+                                              : "; " + game + " now needs it: run tamrix install or uninstall again"));
+    }
+    afterStep(3);
+    const std::string already = wasInstalled ? "already installed: " + game + " loads Tamrix.dll; " : "";
+    if (same)
+        say(command, already + (wasInstalled ? "nothing changed" : "kept " + dllTarget + ", the same file"));
+    else if (readThere)
+        say(command, already + "updated " + dllTarget + " " + fromTo(there, dll) + " (from " + dllSource + ")");
+    else
+        say(command, already + "copied " + (wasInstalled ? "the missing " : "") + dllTarget + " from " + dllSource);
+
+    // The sample settings only where there are none.
+    const std::string settings = besideGame(game, kSettingsFileName);
     const std::string sample = inFolder(toolFolder(), kSettingsFileName);
     Bytes sampleBytes;
     if (fileExists(settings)) {
-        say(command, "kept your " + settings);
+        if (!wasInstalled) say(command, "kept your " + settings);
     } else if (!readFile(sample, sampleBytes, error) || !replaceFile(settings, sampleBytes, error)) {
         say(command, "no sample Tamrix.ini copied (" + error + "); without one every setting takes its default");
     } else {
         say(command, "copied the sample " + settings + " (every setting at its default)");
     }
+    afterStep(4);
     return 0;
 }

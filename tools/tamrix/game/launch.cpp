@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "game/files.h"
+#include "game/module_import.h"
 #include "game/pe_file.h"
 #endif
 
@@ -86,40 +87,33 @@ bool addModuleToImports(HANDLE process, std::uintptr_t fileBase, const std::stri
     if (!parsePe(headers, image, error, PeBuffer::HeadersOnly) || image.pe32Plus || image.directories.size() <= kImportDirectory)
         return error = "its image in memory is not the file's", false;
 
-    // The descriptors as they are, up to the empty one.
+    // The descriptors as they are, up to where the loader stops; ours, by
+    // its full path, after them.
     const PeDirectory imports = image.directory(kImportDirectory);
-    Bytes block;
-    for (std::uint32_t i = 0;; ++i) {
-        std::uint8_t descriptor[kImportDescriptorSize];
-        if (i == 4096 || !readRemote(process, base + imports.rva + i * kImportDescriptorSize, descriptor, sizeof descriptor))
-            return error = "cannot read its import descriptors", false;
-        if (std::all_of(descriptor, descriptor + sizeof descriptor, [](std::uint8_t b) { return b == 0; })) break;
-        block.insert(block.end(), descriptor, descriptor + sizeof descriptor);
-    }
-    const std::uint32_t ours = static_cast<std::uint32_t>(block.size());
-    const std::uint32_t lookupTable = ours + 2 * kImportDescriptorSize;
-    const std::uint32_t addressTable = lookupTable + 8, hintName = addressTable + 8, name = hintName + 12;
-    block.resize(name + dllPath.size() + 1, 0);
-    std::memcpy(&block[hintName + 2], "getVersion", 10);
-    std::memcpy(&block[name], dllPath.c_str(), dllPath.size());
+    Bytes descriptors;
+    if (!collectImportDescriptors(
+            [&](std::uint32_t i, std::uint8_t* descriptor) {
+                return readRemote(process, base + imports.rva + i * kImportDescriptorSize, descriptor,
+                                  kImportDescriptorSize);
+            },
+            descriptors))
+        return error = "cannot read its import descriptors", false;
+    const std::size_t tablesSize = moduleImportTables(descriptors, 0, dllPath).size();
 
     // Room above the image, within reach of a 32-bit RVA.
     const std::uintptr_t imageEnd = (base + image.sizeOfImage + 0xFFFF) & ~std::uintptr_t{0xFFFF};
     std::uintptr_t room = 0;
     for (std::uintptr_t at = imageEnd; at < 0x7FFF0000 && room == 0; at += 0x10000)
         room = reinterpret_cast<std::uintptr_t>(
-            VirtualAllocEx(process, reinterpret_cast<void*>(at), block.size(), MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE));
+            VirtualAllocEx(process, reinterpret_cast<void*>(at), tablesSize, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE));
     if (room == 0) return error = "no room in its address space for the new import directory", false;
     const std::uint32_t rva = static_cast<std::uint32_t>(room - base);
-    writeU32(block, ours, rva + lookupTable);
-    writeU32(block, ours + 12, rva + name);
-    writeU32(block, ours + 16, rva + addressTable);
-    writeU32(block, lookupTable, rva + hintName);
-    writeU32(block, addressTable, rva + hintName);
-    if (!writeRemote(process, room, block.data(), block.size())) return error = "cannot write its new imports", false;
+    const Bytes tables = moduleImportTables(descriptors, rva, dllPath);
+    if (!writeRemote(process, room, tables.data(), tables.size())) return error = "cannot write its new imports", false;
 
     // The import directory, and no bound imports, in the header.
-    const std::uint32_t directories[4] = {rva, lookupTable, 0, 0};  // the descriptors, ours and the empty one
+    const std::uint32_t directories[4] = {rva, static_cast<std::uint32_t>(descriptors.size()) + 2 * kImportDescriptorSize,
+                                          0, 0};  // the descriptors, ours and the empty one; no bound imports
     const std::uintptr_t importEntry = base + image.directoryOffset(kImportDirectory);
     DWORD old = 0;
     if (!VirtualProtectEx(process, reinterpret_cast<void*>(base), 4096, PAGE_READWRITE, &old))

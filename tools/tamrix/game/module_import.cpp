@@ -13,6 +13,7 @@ constexpr std::uint32_t kRecordSize = 128;
 constexpr std::uint32_t kFlags = 8, kFileSize = 12, kChecksum = 16, kSizeOfImage = 20, kSectionCount = 24;
 constexpr std::uint32_t kImports = 28, kBoundImports = 36, kSha256 = 44, kHeaderSlot = 76;  // slot ends at 116
 constexpr const char* kImportedFunction = "getVersion";
+constexpr std::uint32_t kHintNameSize = 2 + 12;  // the hint, then "getVersion" and its NUL, to an even length
 constexpr std::uint32_t kSectionCharacteristics = 0xC0000040;  // initialised data, read, write
 constexpr std::uint16_t kMostSections = 96;
 
@@ -118,24 +119,29 @@ bool addModuleImport(const Bytes& original, std::uint32_t flags, Bytes& installe
                          " bytes of data after its last section (an overlay, which the program may read where "
                          "it is)",
                false;
+    if (image.sections.empty()) return refusal = "it has no sections", false;
     std::uint32_t slot = 0;
     if (image.sections.size() >= kMostSections || !headerSlot(original, image, slot))
         return refusal = "no room for one more section header in its headers", false;
 
-    // The section: the record, the descriptors, Tamrix.dll's tables and names.
+    // The section: the record, then the descriptors and Tamrix.dll's tables
+    // and names. The loader maps each section where the one before ends, at
+    // the section alignment: the new one follows the last, whatever the
+    // image size says (install sets that to the new section's end).
+    const PeSection& last = image.sections.back();
+    const std::uint64_t sectionStart = alignUp(
+        std::uint64_t{last.virtualAddress} + (last.virtualSize != 0 ? last.virtualSize : last.rawSize),
+        image.sectionAlignment);
+    Bytes descriptors;
+    for (const ImportedModule& module : check.imports) {
+        std::uint32_t at = 0;
+        fileOffsetOf(image, module.descriptorRva, kImportDescriptorSize, at);  // read by readImports
+        descriptors.insert(descriptors.end(), original.begin() + at, original.begin() + at + kImportDescriptorSize);
+    }
     const std::uint32_t oldCount = static_cast<std::uint32_t>(check.imports.size());
-    std::uint64_t sectionStart = alignUp(image.sizeOfImage, image.sectionAlignment);
-    for (const PeSection& section : image.sections)
-        sectionStart = std::max(sectionStart, alignUp(std::uint64_t{section.virtualAddress} +
-                                                          std::max(section.virtualSize, section.rawSize),
-                                                      image.sectionAlignment));
-    const std::uint32_t descriptors = kRecordSize;
-    const std::uint32_t lookupTable = descriptors + (oldCount + 2) * kImportDescriptorSize;
-    const std::uint32_t addressTable = lookupTable + 8;
-    const std::uint32_t hintName = addressTable + 8;
-    const std::uint32_t moduleName =
-        hintName + 2 + static_cast<std::uint32_t>(alignUp(std::strlen(kImportedFunction) + 1, 2));
-    const std::uint32_t contentSize = moduleName + static_cast<std::uint32_t>(std::strlen(kModuleFileName)) + 1;
+    const Bytes tables = moduleImportTables(descriptors, static_cast<std::uint32_t>(sectionStart) + kRecordSize,
+                                            kModuleFileName);
+    const std::uint32_t contentSize = kRecordSize + static_cast<std::uint32_t>(tables.size());
     const std::uint64_t rawStart = alignUp(original.size(), image.fileAlignment);
     const std::uint64_t rawLength = alignUp(contentSize, image.fileAlignment);
     if (sectionStart + contentSize > 0x7FFFFFFF || rawStart + rawLength > 0x7FFFFFFF)
@@ -157,20 +163,7 @@ bool addModuleImport(const Bytes& original, std::uint32_t flags, Bytes& installe
     installed = original;
     installed.resize(std::size_t{rawOffset} + rawSize, 0);
     writeRecord(installed, rawOffset, record);
-    for (std::uint32_t i = 0; i < oldCount; ++i) {
-        std::uint32_t at = 0;
-        fileOffsetOf(image, check.imports[i].descriptorRva, kImportDescriptorSize, at);  // read by readImports
-        std::copy_n(original.begin() + at, kImportDescriptorSize,
-                    installed.begin() + rawOffset + descriptors + i * kImportDescriptorSize);
-    }
-    const std::size_t ours = rawOffset + descriptors + oldCount * kImportDescriptorSize;
-    writeU32(installed, ours, virtualAddress + lookupTable);
-    writeU32(installed, ours + 12, virtualAddress + moduleName);
-    writeU32(installed, ours + 16, virtualAddress + addressTable);
-    writeU32(installed, rawOffset + lookupTable, virtualAddress + hintName);
-    writeU32(installed, rawOffset + addressTable, virtualAddress + hintName);
-    std::memcpy(&installed[rawOffset + hintName + 2], kImportedFunction, std::strlen(kImportedFunction));
-    std::memcpy(&installed[rawOffset + moduleName], kModuleFileName, std::strlen(kModuleFileName));
+    std::copy(tables.begin(), tables.end(), installed.begin() + rawOffset + kRecordSize);
 
     // Its header, and the headers' fields that change.
     std::fill_n(installed.begin() + slot, kSectionHeaderSize, 0);
@@ -183,7 +176,7 @@ bool addModuleImport(const Bytes& original, std::uint32_t flags, Bytes& installe
     writeU16(installed, image.numberOfSectionsOffset(), static_cast<std::uint16_t>(image.sections.size() + 1));
     writeU32(installed, image.sizeOfImageOffset(),
              static_cast<std::uint32_t>(alignUp(std::uint64_t{virtualAddress} + contentSize, image.sectionAlignment)));
-    writeU32(installed, image.directoryOffset(kImportDirectory), virtualAddress + descriptors);
+    writeU32(installed, image.directoryOffset(kImportDirectory), virtualAddress + kRecordSize);
     writeU32(installed, image.directoryOffset(kImportDirectory) + 4, (oldCount + 2) * kImportDescriptorSize);
     if (image.directories.size() > kBoundImportDirectory) {
         writeU32(installed, image.directoryOffset(kBoundImportDirectory), 0);
@@ -202,15 +195,14 @@ bool addModuleImport(const Bytes& original, std::uint32_t flags, Bytes& installe
     return true;
 }
 
-bool removeModuleImport(const Bytes& installed, Bytes& original, std::string& refusal) {
-    const ExecutableCheck check = checkExecutable(installed);
-    if (!check.isPe) return refusal = check.error, false;
-    const ModuleImportStatus status = moduleImportStatus(installed, check);
-    if (status.state == ModuleImport::Absent) return refusal = "not installed", false;
-    if (status.state == ModuleImport::Unrecognised) return refusal = "changed in a way tamrix does not know: " + status.reason, false;
+namespace {
 
+// The installed file with the module's section taken out and the header
+// fields install changed put back as the record says; not yet compared with
+// the original.
+bool takeOutSection(const Bytes& installed, const ExecutableCheck& check, const InstallRecord& record, Bytes& original,
+                    std::string& refusal) {
     const PeImage& image = check.image;
-    const InstallRecord& record = status.record;
     const std::uint32_t slot = image.sectionTableOffset +
                                static_cast<std::uint32_t>(image.sections.size() - 1) * kSectionHeaderSize;
     if (record.originalFileSize > image.sections.back().rawOffset ||
@@ -229,9 +221,94 @@ bool removeModuleImport(const Bytes& installed, Bytes& original, std::string& re
         writeU32(original, image.directoryOffset(kBoundImportDirectory), record.originalBoundImports.rva);
         writeU32(original, image.directoryOffset(kBoundImportDirectory) + 4, record.originalBoundImports.size);
     }
-    if (sha256(original.data(), original.size()) != record.originalSha256)
+    return true;
+}
+
+// The installed file's status, when it is installed; else the refusal.
+bool installedStatus(const Bytes& installed, ExecutableCheck& check, ModuleImportStatus& status, std::string& refusal) {
+    check = checkExecutable(installed);
+    if (!check.isPe) return refusal = check.error, false;
+    status = moduleImportStatus(installed, check);
+    if (status.state == ModuleImport::Absent) return refusal = "not installed", false;
+    if (status.state == ModuleImport::Unrecognised)
+        return refusal = "changed in a way tamrix does not know: " + status.reason, false;
+    return true;
+}
+
+}  // namespace
+
+bool removeModuleImport(const Bytes& installed, Bytes& original, std::string& refusal) {
+    ExecutableCheck check;
+    ModuleImportStatus status;
+    if (!installedStatus(installed, check, status, refusal) ||
+        !takeOutSection(installed, check, status.record, original, refusal))
+        return false;
+    if (sha256(original.data(), original.size()) != status.record.originalSha256)
         return refusal = "it was changed after tamrix install: taking the section out does not give back the "
                          "original (its SHA-256 differs from the one install recorded)",
                false;
     return true;
+}
+
+bool giveBackModuleImport(const Bytes& installed, Bytes& result, bool& keptChanges, std::string& refusal) {
+    ExecutableCheck check;
+    ModuleImportStatus status;
+    if (!installedStatus(installed, check, status, refusal) ||
+        !takeOutSection(installed, check, status.record, result, refusal))
+        return false;
+    keptChanges = sha256(result.data(), result.size()) != status.record.originalSha256;
+
+    // What install would write from that file must be this file, but for the
+    // checksum (which a tool may have made right since) and, when the changes
+    // are kept, the original's SHA-256 in the record.
+    Bytes again;
+    std::string why;
+    const std::uint32_t checksum = check.image.checksumOffset();
+    const std::size_t recordSha = std::size_t{check.image.sections.back().rawOffset} + kSha256;
+    if (addModuleImport(result, status.record.flags, again, why) && again.size() == installed.size()) {
+        std::copy_n(installed.begin() + checksum, 4, again.begin() + checksum);
+        std::copy_n(installed.begin() + recordSha, 32, again.begin() + recordSha);
+    }
+    if (again != installed)
+        return refusal = "it was changed after tamrix install where install wrote (its \".tamrix\" section, its "
+                         "import tables or the header fields install set): taking the section out would break "
+                         "those changes",
+               false;
+    if (keptChanges && status.record.originalChecksum != 0)
+        writeU32(result, checksum, peChecksum(result, checksum));
+    return true;
+}
+
+Bytes moduleImportTables(const Bytes& descriptors, std::uint32_t rva, const std::string& moduleName) {
+    const std::uint32_t ours = static_cast<std::uint32_t>(descriptors.size());
+    const std::uint32_t lookupTable = ours + 2 * kImportDescriptorSize;  // after ours and the empty one
+    const std::uint32_t addressTable = lookupTable + 8;
+    const std::uint32_t hintName = addressTable + 8;
+    const std::uint32_t name = hintName + kHintNameSize;
+    Bytes tables(descriptors);
+    tables.resize(name + moduleName.size() + 1, 0);
+    writeU32(tables, ours, rva + lookupTable);
+    writeU32(tables, ours + 12, rva + name);
+    writeU32(tables, ours + 16, rva + addressTable);
+    writeU32(tables, lookupTable, rva + hintName);
+    writeU32(tables, addressTable, rva + hintName);
+    std::memcpy(&tables[hintName + 2], kImportedFunction, std::strlen(kImportedFunction));
+    std::memcpy(&tables[name], moduleName.data(), moduleName.size());
+    return tables;
+}
+
+bool collectImportDescriptors(const std::function<bool(std::uint32_t, std::uint8_t*)>& readDescriptor,
+                              Bytes& descriptors) {
+    descriptors.clear();
+    for (std::uint32_t i = 0; i < kMostImportDescriptors; ++i) {
+        std::uint8_t descriptor[kImportDescriptorSize];
+        if (!readDescriptor(i, descriptor)) return false;
+        const Bytes one(descriptor, descriptor + kImportDescriptorSize);
+        std::uint32_t nameRva = 0, addressTable = 0;
+        readU32(one, 12, nameRva);
+        readU32(one, 16, addressTable);
+        if (endsImportList(nameRva, addressTable)) return true;
+        descriptors.insert(descriptors.end(), one.begin(), one.end());
+    }
+    return false;
 }

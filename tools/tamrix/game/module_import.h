@@ -12,6 +12,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "game/host_build.h"
@@ -50,3 +51,26 @@ bool addModuleImport(const Bytes& original, std::uint32_t flags, Bytes& installe
 // The original given back from an installed file; false, with the refusal,
 // when the file is not installed or no longer gives back the original.
 bool removeModuleImport(const Bytes& installed, Bytes& original, std::string& refusal);
+
+// What uninstall writes for an installed file. As install wrote it (or with
+// only its checksum changed since): the original, checked against the
+// record's SHA-256. Changed since in bytes that install did not write (a
+// game patch, an edit of the game's data): the file without the module's
+// section, the changes kept (keptChanges), with a checksum made right.
+// False, with the refusal, when the changes touch what install wrote (its
+// section, its import tables, the header fields it set) or the file no
+// longer takes install's section at all.
+bool giveBackModuleImport(const Bytes& installed, Bytes& result, bool& keptChanges, std::string& refusal);
+
+// The module's import tables after a copy of the host's import descriptors
+// (descriptors: whole 20-byte descriptors), laid out to lie at rva: those
+// descriptors, Tamrix.dll's (named moduleName, importing getVersion by
+// name), the empty one that ends the list, then its lookup and address
+// tables, the hint/name entry and the module's name, each NUL-terminated.
+Bytes moduleImportTables(const Bytes& descriptors, std::uint32_t rva, const std::string& moduleName);
+
+// The import descriptors of an image up to where the Windows loader stops
+// (the first whose name or address table is 0), each read by readDescriptor
+// (index, 20 bytes); false when one cannot be read or there is no end.
+bool collectImportDescriptors(const std::function<bool(std::uint32_t, std::uint8_t*)>& readDescriptor,
+                              Bytes& descriptors);

@@ -6,7 +6,6 @@
 namespace {
 
 constexpr std::size_t kLongestName = 512;        // of a module or a function
-constexpr std::size_t kMostDescriptors = 4096;
 constexpr std::size_t kMostImportedFunctions = 65536;
 constexpr std::uint32_t kOptionalHeader32Size = 96;  // up to the data directories
 
@@ -151,7 +150,7 @@ bool readImports(const Bytes& bytes, const PeImage& image, std::vector<ImportedM
     if (directory.rva == 0) return true;
     std::size_t functionCount = 0;
     for (std::uint32_t index = 0;; ++index) {
-        if (index == kMostDescriptors) return error = "malformed import table: no end to its descriptors", false;
+        if (index == kMostImportDescriptors) return error = "malformed import table: no end to its descriptors", false;
         const std::uint32_t rva = directory.rva + index * kImportDescriptorSize;
         std::uint32_t at = 0;
         if (rva < directory.rva || !fileOffsetOf(image, rva, kImportDescriptorSize, at))
@@ -161,7 +160,7 @@ bool readImports(const Bytes& bytes, const PeImage& image, std::vector<ImportedM
         readU32(bytes, at, lookupTable);
         readU32(bytes, at + 12, nameRva);
         readU32(bytes, at + 16, addressTable);
-        if (nameRva == 0 || addressTable == 0) return true;  // where the loader stops too
+        if (endsImportList(nameRva, addressTable)) return true;
         ImportedModule module;
         module.descriptorRva = rva;
         if (!readName(bytes, image, nameRva, module.name))

@@ -19,6 +19,7 @@ void writeU32(Bytes& bytes, std::size_t offset, std::uint32_t value);
 constexpr std::uint16_t kMachineI386 = 0x14C;
 constexpr std::uint32_t kSectionHeaderSize = 40;
 constexpr std::uint32_t kImportDescriptorSize = 20;
+constexpr std::uint32_t kMostImportDescriptors = 4096;  // more, and the list is taken to have no end
 constexpr std::uint16_t kDllCharacteristic = 0x2000;  // of the file header's Characteristics
 constexpr int kExportDirectory = 0;
 constexpr int kImportDirectory = 1;
@@ -70,6 +71,12 @@ bool parsePe(const Bytes& bytes, PeImage& image, std::string& error, PeBuffer bu
 // The file offset of [rva, rva + length) when the range lies in the headers
 // or in one section's file data; false otherwise.
 bool fileOffsetOf(const PeImage& image, std::uint32_t rva, std::uint32_t length, std::uint32_t& offset);
+
+// Where the Windows loader ends the import descriptors: at the first whose
+// name or address table (first thunk) is 0, whatever its other fields hold.
+inline bool endsImportList(std::uint32_t nameRva, std::uint32_t addressTable) {
+    return nameRva == 0 || addressTable == 0;
+}
 
 struct ImportedFunction {
     std::uint32_t slotRva = 0;  // its entry in the import address table

@@ -29,7 +29,7 @@ int runRun(const GameOptions& options) {
     // The DLL named, or the one beside the game, or the one beside the tool.
     std::string dll = options.dll;
     if (dll.empty()) {
-        dll = inFolder(folderOf(options.game), kModuleFileName);
+        dll = besideGame(options.game, kModuleFileName);
         if (!fileExists(dll)) dll = inFolder(toolFolder(), kModuleFileName);
     }
     char fullDll[MAX_PATH * 4] = {};

@@ -1,43 +1,97 @@
-// tamrix uninstall: the executable given back byte for byte.
+// tamrix uninstall: the executable given back as it was before install,
+// keeping what was changed in it since. Its steps, each of which a second
+// run picks up where a killed one stopped: 1 the Tamrix.dll install copied
+// removed (while the executable still records that it did), 2 the
+// executable, 3 the backup.
 #include "game/game_command.h"
+
+#include <filesystem>
+#include <system_error>
 
 #include "game/module_import.h"
 #include "game/sha256.h"
 
+namespace {
+
+// What of the player's data stays beside the game, when there is any.
+void sayKept(const char* command, const std::string& game) {
+    const std::string settings = besideGame(game, kSettingsFileName), dates = besideGame(game, "date");
+    std::error_code ignored;
+    const bool hasSettings = fileExists(settings), hasDates = std::filesystem::is_directory(dates, ignored);
+    if (hasSettings || hasDates)
+        say(command, "kept " + (hasSettings ? settings : "") + (hasSettings && hasDates ? " and " : "") +
+                         (hasDates ? "the date folders in " + dates : ""));
+}
+
+}  // namespace
+
 int runUninstall(const GameOptions& options) {
     const char* command = "uninstall";
-    HeldFile held(options.game);
+    const std::string& game = options.game;
+    HeldFile held(game);
     Bytes installed;
-    if (const int status = holdGame(command, options.game, held, installed)) return status;
+    if (const int status = holdGame(command, game, held, installed)) return status;
     const ExecutableCheck check = checkExecutable(installed);
-    if (!check.isPe) return fail(command, 1, "refused: " + options.game + " is " + check.error);
+    if (!check.isPe) return fail(command, 1, "refused: " + game + " is " + check.error);
     const ModuleImportStatus status = moduleImportStatus(installed, check);
+    const std::string backup = backupOf(game);
+    Bytes backupBytes;
+    std::string error, refusal;
+    const bool backupRead = fileExists(backup) && readFile(backup, backupBytes, error);
     if (status.state == ModuleImport::Absent) {
-        say(command, "not installed: " + options.game + " does not load Tamrix.dll; nothing changed");
+        // A backup of this very file is what an uninstall stopped before its
+        // last step (or an install before its second) leaves.
+        if (backupRead && backupBytes == installed && removeFile(backup, error))
+            say(command, "not installed: " + game + " does not load Tamrix.dll; removed " + backup +
+                             ", a copy of it left by an earlier run");
+        else
+            say(command, "not installed: " + game + " does not load Tamrix.dll; nothing changed");
         return 0;
     }
     if (status.state == ModuleImport::Unrecognised)
-        return fail(command, 1, "refused: " + status.reason + "; " + options.game + " is unchanged");
+        return fail(command, 1, "refused: " + status.reason + "; " + game + " is unchanged");
 
-    // The backup when it is the original install recorded; else the
-    // executable without the module's section.
-    const std::string backup = options.game + kBackupSuffix;
-    Bytes original;
-    std::string error, refusal;
-    const bool fromBackup = fileExists(backup) && readFile(backup, original, error) &&
-                            sha256(original.data(), original.size()) == status.record.originalSha256;
-    if (!fromBackup && !removeModuleImport(installed, original, refusal))
-        return fail(command, 1, "refused: " + refusal + "; " + options.game + " is unchanged");
+    // Never the backup over a changed file: what install added is taken out
+    // of the file as it is, keeping what was changed in it since.
+    Bytes result;
+    bool keptChanges = false;
+    if (!giveBackModuleImport(installed, result, keptChanges, refusal))
+        return fail(command, 1, "refused: " + refusal + "; " + game + " is unchanged");
+
+    const std::string dll = besideGame(game, kModuleFileName);
+    Bytes dllBytes;
+    const bool removeDll = (status.record.flags & kRecordCopiedModuleFile) && fileExists(dll);
+    if (removeDll && (!readFile(dll, dllBytes, error) || !removeFile(dll, error)))
+        return fail(command, 2, error + "; " + game + " is unchanged");
+    afterStep(1);
     held.release();
-    if (!replaceFile(options.game, original, error)) return fail(command, 2, error + "; " + options.game + " is unchanged");
-    say(command, options.game + " is the original again (" + (fromBackup ? "from " + backup : "taken out of it") + ")");
-    if (fromBackup && removeFile(backup, error)) say(command, "removed " + backup);
-
-    const std::string dll = inFolder(folderOf(options.game), kModuleFileName);
-    if ((status.record.flags & kRecordCopiedModuleFile) && fileExists(dll)) {
-        if (removeFile(dll, error)) say(command, "removed " + dll + ", which install copied");
-        else say(command, error);
+    if (!replaceFile(game, result, error)) {
+        std::string ignored;
+        if (removeDll) replaceFile(dll, dllBytes, ignored);
+        return fail(command, 2, error + "; " + game + " is unchanged");
     }
-    say(command, "kept Tamrix.ini and the date folders");
+    afterStep(2);
+    if (keptChanges)
+        say(command, game + " no longer loads Tamrix.dll; the changes made to it since install are kept (it is "
+                            "not the original of the backup)");
+    else
+        say(command, game + " is the original again (the SHA-256 install recorded)");
+    if (removeDll) say(command, "removed " + dll + ", which install copied");
+
+    const bool backupIsOriginal =
+        backupRead && sha256(backupBytes.data(), backupBytes.size()) == status.record.originalSha256;
+    if (!fileExists(backup)) {
+        // nothing to keep or remove
+    } else if (!backupIsOriginal) {
+        say(command, "kept " + backup + ": it is not the original install kept (changed or replaced since)");
+    } else if (keptChanges) {
+        say(command, "kept " + backup + ": the executable as it was before install, without the changes made since");
+    } else if (removeFile(backup, error)) {
+        say(command, "removed " + backup);
+    } else {
+        say(command, error + ": delete it yourself; it is a copy of " + game);
+    }
+    afterStep(3);
+    sayKept(command, game);
     return 0;
 }

@@ -2,9 +2,12 @@
 // host's range spanned (zero) and KERNEL32.dll's FindFirstFileA and
 // CreateFileA in the host's import slots (imports.S), it does what the host
 // does that install and run depend on. It reports on standard output
-// whether Tamrix.dll is loaded, whether its motion site is patched, what
-// the CreateFileA slot holds, and the first line of data\marker.txt opened
-// through that slot (as the host opens its files), then its arguments.
+// whether Tamrix.dll is loaded, whether its import of Tamrix.dll's
+// getVersion was resolved (Windows refuses to start a program whose import
+// is not found; Wine puts a stub in the slot and starts it), whether its
+// motion site is patched, what the CreateFileA slot holds, and the first
+// line of data\marker.txt opened through that slot (as the host opens its
+// files), then its arguments.
 //   --wait FILE   makes FILE.running, then stays running until FILE exists
 //                 (at most a minute)
 //   --exit N      exits with status N (default 0)
@@ -27,6 +30,27 @@ void* kernelFunction(const char* name) {
     return reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("KERNEL32.dll"), name));
 }
 
+// What the slot of the import of Tamrix.dll holds, found through the import
+// directory of the image in memory (the file's, or the one tamrix run wrote)
+// up to where the loader stops.
+const char* moduleImportSlot() {
+    const auto* base = reinterpret_cast<const unsigned char*>(GetModuleHandleA(nullptr));
+    const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base);
+    const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS32*>(base + dos->e_lfanew);
+    const DWORD directory = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT].VirtualAddress;
+    for (const auto* d = reinterpret_cast<const IMAGE_IMPORT_DESCRIPTOR*>(base + directory); d->Name && d->FirstThunk;
+         ++d) {
+        const char* name = reinterpret_cast<const char*>(base + d->Name);
+        const char* file = std::strrchr(name, '\\') ? std::strrchr(name, '\\') + 1 : name;
+        if (lstrcmpiA(file, "Tamrix.dll") != 0) continue;
+        void* const slot = *reinterpret_cast<void* const*>(base + d->FirstThunk);
+        HMODULE module = GetModuleHandleA("Tamrix.dll");
+        return module && slot == reinterpret_cast<void*>(GetProcAddress(module, "getVersion")) ? "the module's"
+                                                                                               : "unresolved";
+    }
+    return "no import of Tamrix.dll";
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -44,6 +68,7 @@ int main(int argc, char** argv) {
     const auto* site = reinterpret_cast<const unsigned char*>(std::uintptr_t{kMotionSite});
     const auto createFile = *reinterpret_cast<CreateFileFunction*>(std::uintptr_t{kHostCreateFileSlot});
     std::printf("module: %s\n", GetModuleHandleA("Tamrix.dll") ? "loaded" : "not loaded");
+    std::printf("getVersion slot: %s\n", moduleImportSlot());
     std::printf("motion site: %s\n", site[0] == 0x54 && site[1] == 0x56 && site[2] == 0xB8 ? "patched" : "not patched");
     std::printf("CreateFileA slot: %s\n",
                 reinterpret_cast<void*>(createFile) == kernelFunction("CreateFileA") ? "the kernel's" : "another function");
