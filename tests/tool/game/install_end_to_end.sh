@@ -13,6 +13,7 @@ kind=$4
 shift 4
 failures=0
 . "$(dirname "$0")/../output_checks.sh"
+. "$(dirname "$0")/dll_copies.sh"
 rm -rf work
 mkdir work
 cd work || exit 1
@@ -254,7 +255,7 @@ done
 
 # Other builds of the module: a later version (its version resource's minor
 # number one more) and the same version in other bytes (its DOS stub's text).
-fixed=$(LC_ALL=C grep -obUa "$(printf '\275\004\357\376')" dist/Tamrix.dll | head -n1 | cut -d: -f1)
+fixed=$(version_signature dist/Tamrix.dll)
 minor=$(u16 dist/Tamrix.dll $((fixed + 8)))
 major=$(u16 dist/Tamrix.dll $((fixed + 10)))
 mkdir -p dist/later dist/rebuilt
