@@ -20,12 +20,7 @@ protected:
         ASSERT_TRUE(scratch.entered());
         ASSERT_TRUE(writeMarkedFile("data\\x.dat", "plain"));
         ASSERT_TRUE(writeMarkedFile(kCopy, "dated"));
-        prepareStandInHost();
-        fillHostImportSlots();
-        ASSERT_TRUE(writeTamrixIni(""));
-        dll.module = loadTamrix();
-        writeTamrixIni("");
-        ASSERT_NE(dll.module, nullptr);
+        ASSERT_NO_FATAL_FAILURE(loadOverTheKernelsFunctions(dll));
     }
 
     ScratchDirectory scratch{"dated-create"};

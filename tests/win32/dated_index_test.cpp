@@ -54,11 +54,25 @@ std::string plainWalkReads(const std::vector<std::string>& table, const char* da
     return readPath(request);
 }
 
+void waitForTheWatches(const std::vector<std::string>& table);
+
 class DatedIndex : public testing::Test {
 protected:
     void load() {
         ASSERT_NO_FATAL_FAILURE(loadIntoStandInHost(dll, "", Placement::Preferred));
         routedCreateFile = tamrixFunction<CreateFileFn>(dll.module, "RoutedCreateFileA");
+    }
+
+    // date\180301\x.dat and an empty date\180601, loaded, routed to once
+    // and watched; the table in *table.
+    void loadWatchingAnOlderCopy(std::vector<std::string>& table) {
+        ASSERT_TRUE(writeMarkedFile("date\\180301\\x.dat", "180301"));
+        makeDirectories("date\\180601");
+        table = listedDateDirectories();
+        ASSERT_NO_FATAL_FAILURE(load());
+        hostWrite<std::int32_t>(kHostDefaultCampaignDay, kDays[0].number);
+        ASSERT_EQ(routedReads("x.dat"), "180301");
+        waitForTheWatches(table);
     }
 
     std::string routedReads(const std::string& request) {
@@ -327,13 +341,8 @@ HANDLE holdAfterCancellingItsWatch(const std::string& full) {
 // moment the cancellation is seen: the first open after it asks the disk,
 // before the directory is watched again.
 TEST_F(DatedIndex, ACancelledWatchIsForgottenBeforeItIsWatchedAgain) {
-    ASSERT_TRUE(writeMarkedFile("date\\180301\\x.dat", "180301"));
-    makeDirectories("date\\180601");
-    const std::vector<std::string> table = listedDateDirectories();
-    ASSERT_NO_FATAL_FAILURE(load());
-    hostWrite<std::int32_t>(kHostDefaultCampaignDay, kDays[0].number);
-    ASSERT_EQ(routedReads("x.dat"), "180301");
-    waitForTheWatches(table);
+    std::vector<std::string> table;
+    ASSERT_NO_FATAL_FAILURE(loadWatchingAnOlderCopy(table));
     const std::string full = fullPath("date\\180601");
     ASSERT_FALSE(handlesOn(full).empty());
     const HANDLE hold = holdAfterCancellingItsWatch(full);
@@ -367,13 +376,8 @@ std::size_t privateBytes() {
 // is routed to its copy, which an index that had not read it would miss) and
 // removed again, leave the process's memory where it was.
 TEST_F(DatedIndex, NamesComingAndGoingLeaveTheMemoryWhereItWas) {
-    ASSERT_TRUE(writeMarkedFile("date\\180301\\x.dat", "180301"));
-    makeDirectories("date\\180601");
-    const std::vector<std::string> table = listedDateDirectories();
-    ASSERT_NO_FATAL_FAILURE(load());
-    hostWrite<std::int32_t>(kHostDefaultCampaignDay, kDays[0].number);
-    ASSERT_EQ(routedReads("x.dat"), "180301");
-    waitForTheWatches(table);
+    std::vector<std::string> table;
+    ASSERT_NO_FATAL_FAILURE(loadWatchingAnOlderCopy(table));
     std::size_t before = 0;
     for (int round = 0; round < 200; ++round) {
         std::vector<std::string> paths;
