@@ -15,7 +15,8 @@ namespace {
 HostAddr chainedFindFirstFile = 0;
 HostAddr chainedCreateFile = 0;
 
-constexpr WinDword kOpenExisting = 3, kTruncateExisting = 5;
+constexpr WinDword kCreateNew = 1, kCreateAlways = 2, kOpenExisting = 3, kOpenAlways = 4, kTruncateExisting = 5;
+constexpr WinDword kErrorAlreadyExists = 183;
 
 struct CreateFileCall {
     WinDword desiredAccess, shareMode;
@@ -36,6 +37,22 @@ WinHandle findFirstFileAt(const char* path, void* findData) {
 
 HostAddr chainedUnlessOwn(HostAddr held, HostAddr own) { return held == own ? 0 : held; }
 
+// How a dated copy is opened for the host's disposition: in the form that
+// fails where the copy is missing, so that no open ever makes a file in a
+// date directory, whatever happens to the copy meanwhile. 0: no dated try,
+// for CREATE_NEW (which fails on every copy that is there) and for values
+// that are no disposition.
+WinDword existingFileForm(WinDword disposition) {
+    switch (disposition) {
+        case kOpenExisting:
+        case kOpenAlways: return kOpenExisting;
+        case kTruncateExisting:
+        case kCreateAlways: return kTruncateExisting;
+        case kCreateNew:
+        default: return 0;
+    }
+}
+
 }  // namespace
 
 void chainRoutedCalls(HostAddr findFirstFileHeld, HostAddr createFileHeld) {
@@ -46,21 +63,25 @@ void chainRoutedCalls(HostAddr findFirstFileHeld, HostAddr createFileHeld) {
 WinHandle TAMRIX_STDCALL RoutedCreateFileA(const char* fileName, WinDword desiredAccess, WinDword shareMode,
                                            void* securityAttributes, WinDword creationDisposition,
                                            WinDword flagsAndAttributes, WinHandle templateFile) {
-    CreateFileCall call{desiredAccess, shareMode, securityAttributes, creationDisposition, flagsAndAttributes,
-                        templateFile};
-    // Only an open that never creates may try a listed copy before its test:
-    // one that creates would make a file in a date directory where the
-    // index is behind a deletion.
-    const bool failsWhenMissing = creationDisposition == kOpenExisting || creationDisposition == kTruncateExisting;
+    const WinDword datedForm = existingFileForm(creationDisposition);
     WinHandle result = invalidHandle();
-    if (fileName != nullptr) result = openRoutedCopy(fileName, CandidateOpen{createFileAt, &call, failsWhenMissing});
-    if (result == invalidHandle()) result = createFileAt(fileName, &call);
+    if (fileName != nullptr && datedForm != 0) {
+        CreateFileCall dated{desiredAccess, shareMode, securityAttributes, datedForm, flagsAndAttributes, templateFile};
+        result = openRoutedCopy(fileName, CandidateOpen{createFileAt, &dated});
+        // The host's own call reports that the file was there already.
+        if (result != invalidHandle() && datedForm != creationDisposition) platformSetLastError(kErrorAlreadyExists);
+    }
+    if (result == invalidHandle()) {
+        CreateFileCall call{desiredAccess, shareMode, securityAttributes, creationDisposition, flagsAndAttributes,
+                            templateFile};
+        result = createFileAt(fileName, &call);
+    }
     return result;
 }
 
 WinHandle TAMRIX_STDCALL RoutedFindFirstFileA(const char* fileName, void* findData) {
     WinHandle result = invalidHandle();
-    if (fileName != nullptr) result = openRoutedCopy(fileName, CandidateOpen{findFirstFileAt, findData, true});
+    if (fileName != nullptr) result = openRoutedCopy(fileName, CandidateOpen{findFirstFileAt, findData});
     if (result == invalidHandle()) result = findFirstFileAt(fileName, findData);
     return result;
 }

@@ -79,7 +79,7 @@ bool walkCandidates(const char* requestedPath, char (&path)[kRoutedPathSize], co
     bool listed = false;
     while (nextCandidatePosition(positions, &position, &listed)) {
         buildCandidate(path, position, name, nameLength);
-        const bool openedFirst = open != nullptr && listed && open->failsWhenMissing;
+        const bool openedFirst = open != nullptr && listed;
         if (openedFirst) {
             *handle = open->open(path, open->call);
             if (*handle != invalidHandle()) return true;

@@ -38,13 +38,12 @@ std::uint32_t walkStop(const char* dateString);
 bool routedOpenPath(const char* requestedPath, char (&routedPath)[kRoutedPathSize]);
 
 // A routed call's open of a candidate path: the real function with the
-// caller's other arguments (in `call`).
+// caller's other arguments (in `call`). It must fail on a path that does not
+// exist (never create one), so a copy that the index lists is opened
+// without testing it first.
 struct CandidateOpen {
     WinHandle (*open)(const char* path, void* call);
     void* call;
-    // The open fails on a path that does not exist (it never creates one),
-    // so a copy that the index lists may be opened without testing it first.
-    bool failsWhenMissing;
 };
 
 // The dated copy that routedOpenPath chooses, opened; invalidHandle() when

@@ -20,6 +20,9 @@ WinHandle platformFindFirstFile(HostAddr through, const char* fileName, void* fi
 // or no such path (ERROR_FILE_NOT_FOUND or ERROR_PATH_NOT_FOUND).
 bool platformLastCallFoundNothing();
 
+// SetLastError: what the caller of a routed call reads from GetLastError.
+void platformSetLastError(WinDword error);
+
 // INVALID_HANDLE_VALUE.
 inline WinHandle invalidHandle() { return reinterpret_cast<WinHandle>(static_cast<std::intptr_t>(-1)); }
 

@@ -37,6 +37,8 @@ bool platformLastCallFoundNothing() {
     return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
 }
 
+void platformSetLastError(WinDword error) { SetLastError(error); }
+
 namespace {
 
 void copyEntry(const WIN32_FIND_DATAA& found, ListedEntry* entry) {

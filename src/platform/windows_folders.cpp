@@ -219,9 +219,11 @@ void positionCompleted(Watch*& watch, DWORD error) {
         client->changed(position, path);
         return;
     }
-    // Cancelled from outside or failed: not known until watched again.
-    drop(watch);
+    // Cancelled from outside or failed: not known until watched again. Told
+    // before the directory is let go, so that it is forgotten by the time
+    // anyone can see it unwatched.
     client->lost(position);
+    drop(watch);
     retryDelay = kFirstRetry;
 }
 

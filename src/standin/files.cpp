@@ -139,6 +139,10 @@ bool platformLastCallFoundNothing() {
     return lastError == kStandinFileNotFound || lastError == kStandinPathNotFound;
 }
 
+void platformSetLastError(WinDword error) { lastError = error; }
+
+WinDword standinLastError() { return lastError; }
+
 bool platformReadable(const char* path) {
     StandinFileCall call{StandinFileCall::Readable, path};
     const File* file = findFile(path);

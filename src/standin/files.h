@@ -45,6 +45,9 @@ struct StandinFileCall {
 const std::vector<StandinFileCall>& standinFileCalls();
 void clearStandinFileCalls();
 
+// The last error as the stand-in's opens and platformSetLastError left it.
+WinDword standinLastError();
+
 // The path that a handle of platformCreateFile or platformFindFirstFile was
 // opened on; empty for any other value.
 std::string standinHandlePath(WinHandle handle);

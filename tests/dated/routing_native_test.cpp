@@ -398,16 +398,17 @@ TEST(OneOperationHit, TheListedCopyIsOpenedFirstAndTheWalksChoiceKept) {
          {"open date\\180601\\x.dat", "test date\\180601\\x.dat", "test date\\180501\\x.dat", "test date\\180301\\x.dat",
           "open date\\180301\\x.dat"},
          k0301},
-        // An open that may create tests first, so that it never makes a
-        // file where the index is behind a deletion.
+        // An open that may create opens a copy in its existing-file form, so
+        // it goes as one that never creates and makes no file where the
+        // index is behind a deletion; CREATE_NEW never opens a copy.
         {"CREATE_ALWAYS where the index was behind", CopyState::Gone, kCreateAlways,
-         {"test date\\180601\\x.dat", "test date\\180501\\x.dat", "test date\\180301\\x.dat", "open date\\180301\\x.dat"},
+         {"open date\\180601\\x.dat", "test date\\180501\\x.dat", "test date\\180301\\x.dat", "open date\\180301\\x.dat"},
          k0301},
-        {"OPEN_ALWAYS of a listed copy that is there", CopyState::Opens, kOpenAlways,
-         {"test date\\180601\\x.dat", "open date\\180601\\x.dat"}, k0601},
-        {"CREATE_NEW where the index was behind", CopyState::Gone, kCreateNew,
-         {"test date\\180601\\x.dat", "test date\\180501\\x.dat", "test date\\180301\\x.dat", "open date\\180301\\x.dat"},
-         k0301},
+        {"OPEN_ALWAYS of a listed copy that is there", CopyState::Opens, kOpenAlways, {"open date\\180601\\x.dat"},
+         k0601},
+        {"CREATE_NEW of a listed copy that is there", CopyState::Opens, kCreateNew, {"open data\\x.dat"},
+         "data\\x.dat"},
+        {"CREATE_NEW where the index was behind", CopyState::Gone, kCreateNew, {"open data\\x.dat"}, "data\\x.dat"},
     };
     for (const auto& c : cases) {
         for (bool search : {false, true}) {
@@ -475,7 +476,9 @@ TEST(OneOperationHit, AgreesWithThePlainWalkInRandomCases) {
             const WinDword disposition = dispositions[below(std::size(dispositions))];
             const std::string request = prefixes[below(3)] + fileNames[below(3)];
             const std::string chosen = forwardWalk(table, readable, request);
-            const bool chosenOpens = chosen != "(none)" && copies[chosen] == CopyState::Opens;
+            // CREATE_NEW fails on every copy that is there: it is not routed.
+            const bool routes = search || disposition != kCreateNew;
+            const bool chosenOpens = routes && chosen != "(none)" && copies[chosen] == CopyState::Opens;
             const std::string expected = chosenOpens                                            ? chosen
                                          : request == "data\\x.dat" || request == "data\\y.dat" ? request
                                                                                                 : "";
@@ -484,10 +487,13 @@ TEST(OneOperationHit, AgreesWithThePlainWalkInRandomCases) {
             ASSERT_EQ(standinHandlePath(routedCall(search, request.c_str(), disposition)), expected)
                 << "round " << round << ", " << (search ? "search " : "open ") << request << " with disposition "
                 << disposition;
-            if (search || disposition == kOpenExisting || disposition == kTruncateExisting) continue;
+            // Whatever the host's disposition, a copy is opened only in a
+            // form that cannot create it.
             for (const StandinFileCall& made : standinFileCalls()) {
                 if (made.kind == StandinFileCall::CreateFile && made.path != request) {
-                    EXPECT_NE(copies[made.path], CopyState::Gone) << made.path;
+                    EXPECT_TRUE(made.creationDisposition == kOpenExisting ||
+                                made.creationDisposition == kTruncateExisting)
+                        << made.path << " opened with " << made.creationDisposition << " for " << disposition;
                 }
             }
         }
@@ -505,13 +511,14 @@ WinHandle createFile(const char* path) {
     return RoutedCreateFileA(path, kAccess, kShare, kSecurity, kDisposition, kFlags, kTemplate);
 }
 
-void expectCreateCall(const StandinFileCall& call, const char* path) {
+// The caller's arguments, but for the disposition of a dated copy's open.
+void expectCreateCall(const StandinFileCall& call, const char* path, WinDword disposition = kDisposition) {
     EXPECT_EQ(call.kind, StandinFileCall::CreateFile);
     EXPECT_EQ(call.path, path);
     EXPECT_EQ(call.desiredAccess, kAccess);
     EXPECT_EQ(call.shareMode, kShare);
     EXPECT_EQ(call.securityAttributes, kSecurity);
-    EXPECT_EQ(call.creationDisposition, kDisposition);
+    EXPECT_EQ(call.creationDisposition, disposition);
     EXPECT_EQ(call.flagsAndAttributes, kFlags);
     EXPECT_EQ(call.templateFile, kTemplate);
 }
@@ -530,7 +537,44 @@ TEST(RoutedCreateFile, OpensTheDatedCopyWithTheCallersArguments) {
     EXPECT_EQ(standinHandlePath(handle), "date\\180601\\x.dat");
     const auto calls = opens();
     ASSERT_EQ(calls.size(), 1u);
-    expectCreateCall(calls[0], "date\\180601\\x.dat");
+    expectCreateCall(calls[0], "date\\180601\\x.dat", kTruncateExisting);
+}
+
+// Each disposition: the form the dated copy is opened in (0: not tried),
+// and what GetLastError says after a dated copy opened, as the host's own
+// call says of a file that was there (ERROR_ALREADY_EXISTS for the two
+// that may create).
+TEST(RoutedCreateFile, OpensTheDatedCopyInItsExistingFileForm) {
+    constexpr WinDword kAlreadyExists = 183;
+    const struct {
+        WinDword disposition, datedForm;
+        bool copyOpens;
+        const char* opened;
+        WinDword lastError;
+    } cases[] = {
+        {kOpenExisting, kOpenExisting, true, "date\\180601\\x.dat", 0},
+        {kTruncateExisting, kTruncateExisting, true, "date\\180601\\x.dat", 0},
+        {kOpenAlways, kOpenExisting, true, "date\\180601\\x.dat", kAlreadyExists},
+        {kCreateAlways, kTruncateExisting, true, "date\\180601\\x.dat", kAlreadyExists},
+        {kOpenAlways, kOpenExisting, false, "data\\x.dat", 0},  // the request's own answer
+        {kCreateNew, 0, true, "data\\x.dat", 0},
+        {0, 0, true, "data\\x.dat", 0},  // no disposition: passed on as it came
+        {6, 0, true, "data\\x.dat", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "disposition " << c.disposition << (c.copyOpens ? "" : ", copy locked"));
+        setUpFiles({"180601"}, {"date\\180601\\x.dat", "data\\x.dat"});
+        if (!c.copyOpens) lockStandinFile("date\\180601\\x.dat");
+        const WinHandle handle = RoutedCreateFileA("data\\x.dat", kAccess, kShare, kSecurity, c.disposition, kFlags, kTemplate);
+        EXPECT_EQ(standinHandlePath(handle), c.opened);
+        EXPECT_EQ(standinLastError(), c.lastError);
+        std::vector<WinDword> expected;
+        if (c.datedForm != 0) expected.push_back(c.datedForm);
+        if (std::string(c.opened) == "data\\x.dat") expected.push_back(c.disposition);
+        std::vector<WinDword> made;
+        for (const StandinFileCall& call : opens()) made.push_back(call.creationDisposition);
+        EXPECT_EQ(made, expected);
+    }
 }
 
 TEST(RoutedCreateFile, FallsBackToTheRequestWhenTheDatedCopyFailsToOpen) {
@@ -539,7 +583,7 @@ TEST(RoutedCreateFile, FallsBackToTheRequestWhenTheDatedCopyFailsToOpen) {
     EXPECT_EQ(standinHandlePath(createFile("data\\x.dat")), "data\\x.dat");
     const auto calls = opens();
     ASSERT_EQ(calls.size(), 2u);
-    expectCreateCall(calls[0], "date\\180601\\x.dat");
+    expectCreateCall(calls[0], "date\\180601\\x.dat", kTruncateExisting);
     expectCreateCall(calls[1], "data\\x.dat");
 }
 

@@ -54,11 +54,25 @@ std::string plainWalkReads(const std::vector<std::string>& table, const char* da
     return readPath(request);
 }
 
+void waitForTheWatches(const std::vector<std::string>& table);
+
 class DatedIndex : public testing::Test {
 protected:
     void load() {
         ASSERT_NO_FATAL_FAILURE(loadIntoStandInHost(dll, "", Placement::Preferred));
         routedCreateFile = tamrixFunction<CreateFileFn>(dll.module, "RoutedCreateFileA");
+    }
+
+    // date\180301\x.dat and an empty date\180601, loaded, routed to once
+    // and watched; the table in *table.
+    void loadWatchingAnOlderCopy(std::vector<std::string>& table) {
+        ASSERT_TRUE(writeMarkedFile("date\\180301\\x.dat", "180301"));
+        makeDirectories("date\\180601");
+        table = listedDateDirectories();
+        ASSERT_NO_FATAL_FAILURE(load());
+        hostWrite<std::int32_t>(kHostDefaultCampaignDay, kDays[0].number);
+        ASSERT_EQ(routedReads("x.dat"), "180301");
+        waitForTheWatches(table);
     }
 
     std::string routedReads(const std::string& request) {
@@ -184,22 +198,6 @@ TEST_F(DatedIndex, RandomTreesAgreeWithThePlainWalkAsFilesComeAndGo) {
     }
 }
 
-// The index knows the directories as the current directory resolved them
-// when it read them; from another current directory every candidate is
-// asked on disk.
-TEST_F(DatedIndex, AnotherCurrentDirectoryIsAskedOnDisk) {
-    makeDirectories("date\\180601");
-    ASSERT_TRUE(writeMarkedFile("elsewhere\\date\\180601\\y.dat", "elsewhere y"));
-    ASSERT_NO_FATAL_FAILURE(load());
-    hostWrite<std::int32_t>(kHostDefaultCampaignDay, kDays[0].number);
-    std::string expected;
-    EXPECT_EQ(settledRoutedReads({"180601"}, "180701", "y.dat", &expected), "(invalid handle)");
-    ASSERT_TRUE(SetCurrentDirectoryA("elsewhere"));
-    EXPECT_EQ(routedReads("y.dat"), "elsewhere y");
-    ASSERT_TRUE(SetCurrentDirectoryA(".."));
-    EXPECT_EQ(routedReads("y.dat"), "(invalid handle)");
-}
-
 // The full path of a path under the current directory.
 std::string fullPath(const std::string& path) {
     char full[MAX_PATH];
@@ -230,6 +228,22 @@ void waitForTheWatches(const std::vector<std::string>& table) {
         for (DWORD start = GetTickCount(); handlesOn(full).empty() && GetTickCount() - start < 5000;) Sleep(5);
     }
     Sleep(100);
+}
+
+// The index knows the directories as the current directory resolved them
+// when it read them; from another current directory every candidate is
+// asked on disk, though the index has read the old tree.
+TEST_F(DatedIndex, AnotherCurrentDirectoryIsAskedOnDisk) {
+    makeDirectories("date\\180601");
+    ASSERT_TRUE(writeMarkedFile("elsewhere\\date\\180601\\y.dat", "elsewhere y"));
+    ASSERT_NO_FATAL_FAILURE(load());
+    hostWrite<std::int32_t>(kHostDefaultCampaignDay, kDays[0].number);
+    EXPECT_EQ(routedReads("y.dat"), "(invalid handle)");
+    waitForTheWatches({"180601"});
+    ASSERT_TRUE(SetCurrentDirectoryA("elsewhere"));
+    EXPECT_EQ(routedReads("y.dat"), "elsewhere y");
+    ASSERT_TRUE(SetCurrentDirectoryA(".."));
+    EXPECT_EQ(routedReads("y.dat"), "(invalid handle)");
 }
 
 // Changes the watcher cannot see through the watch of the directory they
@@ -306,6 +320,45 @@ TEST_F(DatedIndex, ChangesOutsideTheWatchedDirectoriesAreSeen) {
     }
 }
 
+// Holds the directory at the full path open without sharing once the
+// watcher has let its handle go after a cancellation of its watch from
+// outside, so the watcher cannot open it again while the hold lasts. A
+// watcher that opened it again first is cancelled again, a few times at most.
+HANDLE holdAfterCancellingItsWatch(const std::string& full) {
+    for (int round = 0; round < 3; ++round) {
+        for (HANDLE handle : handlesOn(full)) CancelIoEx(handle, nullptr);
+        for (DWORD start = GetTickCount(); GetTickCount() - start < 2000;) {
+            HANDLE hold = CreateFileA(full.c_str(), FILE_LIST_DIRECTORY, 0, nullptr, OPEN_EXISTING,
+                                      FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+            if (hold != INVALID_HANDLE_VALUE) return hold;
+            Sleep(0);
+        }
+    }
+    return INVALID_HANDLE_VALUE;
+}
+
+// A watch cancelled from outside leaves its directory not known from the
+// moment the cancellation is seen: the first open after it asks the disk,
+// before the directory is watched again.
+TEST_F(DatedIndex, ACancelledWatchIsForgottenBeforeItIsWatchedAgain) {
+    std::vector<std::string> table;
+    ASSERT_NO_FATAL_FAILURE(loadWatchingAnOlderCopy(table));
+    const std::string full = fullPath("date\\180601");
+    ASSERT_FALSE(handlesOn(full).empty());
+    const HANDLE hold = holdAfterCancellingItsWatch(full);
+    ASSERT_NE(hold, INVALID_HANDLE_VALUE);
+    EXPECT_EQ(handlesOn(full), std::vector<HANDLE>{hold});  // the watcher holds none
+    ASSERT_TRUE(writeMarkedFile("date\\180601\\x.dat", "new 180601"));
+    EXPECT_EQ(routedReads("x.dat"), "new 180601");
+    // Let go, it is watched again and followed as before.
+    CloseHandle(hold);
+    for (DWORD start = GetTickCount(); handlesOn(full).empty() && GetTickCount() - start < 10000;) Sleep(20);
+    EXPECT_FALSE(handlesOn(full).empty());
+    ASSERT_TRUE(DeleteFileA("date\\180601\\x.dat"));
+    std::string expected;
+    EXPECT_EQ(settledRoutedReads(table, "180701", "x.dat", &expected), "180301");
+}
+
 // The process's private bytes (its committed memory of its own).
 std::size_t privateBytes() {
     using Query = BOOL(WINAPI*)(HANDLE, PROCESS_MEMORY_COUNTERS*, DWORD);
@@ -323,13 +376,8 @@ std::size_t privateBytes() {
 // is routed to its copy, which an index that had not read it would miss) and
 // removed again, leave the process's memory where it was.
 TEST_F(DatedIndex, NamesComingAndGoingLeaveTheMemoryWhereItWas) {
-    ASSERT_TRUE(writeMarkedFile("date\\180301\\x.dat", "180301"));
-    makeDirectories("date\\180601");
-    const std::vector<std::string> table = listedDateDirectories();
-    ASSERT_NO_FATAL_FAILURE(load());
-    hostWrite<std::int32_t>(kHostDefaultCampaignDay, kDays[0].number);
-    ASSERT_EQ(routedReads("x.dat"), "180301");
-    waitForTheWatches(table);
+    std::vector<std::string> table;
+    ASSERT_NO_FATAL_FAILURE(loadWatchingAnOlderCopy(table));
     std::size_t before = 0;
     for (int round = 0; round < 200; ++round) {
         std::vector<std::string> paths;

@@ -29,16 +29,6 @@ std::vector<std::string> listedTable() {
     return table;
 }
 
-// The DLL loaded into the stand-in host whose slots hold the kernel's functions.
-void loadOverTheKernelsFunctions(TamrixLoad& dll) {
-    prepareStandInHost();
-    fillHostImportSlots();
-    ASSERT_TRUE(writeTamrixIni(""));
-    dll.module = loadTamrix();
-    writeTamrixIni("");
-    ASSERT_NE(dll.module, nullptr);
-}
-
 TEST(DatedFilesAtRandom, EveryOpenGetsTheFileTheForwardWalkChooses) {
     ScratchDirectory scratch("dated-random");
     ASSERT_TRUE(scratch.entered());

@@ -13,6 +13,7 @@
 
 #include "host/addresses.h"
 #include "host/memory.h"
+#include "win32/stand_in_host.h"
 
 // Removes a directory and everything in it.
 inline void removeTree(const std::string& path) {
@@ -124,4 +125,14 @@ inline HANDLE findFirstFileThroughSlot(const char* path, WIN32_FIND_DATAA* found
     const auto fn =
         reinterpret_cast<FindFirstFileFn>(std::uintptr_t{hostRead<std::uint32_t>(kHostFindFirstFileSlot)});
     return fn(path, found);
+}
+
+// The DLL loaded into the stand-in host whose slots hold the kernel's functions.
+inline void loadOverTheKernelsFunctions(TamrixLoad& dll) {
+    prepareStandInHost();
+    fillHostImportSlots();
+    ASSERT_TRUE(writeTamrixIni(""));
+    dll.module = loadTamrix();
+    writeTamrixIni("");
+    ASSERT_NE(dll.module, nullptr);
 }

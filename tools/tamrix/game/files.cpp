@@ -67,7 +67,44 @@ bool readAll(int fd, Bytes& bytes, std::string& error) {
 }
 #endif
 
+#if defined(_WIN32)
+bool systemWrite(std::intptr_t file, const std::uint8_t* data, std::size_t size) {
+    for (std::size_t done = 0; done < size;) {
+        DWORD put = 0;
+        if (!WriteFile(reinterpret_cast<HANDLE>(file), data + done, static_cast<DWORD>(size - done), &put, nullptr))
+            return false;
+        if (put == 0) return SetLastError(ERROR_WRITE_FAULT), false;
+        done += put;
+    }
+    return true;
+}
+
+bool systemFlush(std::intptr_t file) { return FlushFileBuffers(reinterpret_cast<HANDLE>(file)) != 0; }
+
+bool systemRename(const char* from, const char* to) {
+    return MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+}
+#else
+bool systemWrite(std::intptr_t file, const std::uint8_t* data, std::size_t size) {
+    for (std::size_t done = 0; done < size;) {
+        const ssize_t put = write(static_cast<int>(file), data + done, size - done);
+        if (put < 0 && errno == EINTR) continue;
+        if (put < 0) return false;
+        if (put == 0) return errno = EIO, false;
+        done += static_cast<std::size_t>(put);
+    }
+    return true;
+}
+
+bool systemFlush(std::intptr_t file) { return fsync(static_cast<int>(file)) == 0; }
+
+bool systemRename(const char* from, const char* to) { return rename(from, to) == 0; }
+#endif
+
 }  // namespace
+
+const ReplaceFileCalls kSystemReplaceFileCalls{systemWrite, systemFlush, systemRename};
+ReplaceFileCalls replaceFileCalls = kSystemReplaceFileCalls;
 
 HeldFile::HeldFile(const std::string& path) : path_(path) {}
 HeldFile::~HeldFile() { release(); }
@@ -109,18 +146,11 @@ bool replaceFile(const std::string& path, const Bytes& bytes, std::string& error
     HANDLE file = CreateFileA(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
                               nullptr);
     if (file == INVALID_HANDLE_VALUE) return error = "cannot write " + temporary + ": " + systemMessage(GetLastError()), false;
-    std::size_t done = 0;
-    bool ok = true;
-    while (ok && done < bytes.size()) {
-        DWORD put = 0;
-        ok = WriteFile(file, bytes.data() + done, static_cast<DWORD>(bytes.size() - done), &put, nullptr) && put > 0;
-        done += put;
-    }
-    ok = ok && FlushFileBuffers(file);
+    const auto written = reinterpret_cast<std::intptr_t>(file);
+    bool ok = replaceFileCalls.write(written, bytes.data(), bytes.size()) && replaceFileCalls.flush(written);
     const DWORD writeError = GetLastError();
     CloseHandle(file);
-    if (ok && MoveFileExA(temporary.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-        return true;
+    if (ok && replaceFileCalls.rename(temporary.c_str(), path.c_str())) return true;
     error = "cannot write " + path + ": " + systemMessage(ok ? GetLastError() : writeError);
     DeleteFileA(temporary.c_str());
     return false;
@@ -197,18 +227,10 @@ bool replaceFile(const std::string& path, const Bytes& bytes, std::string& error
     const mode_t mode = stat(path.c_str(), &info) == 0 ? (info.st_mode & 07777) : 0644;
     const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
     if (fd < 0) return error = "cannot write " + temporary + ": " + std::strerror(errno), false;
-    std::size_t done = 0;
-    bool ok = true;
-    while (ok && done < bytes.size()) {
-        const ssize_t put = write(fd, bytes.data() + done, bytes.size() - done);
-        if (put < 0 && errno == EINTR) continue;
-        ok = put > 0;
-        if (ok) done += static_cast<std::size_t>(put);
-    }
-    ok = ok && fsync(fd) == 0;
+    bool ok = replaceFileCalls.write(fd, bytes.data(), bytes.size()) && replaceFileCalls.flush(fd);
     const int writeError = errno;
     ok = close(fd) == 0 && ok;
-    if (ok && rename(temporary.c_str(), path.c_str()) == 0) {
+    if (ok && replaceFileCalls.rename(temporary.c_str(), path.c_str())) {
         // The rename itself is on disk once the folder is.
         const int folder = ::open(folderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         if (folder >= 0) {

@@ -3,6 +3,8 @@
 // file is either the old one or the new one, never half-written.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 
 #include "game/pe_file.h"
@@ -33,6 +35,17 @@ bool readFile(const std::string& path, Bytes& bytes, std::string& error);
 // Writes path + ".tamrix-new", flushes it to disk, and renames it over path.
 // On failure path is as it was and the new file is gone.
 bool replaceFile(const std::string& path, const Bytes& bytes, std::string& error);
+
+// The system's calls that replaceFile makes on the new file, each false with
+// errno or the thread's last error set as the system sets it. Tests put
+// their own in place to see the order of the calls or to make one fail.
+struct ReplaceFileCalls {
+    bool (*write)(std::intptr_t file, const std::uint8_t* data, std::size_t size);  // all of it
+    bool (*flush)(std::intptr_t file);
+    bool (*rename)(const char* from, const char* to);  // over an existing file
+};
+extern ReplaceFileCalls replaceFileCalls;
+extern const ReplaceFileCalls kSystemReplaceFileCalls;
 
 bool removeFile(const std::string& path, std::string& error);
 
