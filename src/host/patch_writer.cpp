@@ -3,6 +3,7 @@
 #include "core/startup_notes.h"
 #include "core/state.h"
 #include "platform/platform.h"
+#include "platform/files.h"
 #include "platform/report.h"
 
 namespace {

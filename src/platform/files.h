@@ -20,7 +20,9 @@ WinHandle platformFindFirstFile(HostAddr through, const char* fileName, void* fi
 // or no such path (ERROR_FILE_NOT_FOUND or ERROR_PATH_NOT_FOUND).
 bool platformLastCallFoundNothing();
 
-// SetLastError: what the caller of a routed call reads from GetLastError.
+// GetLastError and SetLastError of this thread: what the caller of a routed
+// call reads, kept or set by the module.
+WinDword platformLastError();
 void platformSetLastError(WinDword error);
 
 // INVALID_HANDLE_VALUE.

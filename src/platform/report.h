@@ -32,9 +32,6 @@ void platformFullPath(const char* path, char* out, std::uint32_t size);
 // Whether a file (not a folder) of that path exists.
 bool platformFileExists(const char* path);
 
-// GetLastError and SetLastError of this thread.
-std::uint32_t platformLastError();
-void platformSetLastError(std::uint32_t error);
 
 // The address that the kernel's export of that name resolves to, as the
 // loader puts it into an import slot; 0 when there is none.

@@ -37,6 +37,7 @@ bool platformLastCallFoundNothing() {
     return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
 }
 
+WinDword platformLastError() { return GetLastError(); }
 void platformSetLastError(WinDword error) { SetLastError(error); }
 
 namespace {

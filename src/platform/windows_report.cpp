@@ -33,10 +33,6 @@ bool platformFileExists(const char* path) {
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
 }
 
-std::uint32_t platformLastError() { return GetLastError(); }
-
-void platformSetLastError(std::uint32_t error) { SetLastError(error); }
-
 HostAddr platformKernelFunction(const char* name) {
     HMODULE kernel = GetModuleHandleA("KERNEL32.dll");
     if (kernel == nullptr) return 0;

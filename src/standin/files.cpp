@@ -20,7 +20,7 @@ struct File {
 std::vector<Listed> listing;
 std::vector<File> files;
 std::vector<StandinFileCall> calls;
-WinDword lastError = 0;
+thread_local WinDword lastError = 0;  // each thread's, as the kernel keeps it
 
 // The one listing handle; its position is the next entry to give.
 char listingToken;
@@ -139,6 +139,7 @@ bool platformLastCallFoundNothing() {
     return lastError == kStandinFileNotFound || lastError == kStandinPathNotFound;
 }
 
+WinDword platformLastError() { return lastError; }
 void platformSetLastError(WinDword error) { lastError = error; }
 
 WinDword standinLastError() { return lastError; }

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "host/addresses.h"
+#include "platform/files.h"
 #include "platform/report.h"
 #include "standin/fake_host.h"
 

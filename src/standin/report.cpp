@@ -20,7 +20,6 @@ bool logOpen = false;
 int logsMade = 0;
 std::string logText;
 std::mutex logAppends;
-thread_local std::uint32_t lastError = 0;
 thread_local void* threadSlot = nullptr;
 
 void copyText(const std::string& text, char* out, std::uint32_t size) {
@@ -93,9 +92,6 @@ bool platformFileExists(const char* path) {
     std::error_code error;
     return std::filesystem::is_regular_file(native, error);
 }
-
-std::uint32_t platformLastError() { return lastError; }
-void platformSetLastError(std::uint32_t error) { lastError = error; }
 
 HostAddr platformKernelFunction(const char* name) {
     for (const auto& [known, address] : kernelFunctions)
