@@ -91,6 +91,8 @@ cp current.dll game/Tamrix/Tamrix.dll
 double_click "$PWD/game/Tamrix" '\r'
 has "version1\.162,thistoolis1\.163" \
     "UpdatetheTamrix.dllbesideGAME.exetotheonebesidetamrix.exeversion1\.163\?\[Y/n\]y" "tamrixinstall:"
+has "tamrixinstall:alreadyinstalled:.*updated.*Tamrix.dllfromversion1\.162toversion1\.163"
+cmp -s game/Tamrix.dll current.dll || fail "the double click did not update Tamrix.dll"
 
 # Nothing fits: why, and what to do; where install refuses, tamrix run.
 rm -rf none
