@@ -104,6 +104,10 @@ play
 with_module
 run 0 "$@" host game/GAME.exe
 has "^Fits: " "Tamrix.dll is in its imports \(by tamrix install\); the original's SHA-256 is $digest"
+# The report the module wrote as the game started, read back by status.
+grep -q '^host: fits' game/Tamrix.log || fail "the installed game's Tamrix.log does not say it fits"
+run 0 "$@" status game
+has "the game last started with the module on .*GAME.exe" "patched [0-9]+ groups" "^All is well"
 
 cp game/GAME.exe installed.exe
 run 0 "$@" install game/GAME.exe --dll dist/Tamrix.dll
