@@ -78,6 +78,15 @@ for command in host install uninstall; do
 done
 run 0 "$@" host "$PWD/game/GAME.exe"
 has "^Fits: "
+# A folder where Tamrix.dll goes: the executable goes back, no backup and
+# nothing beside it is left, and install never says it loads the module.
+mkdir game/Tamrix.dll
+run 2 "$@" install game/GAME.exe --dll dist/Tamrix.dll
+has "nothing was changed"
+lacks "now loads"
+same game/GAME.exe original.exe
+[ -z "$(ls game | grep -v -x -e GAME.exe -e Tamrix.dll -e data -e date)" ] || fail "install left $(ls game) behind"
+rmdir game/Tamrix.dll
 
 # The whole way in and out.
 fresh

@@ -87,7 +87,6 @@ int runInstall(const GameOptions& options) {
             return fail(command, 2, error + "; " + game + " is unchanged");
         }
         afterStep(2);
-        say(command, game + " now loads Tamrix.dll at start-up; the original is kept as " + backup);
     }
 
     // The DLL the executable imports, the one given where it differs.
@@ -103,6 +102,8 @@ int runInstall(const GameOptions& options) {
                                               : "; " + game + " now needs it: run tamrix install or uninstall again"));
     }
     afterStep(3);
+    // Said once the DLL is there too: a failed copy above puts the executable back.
+    if (!wasInstalled) say(command, game + " now loads Tamrix.dll at start-up; the original is kept as " + backup);
     const std::string already = wasInstalled ? "already installed: " + game + " loads Tamrix.dll; " : "";
     if (same)
         say(command, already + (wasInstalled ? "nothing changed" : "kept " + dllTarget + ", the same file"));
