@@ -117,6 +117,14 @@ has "^Fits: " "Tamrix.dll is in its imports \(by tamrix install\); the original'
 grep -q '^host: fits' game/Tamrix.log || fail "the installed game's Tamrix.log does not say it fits"
 run 0 "$@" status game
 has "the game last started with the module on .*GAME.exe" "patched [0-9]+ groups" "^All is well"
+# The DLL named in other letters, which the game loads all the same, is
+# found by host and status as install finds it.
+mv game/Tamrix.dll game/tamrix.dll
+run 0 "$@" host game/GAME.exe
+has "[Tt]amrix.dll beside it: version "
+run 0 "$@" status game
+has "^All is well"
+mv game/tamrix.dll game/Tamrix.dll
 
 cp game/GAME.exe installed.exe
 run 0 "$@" install game/GAME.exe --dll dist/Tamrix.dll

@@ -15,7 +15,7 @@ namespace {
 // An installed game imports the Tamrix.dll beside it: without that file the
 // loader refuses to start the game at all. Returns the exit status.
 int sayModuleBeside(const std::string& game) {
-    const ModuleFile dll = readModuleFile(inFolder(folderOf(game), kModuleFileName));
+    const ModuleFile dll = readModuleFile(besideGame(game, kModuleFileName));
     if (dll.state == ModuleFile::State::Module) {
         std::printf("%s beside it: %s.\n", dll.path.c_str(),
                     dll.versioned ? ("version " + versionText(dll.version)).c_str() : "no version resource");

@@ -112,7 +112,7 @@ void executableStatus(const std::string& game, const Bytes& bytes, GameStatus& s
 
 void moduleStatus(const std::string& game, GameStatus& status, Report& report) {
     const std::string folder = folderOf(game);
-    status.moduleBeside = readModuleFile(inFolder(folder, kModuleFileName));
+    status.moduleBeside = readModuleFile(inGameFolder(folder, kModuleFileName));
     const ModuleFile& dll = status.moduleBeside;
     const bool installed = status.state == ModuleImport::Installed;
     const std::string tool = versionText(toolVersion());
