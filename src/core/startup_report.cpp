@@ -223,8 +223,8 @@ bool moduleLine(const LoadedModule& module, void* context) {
     auto& text = *static_cast<ReportText*>(context);
     FileVersion version;
     if (moduleFileVersion(module.image, module.imageSize, &version))
-        reportLine(text, "module: %s %s %u.%u.%u.%u", module.name, module.path, version.part[0], version.part[1],
-                   version.part[2], version.part[3]);
+        reportLine(text, "module: %s %s %u.%u.%u.%u", module.name, module.path, version[0], version[1],
+                   version[2], version[3]);
     else
         reportLine(text, "module: %s %s", module.name, module.path);
     return !text.full;

@@ -4,10 +4,6 @@
 
 namespace {
 
-constexpr std::uint32_t kVersionResourceType = 16;  // RT_VERSION
-constexpr std::uint32_t kFixedInfoSignature = 0xFEEF04BD;
-constexpr std::uint32_t kSubdirectoryBit = 0x80000000u;
-
 struct Image {
     const std::uint8_t* bytes;
     std::uint32_t size;
@@ -27,6 +23,14 @@ struct Image {
     }
 };
 
+// In a mapped image a relative virtual address is an offset into it.
+bool readMapped(const void* image, std::uint32_t rva, void* out, std::uint32_t length) {
+    const Image& in = *static_cast<const Image*>(image);
+    if (!in.holds(rva, length)) return false;
+    std::memcpy(out, in.bytes + rva, length);
+    return true;
+}
+
 // The resource directory's offset and size from the PE headers.
 bool resourceDirectory(const Image& image, std::uint32_t* offset, std::uint32_t* size) {
     std::uint16_t magic = 0;
@@ -43,59 +47,11 @@ bool resourceDirectory(const Image& image, std::uint32_t* offset, std::uint32_t*
     return image.read32(resourceEntry, offset) && image.read32(resourceEntry + 4, size) && *offset != 0;
 }
 
-// The entry of one level of the resource tree: with an id, the entry of that
-// id, else the first entry. Gives its offset field.
-bool directoryEntry(const Image& image, std::uint32_t directory, const std::uint32_t* id, std::uint32_t* target) {
-    std::uint16_t named = 0, numbered = 0;
-    if (!image.read16(directory + 12, &named) || !image.read16(directory + 14, &numbered)) return false;
-    const std::uint32_t first = id != nullptr ? named : 0u;
-    const std::uint32_t count = static_cast<std::uint32_t>(named) + numbered;
-    for (std::uint32_t i = first; i < count; ++i) {
-        const std::uint32_t entry = directory + 16 + 8 * i;
-        std::uint32_t name = 0;
-        if (!image.read32(entry, &name) || !image.read32(entry + 4, target)) return false;
-        if (id == nullptr || name == *id) return true;
-    }
-    return false;
-}
-
 }  // namespace
 
 bool moduleFileVersion(const std::uint8_t* image, std::uint32_t imageSize, FileVersion* version) {
     const Image in{image, imageSize};
     std::uint32_t root = 0, rootSize = 0;
-    if (in.bytes == nullptr || !resourceDirectory(in, &root, &rootSize) || !in.holds(root, 16)) return false;
-
-    // Type, then name, then language; the first two lead to directories.
-    std::uint32_t at = root;
-    const std::uint32_t type = kVersionResourceType;
-    for (int level = 0; level < 3; ++level) {
-        std::uint32_t target = 0;
-        if (!directoryEntry(in, at, level == 0 ? &type : nullptr, &target)) return false;
-        const bool subdirectory = (target & kSubdirectoryBit) != 0;
-        if (subdirectory != (level < 2)) return false;
-        target &= ~kSubdirectoryBit;
-        if (target >= rootSize || root > 0xFFFFFFFFu - target) return false;
-        at = root + target;
-    }
-    std::uint32_t data = 0, dataSize = 0;
-    if (!in.read32(at, &data) || !in.read32(at + 4, &dataSize)) return false;
-
-    // VS_VERSIONINFO: three words, the key "VS_VERSION_INFO" in UTF-16 with
-    // its NUL, padding to four bytes, then the fixed file information.
-    constexpr std::uint32_t kFixedInfoAt = 40, kFixedInfoSize = 52;
-    std::uint16_t valueLength = 0;
-    if (dataSize < kFixedInfoAt + kFixedInfoSize || !in.holds(data, kFixedInfoAt + kFixedInfoSize) ||
-        !in.read16(data + 2, &valueLength) || valueLength < kFixedInfoSize)
-        return false;
-    static const char16_t kKey[] = u"VS_VERSION_INFO";
-    if (std::memcmp(in.bytes + data + 6, kKey, sizeof kKey) != 0) return false;
-    std::uint32_t signature = 0, high = 0, low = 0;
-    in.read32(data + kFixedInfoAt, &signature);
-    in.read32(data + kFixedInfoAt + 8, &high);
-    in.read32(data + kFixedInfoAt + 12, &low);
-    if (signature != kFixedInfoSignature) return false;
-    *version = FileVersion{{static_cast<std::uint16_t>(high >> 16), static_cast<std::uint16_t>(high & 0xFFFF),
-                            static_cast<std::uint16_t>(low >> 16), static_cast<std::uint16_t>(low & 0xFFFF)}};
-    return true;
+    return in.bytes != nullptr && resourceDirectory(in, &root, &rootSize) &&
+           lookUpFileVersion(&in, readMapped, root, rootSize, version) == VersionLookup::Found;
 }

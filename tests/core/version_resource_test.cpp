@@ -57,10 +57,10 @@ TEST(ModuleFileVersion, ReadsTheFixedFileInformation) {
     const std::vector<std::uint8_t> image = imageWithVersion();
     FileVersion version{};
     ASSERT_TRUE(readVersion(image, kImageSize, &version));
-    EXPECT_EQ(version.part[0], 1);
-    EXPECT_EQ(version.part[1], 2);
-    EXPECT_EQ(version.part[2], 3);
-    EXPECT_EQ(version.part[3], 4);
+    EXPECT_EQ(version[0], 1);
+    EXPECT_EQ(version[1], 2);
+    EXPECT_EQ(version[2], 3);
+    EXPECT_EQ(version[3], 4);
     EXPECT_FALSE(moduleFileVersion(nullptr, kImageSize, &version));
 }
 

@@ -1,15 +1,12 @@
-// The file version of a Windows DLL or program, from its version resource:
-// the fixed part (the numbers its file properties show) of its first
-// version entry. Every read lies within the file's headers and sections.
+// The file version of a Windows DLL or program, from its version resource
+// (read as the module reads a loaded image's), every read within the file's
+// headers and sections.
 #pragma once
 
-#include <array>
-#include <cstdint>
 #include <string>
 
+#include "core/version_resource.h"
 #include "game/pe_file.h"
-
-using FileVersion = std::array<std::uint16_t, 4>;  // major, minor, build, revision
 
 // False, with the reason, when the file has no version resource or it does
 // not read.
