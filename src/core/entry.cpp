@@ -3,6 +3,7 @@
 
 #include "core/exports.h"
 #include "core/startup.h"
+#include "platform/crash.h"
 #include "platform/folders.h"
 #include "platform/report.h"
 
@@ -12,6 +13,10 @@
 // kept open, so that a later load can make Tamrix.log anew.
 extern "C" BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID reserved) {
     if (reason == DLL_PROCESS_ATTACH) startPlugin();
+    if (reason == DLL_THREAD_DETACH) platformCrashThreadEnding();
+    // A crash block still waiting is written before the log closes: the game
+    // went on after its fault.
+    if (reason == DLL_PROCESS_DETACH) platformRemoveCrashReport(reserved != nullptr);
     if (reason == DLL_PROCESS_DETACH && reserved == nullptr) {
         platformStopFolderWatcher();
         platformLogClose();

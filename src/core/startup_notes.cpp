@@ -47,6 +47,8 @@ void noteHostWrite(HostAddr addr, std::uint32_t length, bool succeeded, std::uin
     StepNote* step = currentStep();
     if (step == nullptr) return;
     if (!succeeded) return noteFailure(*step, addr, error, false);
+    if (notes.writeCount < kWriteNoteCapacity)
+        notes.writes[notes.writeCount++] = WriteNote{addr, length, notes.stepCount - 1};
     const HostAddr end = addr + length;
     if (step->writes == 0 || addr < step->low) step->low = addr;
     if (step->writes == 0 || end > step->high) step->high = end;
@@ -56,4 +58,12 @@ void noteHostWrite(HostAddr addr, std::uint32_t length, bool succeeded, std::uin
 void noteHostFlush(HostAddr addr, bool succeeded, std::uint32_t error) {
     StepNote* step = currentStep();
     if (step != nullptr && !succeeded) noteFailure(*step, addr, error, true);
+}
+
+const StepNote* stepThatWrote(HostAddr address) {
+    for (std::uint32_t i = 0; i < notes.writeCount; ++i) {
+        const WriteNote& write = notes.writes[i];
+        if (address >= write.addr && address - write.addr < write.length) return &notes.steps[write.step];
+    }
+    return nullptr;
 }

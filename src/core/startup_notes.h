@@ -27,15 +27,29 @@ struct StepNote {
     bool failed, flushFailed;
 };
 
+// One write that succeeded, with the step that made it, for naming the
+// patch group of a fault in bytes the module wrote.
+struct WriteNote {
+    HostAddr addr;
+    std::uint32_t length;
+    std::uint32_t step;  // index into StartUpNotes::steps
+};
+
 constexpr std::uint32_t kSettingNoteCapacity = 24;
 constexpr std::uint32_t kStepNoteCapacity = 24;
+constexpr std::uint32_t kWriteNoteCapacity = 64;
 
 struct StartUpNotes {
     SettingNote settings[kSettingNoteCapacity];
     std::uint32_t settingCount;
     StepNote steps[kStepNoteCapacity];
     std::uint32_t stepCount;
+    WriteNote writes[kWriteNoteCapacity];
+    std::uint32_t writeCount;
 };
+
+// The step whose write holds an address; null when no write does.
+const StepNote* stepThatWrote(HostAddr address);
 
 const StartUpNotes& startUpNotes();
 void clearStartUpNotes();

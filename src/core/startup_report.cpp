@@ -14,6 +14,7 @@
 #include "host/addresses.h"
 #include "host/patch_groups.h"
 #include "host/patch_writer.h"
+#include "platform/crash.h"
 #include "platform/files.h"
 #include "platform/platform.h"
 #include "platform/report.h"
@@ -230,6 +231,16 @@ bool moduleLine(const LoadedModule& module, void* context) {
     return !text.full;
 }
 
+}  // namespace
+
+const char* patchGroupName(const char* step) {
+    for (const Group& group : kGroups)
+        if (std::strcmp(group.step, step) == 0) return group.name;
+    return nullptr;
+}
+
+namespace {
+
 bool routingInstalled() { return stepNote("installFileRouting") != nullptr; }
 
 char reportBytes[kReportCapacity];
@@ -253,11 +264,11 @@ void reportStartUp(std::uint32_t log, std::uint32_t elapsedMs) {
     ReportText text{reportBytes, sizeof reportBytes, 0, false};
     composeStartUpReport(text, elapsedMs);
     const bool requests = log == 2 && hostImageMatches && routingInstalled();
-    if (!platformLogCreate(requests)) return;
+    // Open for appends whatever the Log: a crash later writes its block there.
+    if (!platformLogCreate(true)) return;
     const bool written = platformLogAppend(text.bytes, text.length);
-    if (written && requests && beginRouteLog(text.length)) {
-        routeThroughLog(findFirstFileSlotHeld, createFileSlotHeld);
-        return;
-    }
-    platformLogClose();
+    const bool routesLogged = written && requests && beginRouteLog(text.length);
+    if (routesLogged) routeThroughLog(findFirstFileSlotHeld, createFileSlotHeld);
+    if (written && platformInstallCrashReport()) return;
+    if (!routesLogged) platformLogClose();
 }

@@ -18,3 +18,7 @@ void composeStartUpReport(ReportText& text, std::uint32_t elapsedMs);
 // Composes and writes the report; with log 2 the file stays open and the
 // request log follows it (dated/route_log.h).
 void reportStartUp(std::uint32_t log, std::uint32_t elapsedMs);
+
+// The name the report gives the patch group of an install step
+// ("motion hook" for installMotionHook); null for another name.
+const char* patchGroupName(const char* step);

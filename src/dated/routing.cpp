@@ -8,6 +8,7 @@
 #include "dated/routing_rule.h"
 #include "host/patch_writer.h"
 #include "platform/files.h"
+#include "platform/hook_slot.h"
 
 namespace {
 
@@ -63,6 +64,7 @@ void chainRoutedCalls(HostAddr findFirstFileHeld, HostAddr createFileHeld) {
 WinHandle TAMRIX_STDCALL RoutedCreateFileA(const char* fileName, WinDword desiredAccess, WinDword shareMode,
                                            void* securityAttributes, WinDword creationDisposition,
                                            WinDword flagsAndAttributes, WinHandle templateFile) {
+    noteHookEntered(Hook::RoutedOpen);
     const WinDword datedForm = existingFileForm(creationDisposition);
     WinHandle result = invalidHandle();
     if (fileName != nullptr && datedForm != 0) {
@@ -80,6 +82,7 @@ WinHandle TAMRIX_STDCALL RoutedCreateFileA(const char* fileName, WinDword desire
 }
 
 WinHandle TAMRIX_STDCALL RoutedFindFirstFileA(const char* fileName, void* findData) {
+    noteHookEntered(Hook::RoutedSearch);
     WinHandle result = invalidHandle();
     if (fileName != nullptr) result = openRoutedCopy(fileName, CandidateOpen{findFirstFileAt, findData});
     if (result == invalidHandle()) result = findFirstFileAt(fileName, findData);

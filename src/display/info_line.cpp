@@ -8,6 +8,7 @@
 #include "core/state.h"
 #include "engine/atmosphere.h"
 #include "host/records.h"
+#include "platform/hook_slot.h"
 
 namespace {
 
@@ -53,6 +54,7 @@ Gun gunOf(HostAddr aircraft, std::uint32_t pointerOffset) {
 }  // namespace
 
 void TAMRIX_STDCALL displayInfo(HostAddr) {
+    noteHookEntered(Hook::InfoLine);
     Gun first, second;
     std::int32_t damage = 0;
     std::int32_t output = 100;

@@ -11,6 +11,7 @@
 #include "core/exports.h"
 #include "core/state.h"
 #include "host/addresses.h"
+#include "platform/hook_slot.h"
 
 namespace {
 
@@ -180,4 +181,7 @@ std::uint32_t airDensityOfRecord(HostAddr flightState) {
     return std::bit_cast<std::uint32_t>(density);
 }
 
-std::uint32_t TAMRIX_ECX_CALL computeAirDensity(HostAddr flightState) { return airDensityOfRecord(flightState); }
+std::uint32_t TAMRIX_ECX_CALL computeAirDensity(HostAddr flightState) {
+    noteHookEntered(Hook::AirDensity);
+    return airDensityOfRecord(flightState);
+}

@@ -7,6 +7,7 @@
 #include "engine/atmosphere.h"
 #include "engine/output.h"
 #include "host/records.h"
+#include "platform/hook_slot.h"
 
 namespace {
 
@@ -71,6 +72,7 @@ void releaseMaxPower() {
 }
 
 void TAMRIX_STDCALL changeThrottleEvent(HostAddr inputEvent) {
+    noteHookEntered(Hook::Throttle);
     const float previousAxis = hostRead<float>(kHostThrottleAxis);
     const float axis = hostRead<float>(inputEvent + kInputEventAxis);
     maxPowerOn = 0;
@@ -93,24 +95,28 @@ void TAMRIX_STDCALL changeThrottleEvent(HostAddr inputEvent) {
 }
 
 void TAMRIX_STDCALL engageMaxPower() {
+    noteHookEntered(Hook::MaxPower);
     if (hasNoAirLever()) return;
     maxPowerOn = 1;
     moveLevers(kMaxPowerAir, kMaxPowerThrottle);
 }
 
 void TAMRIX_STDCALL decreaseFuelMix() {
+    noteHookEntered(Hook::MixtureLeaner);
     if (!takesMixtureKeys()) return;
     fuel_mix = static_cast<float>(d(fuel_mix) - d(kMixtureStep));
     if (fuel_mix < 0.0f) fuel_mix = 0.0f;
 }
 
 void TAMRIX_STDCALL increaseFuelMix() {
+    noteHookEntered(Hook::MixtureRicher);
     if (!takesMixtureKeys()) return;
     fuel_mix = static_cast<float>(d(fuel_mix) + d(kMixtureStep));
     if (fuel_mix > 10.0f) fuel_mix = 10.0f;
 }
 
 std::uint32_t TAMRIX_STDCALL inPlayersAircraftCtor() {
+    noteHookEntered(Hook::AircraftCreation);
     air_mix = 10.0f;
     THR = 100.0f;
     fuel_mix = idealMixtureFor(air_mix);

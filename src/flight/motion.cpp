@@ -7,6 +7,7 @@
 #include "engine/output.h"
 #include "engine/wear.h"
 #include "host/records.h"
+#include "platform/hook_slot.h"
 
 namespace {
 
@@ -68,6 +69,7 @@ void updateEngine(HostAddr aircraft) {
 }  // namespace
 
 void TAMRIX_STDCALL updateLinearMotion(HostAddr motionContext, HostAddr motionFrame) {
+    noteHookEntered(Hook::Motion);
     const HostAddr body = hostRead<HostAddr>(motionContext + kMotionBodyState);
     applyGravity(body);
     applyWindDrift(body, motionFrame);

@@ -7,6 +7,7 @@
 #include "core/random.h"
 #include "core/state.h"
 #include "host/records.h"
+#include "platform/hook_slot.h"
 
 namespace {
 constexpr std::int32_t kUnjamWindowMs = 2000;
@@ -14,6 +15,7 @@ constexpr std::int32_t kUnjamOdds = 10;  // one draw in ten clears the jam
 }  // namespace
 
 std::int32_t TAMRIX_STDCALL shouldUnjam(std::int32_t flag, float) {
+    noteHookEntered(Hook::Unjam);
     if (flag == 0) return 0;
     const std::int32_t now = hostClockMs();
     // A signed 32-bit difference, wrapping as the host's clock does.

@@ -54,6 +54,9 @@ void platformForEachModule(bool (*visit)(const LoadedModule& module, void* conte
 bool platformLogCreate(bool keepOpen);
 // Appends bytes as one piece: appends from several threads never mix.
 bool platformLogAppend(const char* bytes, std::uint32_t length);
+// Appends at the file's end, as one write, taking no lock (the crash report,
+// which may run on a thread that holds the appends' lock).
+bool platformLogAppendAtEnd(const char* bytes, std::uint32_t length);
 void platformLogClose();
 
 // A slot of this thread for one pointer, made at start-up.

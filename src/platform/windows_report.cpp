@@ -133,6 +133,15 @@ bool platformLogAppend(const char* bytes, std::uint32_t length) {
     return ok;
 }
 
+bool platformLogAppendAtEnd(const char* bytes, std::uint32_t length) {
+    if (logFile == INVALID_HANDLE_VALUE) return false;
+    OVERLAPPED atEnd{};
+    atEnd.Offset = 0xFFFFFFFF;  // both words all ones: the end of the file
+    atEnd.OffsetHigh = 0xFFFFFFFF;
+    DWORD written = 0;
+    return WriteFile(logFile, bytes, length, &written, &atEnd) && written == length;
+}
+
 void platformLogClose() {
     if (logFile == INVALID_HANDLE_VALUE) return;
     CloseHandle(logFile);

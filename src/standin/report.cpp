@@ -123,6 +123,8 @@ bool platformLogAppend(const char* bytes, std::uint32_t length) {
     return true;
 }
 
+bool platformLogAppendAtEnd(const char* bytes, std::uint32_t length) { return platformLogAppend(bytes, length); }
+
 void platformLogClose() { logOpen = false; }
 
 bool platformThreadSlotCreate() { return true; }

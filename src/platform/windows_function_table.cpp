@@ -1,0 +1,13 @@
+// The DLL's table of its own functions (core/function_table.h): zeros at the
+// link, in a read-only section of its own that scripts/function-table then
+// fills in the linked file. It is defined in assembly so that the compiler,
+// which would see a table of zeros, reads what the file holds.
+#include "core/function_table.h"
+
+static_assert(kFunctionTableCapacity == 16384);
+__asm__(".section .tmxfn,\"dr\"\n"
+        ".globl _tamrixFunctionTable\n"
+        ".p2align 4\n"
+        "_tamrixFunctionTable:\n"
+        ".space 16384\n"
+        ".text\n");

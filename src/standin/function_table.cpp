@@ -1,0 +1,4 @@
+// On the fake host the module is no DLL of its own: its table names nothing.
+#include "core/function_table.h"
+
+extern "C" constinit const std::uint8_t tamrixFunctionTable[kFunctionTableCapacity] = {};

@@ -1,0 +1,139 @@
+// A stand-in host that loads Tamrix.dll with the Log setting given and then
+// faults in one way, named on its command line, in a process of its own:
+//
+//   crash_host.exe CASE LOG
+//
+// It writes Tamrix.ini (LOG for [System] Log) in its current directory and
+// loads the DLL. What it exits with is what the fault leaves (the system's
+// default, or the game's own filter); 0 when the game goes on. Wine's
+// debugger is kept out of it as a game's players would have Windows' error
+// box off (SEM_NOGPFAULTERRORBOX); the exit code stays the fault's.
+#include <windows.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "win32/stand_in_host.h"
+
+extern "C" int catchFaults(void (*fn)(void*), void* arg);
+
+namespace {
+
+constexpr HostAddr kInvalidRecord = 0xDEAD0000;
+
+// The motion hook with a body pointer that is not null but points nowhere.
+void faultInHook(void*) {
+    hostWrite<HostAddr>(kMotionContext + kMotionBodyState, kInvalidRecord);
+    HostSiteEntry entry = siteEntry(kMotionSite, kMotionContext, 0, 1.0f / 30.0f, 1000.0f);
+    enterHostSite(&entry);
+}
+
+// The jam stub's first instruction (mov eax, [esi+3Ch], bytes the module
+// wrote) with ESI pointing nowhere.
+void faultInPatchedSite(void*) {
+    HostSiteEntry entry = siteEntry(kUnjamSite, kInvalidRecord, 0);
+    enterHostSite(&entry);
+}
+
+__attribute__((noinline)) void faultInHostCode(void*) { *reinterpret_cast<volatile int*>(std::uintptr_t{16}) = 1; }
+
+void faultInOtherModule(void*) {
+    HMODULE other = LoadLibraryA("FaultModule.dll");
+    auto* fault = reinterpret_cast<void (*)()>(reinterpret_cast<void*>(GetProcAddress(other, "faultInOtherModule")));
+    if (fault == nullptr) ExitProcess(90);
+    fault();
+}
+
+__attribute__((noinline)) int recurse(volatile int depth) {
+    volatile char frame[512];
+    frame[0] = static_cast<char>(depth);
+    return recurse(depth + 1) + frame[0];
+}
+
+// Room for the system's own handling after the overflow, as Windows leaves
+// it (Wine's search for a debugger needs more than its default).
+void overflowHostStack(void*) {
+    ULONG guarantee = 64 * 1024;
+    SetThreadStackGuarantee(&guarantee);
+    recurse(0);
+}
+
+void raiseThreadName(void*) { RaiseException(0x406D1388, 0, 0, nullptr); }
+void raiseCppException(void*) { RaiseException(0xE06D7363, EXCEPTION_NONCONTINUABLE, 0, nullptr); }
+
+LONG WINAPI gamesFilter(EXCEPTION_POINTERS*) {
+    std::fputs("the game's filter ran\n", stdout);
+    std::fflush(stdout);
+    return EXCEPTION_EXECUTE_HANDLER;
+}
+
+// Two threads that fault in the hook at the same moment.
+volatile LONG ready = 0;
+DWORD WINAPI faultTogether(void* stack) {
+    InterlockedIncrement(&ready);
+    while (ready < 2) {
+    }
+    HostSiteEntry& entry = *static_cast<HostSiteEntry*>(stack);
+    enterHostSite(&entry);
+    return 0;
+}
+
+void faultInTwoThreads(void*) {
+    hostWrite<HostAddr>(kMotionContext + kMotionBodyState, kInvalidRecord);
+    static HostSiteEntry entries[2] = {siteEntry(kMotionSite, kMotionContext, 0, 1.0f / 30.0f, 1000.0f),
+                                       siteEntry(kMotionSite, kMotionContext, 4, 1.0f / 30.0f, 1000.0f)};
+    HANDLE threads[2];
+    for (int i = 0; i < 2; ++i) threads[i] = CreateThread(nullptr, 0, faultTogether, &entries[i], 0, nullptr);
+    WaitForMultipleObjects(2, threads, TRUE, INFINITE);
+}
+
+void caught(void (*fn)(void*)) {
+    if (catchFaults(fn, nullptr) != 1) ExitProcess(91);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 3) return 2;
+    const char* which = argv[1];
+    SetErrorMode(SEM_NOGPFAULTERRORBOX | SEM_FAILCRITICALERRORS);
+    prepareStandInHost();
+    layOutBody();
+    char settings[64];
+    std::snprintf(settings, sizeof settings, "[System]\nLog=%s\n", argv[2]);
+    if (!writeTamrixIni(settings)) return 92;
+    if (LoadLibraryA(TAMRIX_DLL_PATH) == nullptr) return 93;
+    std::fputs("loaded\n", stdout);
+    std::fflush(stdout);
+
+    const struct {
+        const char* name;
+        void (*run)();
+    } cases[] = {
+        {"hook", [] { faultInHook(nullptr); }},
+        {"patched-site", [] { faultInPatchedSite(nullptr); }},
+        {"host-code", [] { faultInHostCode(nullptr); }},
+        {"other-module", [] { faultInOtherModule(nullptr); }},
+        {"host-catches-own", [] {
+             caught(faultInHostCode);
+             // Wine passes over the thread-naming exception where no
+             // debugger listens; Windows raises it into the game's handler.
+             catchFaults(raiseThreadName, nullptr);
+             caught(raiseCppException);
+         }},
+        {"host-catches-hook", [] { caught(faultInHook); }},
+        {"games-filter", [] {
+             SetUnhandledExceptionFilter(gamesFilter);
+             faultInHook(nullptr);
+         }},
+        {"stack-overflow", [] { overflowHostStack(nullptr); }},
+        {"two-threads", [] { faultInTwoThreads(nullptr); }},
+    };
+    for (const auto& c : cases) {
+        if (std::strcmp(c.name, which) != 0) continue;
+        c.run();
+        std::fputs("the game went on\n", stdout);
+        return 0;
+    }
+    return 94;
+}
