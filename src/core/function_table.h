@@ -27,6 +27,6 @@ struct FunctionAt {
 // with the greatest address not above it. Every read is bounded by size.
 FunctionAt functionAt(const std::uint8_t* table, std::uint32_t size, std::uint32_t rva);
 
-inline FunctionAt moduleFunctionAt(std::uint32_t rva) {
-    return functionAt(tamrixFunctionTable, kFunctionTableCapacity, rva);
-}
+// The same in the module's own table (defined beside the table, so that a
+// library's object holding it is linked wherever it is asked).
+FunctionAt moduleFunctionAt(std::uint32_t rva);

@@ -11,3 +11,5 @@ __asm__(".section .tmxfn,\"dr\"\n"
         "_tamrixFunctionTable:\n"
         ".space 16384\n"
         ".text\n");
+
+FunctionAt moduleFunctionAt(std::uint32_t rva) { return functionAt(tamrixFunctionTable, kFunctionTableCapacity, rva); }

@@ -2,3 +2,5 @@
 #include "core/function_table.h"
 
 extern "C" constinit const std::uint8_t tamrixFunctionTable[kFunctionTableCapacity] = {};
+
+FunctionAt moduleFunctionAt(std::uint32_t rva) { return functionAt(tamrixFunctionTable, kFunctionTableCapacity, rva); }

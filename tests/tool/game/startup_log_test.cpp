@@ -161,3 +161,78 @@ TEST(StartupLog, AnotherPluginIsAnyHolderButTheKernelsOwnOrNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+using Crash = StartupReport::Crash;
+
+const char* const kCrashFirst = "crash: 2026-12-25 12:55:30 access violation (0xC0000005) reading 0xDEAD003C, thread 276";
+
+}  // namespace
+
+TEST(StartupLog, CrashBlocksAreReadWhateverWhoseCodeAndHowTheyEnd) {
+    const struct {
+        std::vector<const char*> lines;  // after the report's first line
+        std::vector<Crash> crashes;
+    } cases[] = {
+        // The module's function, the last hook and the process ending; the
+        // registers and the stack are not read.
+        {{kCrashFirst, "crash: at Tamrix.dll!updateLinearMotion+0x2A", "crash: registers EAX=0xDEAD0000",
+          "crash: last hook on this thread: the motion hook (updateLinearMotion), host clock 120 ms",
+          "crash: stack: the game's code at 0x4068CB, in bytes Tamrix.dll patched (motion hook)",
+          "crash: the process is ending (the fault was not caught)"},
+         {{"2026-12-25", "12:55:30", "access violation (0xC0000005) reading 0xDEAD003C, thread 276",
+           "Tamrix.dll!updateLinearMotion+0x2A", "the motion hook (updateLinearMotion)", Crash::Outcome::ProcessEnded}}},
+        // Two blocks, the game going on after the first; the second left to
+        // the game's own handler.
+        {{kCrashFirst, "crash: at the game's code at 0x5078A7, in bytes Tamrix.dll patched (jam clearing)",
+          "crash: last hook on this thread: none", "crash: the game went on (it caught the fault)",
+          "crash: 2026-12-25 12:56:00 stack overflow (0xC00000FD), thread 3", "crash: at OTHER.dll+0x1040 (version 2.5.0.1)",
+          "crash: the game's own crash handler runs next"},
+         {{"2026-12-25", "12:55:30", "access violation (0xC0000005) reading 0xDEAD003C, thread 276",
+           "the game's code at 0x5078A7, in bytes Tamrix.dll patched (jam clearing)", "none", Crash::Outcome::GameWentOn},
+          {"2026-12-25", "12:56:00", "stack overflow (0xC00000FD), thread 3", "OTHER.dll+0x1040 (version 2.5.0.1)", "",
+           Crash::Outcome::GamesHandler}}},
+        // Cut short: a block begun again before its end, and one that ends
+        // with the file; crash lines outside a block, or with a damaged time,
+        // are no block.
+        {{"crash: at Tamrix.dll+0x10", "crash: 2026-12-2 12:55:30 x", "crash: 2026-12-25 12:55 x", kCrashFirst,
+          "crash: at the game's own code at 0x4A1234 (GAME.exe+0xA1234)", kCrashFirst, "crash: at Tamrix.dll+0x20"},
+         {{"2026-12-25", "12:55:30", "access violation (0xC0000005) reading 0xDEAD003C, thread 276",
+           "the game's own code at 0x4A1234 (GAME.exe+0xA1234)", "", Crash::Outcome::Unsaid},
+          {"2026-12-25", "12:55:30", "access violation (0xC0000005) reading 0xDEAD003C, thread 276", "Tamrix.dll+0x20",
+           "", Crash::Outcome::Unsaid}}},
+    };
+    for (const auto& c : cases) {
+        std::string text = crlf({kFirst, "host: fits"});
+        for (const char* line : c.lines) text += std::string(line) + "\r\n";
+        const StartupReport r = read(text);
+        ASSERT_EQ(r.crashes.size(), c.crashes.size()) << text;
+        for (std::size_t i = 0; i < c.crashes.size(); ++i) {
+            EXPECT_EQ(r.crashes[i].date, c.crashes[i].date) << text;
+            EXPECT_EQ(r.crashes[i].time, c.crashes[i].time) << text;
+            EXPECT_EQ(r.crashes[i].what, c.crashes[i].what) << text;
+            EXPECT_EQ(r.crashes[i].where, c.crashes[i].where) << text;
+            EXPECT_EQ(r.crashes[i].hook, c.crashes[i].hook) << text;
+            EXPECT_EQ(r.crashes[i].outcome, c.crashes[i].outcome) << text;
+        }
+    }
+}
+
+TEST(StartupLog, ACrashBlockAfterTheRequestLinesIsReadAndTheFileStaysBounded) {
+    // With Log 2 the request lines run up to 1 MiB; the block after them is
+    // read, and one past the most the module writes is not.
+    std::string text = crlf({kFirst, "host: fits"});
+    const std::string route = "route: 1918-07-01 open data\\a.dat -> its own file\r\n";
+    while (text.size() + route.size() < 1024 * 1024) text += route;
+    text += crlf({kCrashFirst, "crash: at Tamrix.dll!displayInfo+0x4", "crash: the process is ending"});
+    StartupReport r = read(text);
+    ASSERT_EQ(r.crashes.size(), 1u);
+    EXPECT_EQ(r.crashes[0].where, "Tamrix.dll!displayInfo+0x4");
+    EXPECT_EQ(r.crashes[0].outcome, Crash::Outcome::ProcessEnded);
+
+    text.resize(kTamrixLogLimit, 'x');
+    text += crlf({"", kCrashFirst, "crash: at Tamrix.dll+0x4", "crash: the process is ending"});
+    r = read(text);
+    EXPECT_EQ(r.crashes.size(), 1u);
+}

@@ -112,6 +112,23 @@ case_log_cut() { log game/Tamrix.log "$first"; }
 case_log_other_executable() { log game/Tamrix.log "${first%%GAME.exe*}Other.exe pid 9" 'host: fits'; }
 case_log_no_report() { printf 'MZ\220\000\003\000' >game/Tamrix.log; }
 case_log_folder() { rm game/Tamrix.log; mkdir game/Tamrix.log; }
+# crash_log WHERE OUTCOME: the report, then a crash block at WHERE.
+crash_log() {
+    good_log
+    printf '%s\r\n' 'crash: 2026-12-25 12:55:30 access violation (0xC0000005) reading 0xDEAD003C, thread 276' \
+        "crash: at $1" 'crash: registers EAX=0xDEAD0000 EBX=0xB0B0B0B0' \
+        'crash: last hook on this thread: the motion hook (updateLinearMotion), host clock 120 ms' \
+        'crash: stack: the game'"'"'s code at 0x4068CB, in bytes Tamrix.dll patched (motion hook)' "$2" >>game/Tamrix.log
+}
+ending='crash: the process is ending (the fault was not caught)'
+case_crash_module() { crash_log 'Tamrix.dll!updateLinearMotion+0x2A' "$ending"; }
+case_crash_patched() {
+    crash_log 'the game'"'"'s code at 0x5078A7, in bytes Tamrix.dll patched (jam clearing)' \
+        'crash: the game went on (it caught the fault)'
+}
+case_crash_game() { crash_log 'the game'"'"'s own code at 0x4A1234 (GAME.exe+0xA1234)' "$ending"; }
+case_crash_other() { crash_log 'OTHER.dll+0x1040 (version 2.5.0.1)' "$ending"; }
+case_crash_cut() { crash_log 'Tamrix.dll+0x1F00' ''; }
 
 while read -r name status pattern; do
     {
@@ -145,6 +162,11 @@ log_cut 1 ! the report ends before it says whether the game fit
 log_other_executable 0 that was Other.exe, not GAME.exe
 log_no_report 1 ! not the module's start-up report: its first line is not the module's
 log_folder 2 ! cannot be read: it is a folder, not a file
+crash_module 1 ! the game crashed on 2026-12-25 at 12:55:30: a fault in Tamrix.dll \(the motion hook, updateLinearMotion\+0x2A\): report it with Tamrix.log$
+crash_patched 1 ! a fault on 2026-12-25 at 12:55:30, which the game caught and went on: a fault in the game's code at 0x5078A7, in bytes Tamrix.dll patched \(jam clearing\): report it with Tamrix.log$
+crash_game 1 ! the game crashed on 2026-12-25 at 12:55:30: in the game's own code at 0x4A1234, not in Tamrix's
+crash_other 1 ! the game crashed on 2026-12-25 at 12:55:30: in OTHER.dll \(version 2.5.0.1\), another module of the game's, not Tamrix's
+crash_cut 1 ! the game crashed on .*: a fault in Tamrix.dll \(the motion hook, Tamrix.dll\+0x1F00\): report it with Tamrix.log \(the report of it is cut short\)$
 EOF
 
 # The warnings are check's, the first few of them.

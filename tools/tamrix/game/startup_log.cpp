@@ -17,9 +17,9 @@ bool digitsAt(const std::string& text, std::size_t at, std::size_t count) {
 // The lines of the part looked at: CR LF or LF ends, a line cut off by the
 // limit dropped, each line at most kStartupLineLimit, and every byte that is
 // no printable ASCII (a control character, a byte above 0x7E) a '?'.
-std::vector<std::string> reportLines(const std::string& bytes) {
-    const bool cut = bytes.size() > kStartupReportLimit;
-    const std::size_t length = cut ? kStartupReportLimit : bytes.size();
+std::vector<std::string> reportLines(const std::string& bytes, std::size_t limit) {
+    const bool cut = bytes.size() > limit;
+    const std::size_t length = cut ? limit : bytes.size();
     std::vector<std::string> lines;
     std::size_t start = 0;
     while (start < length) {
@@ -115,15 +115,51 @@ void readLine(const std::string& line, StartupReport& report) {
     }
 }
 
+// "crash: YYYY-MM-DD HH:MM:SS WHAT" begins a block; "crash: at", "crash:
+// last hook on this thread:" and the outcome are read; a block begun anew
+// before its outcome stays without one, as does the last one cut short.
+void readCrashLines(const std::vector<std::string>& lines, StartupReport& report) {
+    using Crash = StartupReport::Crash;
+    Crash* open = nullptr;
+    for (const std::string& line : lines) {
+        if (!startsWith(line, "crash: ")) continue;
+        const std::string text = line.substr(7);
+        if (digitsAt(text, 0, 4) && text.size() > 20 && text[4] == '-' && digitsAt(text, 5, 2) && text[7] == '-' &&
+            digitsAt(text, 8, 2) && text[10] == ' ' && digitsAt(text, 11, 2) && text[13] == ':' &&
+            digitsAt(text, 14, 2) && text[16] == ':' && digitsAt(text, 17, 2) && text[19] == ' ') {
+            report.crashes.push_back(Crash{text.substr(0, 10), text.substr(11, 8), text.substr(20), "", ""});
+            open = &report.crashes.back();
+            continue;
+        }
+        if (open == nullptr) continue;
+        if (startsWith(text, "at ") && open->where.empty()) {
+            open->where = text.substr(3);
+        } else if (startsWith(text, "last hook on this thread: ")) {
+            const std::string hook = text.substr(26);
+            open->hook = hook.substr(0, hook.find(", host clock"));
+        } else if (startsWith(text, "the process is ending")) {
+            open->outcome = Crash::Outcome::ProcessEnded;
+            open = nullptr;
+        } else if (startsWith(text, "the game went on")) {
+            open->outcome = Crash::Outcome::GameWentOn;
+            open = nullptr;
+        } else if (startsWith(text, "the game's own crash handler")) {
+            open->outcome = Crash::Outcome::GamesHandler;
+            open = nullptr;
+        }
+    }
+}
+
 }  // namespace
 
 bool readStartupReport(const std::string& bytes, StartupReport& report, std::string& error) {
     report = StartupReport{};
-    const std::vector<std::string> lines = reportLines(bytes);
+    const std::vector<std::string> lines = reportLines(bytes, kStartupReportLimit);
     if (lines.empty()) return error = "it is empty", false;
     if (!readFirstLine(lines.front(), report))
         return error = "its first line is not the module's (\"Tamrix VERSION DATE TIME EXECUTABLE pid N\")", false;
     for (std::size_t i = 1; i < lines.size(); ++i) readLine(lines[i], report);
+    readCrashLines(bytes.size() > kStartupReportLimit ? reportLines(bytes, kTamrixLogLimit) : lines, report);
     return true;
 }
 

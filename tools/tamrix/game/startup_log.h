@@ -9,9 +9,11 @@
 #include <string>
 #include <vector>
 
-// The most of the file read: the report itself is at most 16 KiB; request
-// lines (with [System] Log = 2) follow it and are not read.
+// The report itself is at most 16 KiB; request lines (with [System] Log =
+// 2) follow it up to 1 MiB and are not read; then come at most 8 crash
+// blocks of at most 4 KiB each. The most of the file read is all of that.
 constexpr std::size_t kStartupReportLimit = 16 * 1024;
+constexpr std::size_t kTamrixLogLimit = 1024 * 1024 + 8 * 4096;
 // The most of one line that is kept (for a line of a damaged file).
 constexpr std::size_t kStartupLineLimit = 512;
 
@@ -34,12 +36,23 @@ struct StartupReport {
     std::vector<std::string> replaced;    // settings lines holding "taken as"
     std::vector<std::string> otherPlugins;  // slot lines whose holder is another module's code
     std::vector<std::string> dates;       // the "dates:" lines, as they stand
+
+    // A crash block: lines starting "crash:", from the one with its time to
+    // the one that says what came of it.
+    struct Crash {
+        std::string date, time;  // the game's local time
+        std::string what;        // "access violation (0xC0000005) reading 0x10, thread 12"
+        std::string where;       // after "crash: at "
+        std::string hook;        // "the motion hook (updateLinearMotion)", or "none"
+        enum class Outcome { Unsaid, ProcessEnded, GameWentOn, GamesHandler } outcome = Outcome::Unsaid;
+    };
+    std::vector<Crash> crashes;  // in the file's order
 };
 
 // Reads a report from the bytes of Tamrix.log (at most kStartupReportLimit
-// of them are looked at; CR LF or LF line ends; bytes outside printable
-// ASCII are kept as '?'). False, with the reason, when the first line is not
-// the module's.
+// of them are looked at for the report, kTamrixLogLimit for crash blocks;
+// CR LF or LF line ends; bytes outside printable ASCII are kept as '?').
+// False, with the reason, when the first line is not the module's.
 bool readStartupReport(const std::string& bytes, StartupReport& report, std::string& error);
 
 // The executable's file name from its full path as the module wrote it

@@ -213,7 +213,7 @@ bool readLastStart(const std::string& folder, std::string& path, StartupReport& 
     unreadable = true;
     if (fs::is_directory(path, error)) return problem = "it is a folder, not a file", false;
     std::ifstream in(path, std::ios::binary);
-    std::string bytes(kStartupReportLimit + 1, '\0');
+    std::string bytes(kTamrixLogLimit + 1, '\0');
     if (!in) return problem = "it cannot be opened", false;
     in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     if (in.bad()) return problem = "it cannot be read", false;
@@ -221,6 +221,46 @@ bool readLastStart(const std::string& folder, std::string& path, StartupReport& 
     unreadable = false;
     if (!readStartupReport(bytes, start, problem)) return false;
     return true;
+}
+
+// A crash block in a player's words: when, whose code, what to do.
+std::string crashInWords(const StartupReport::Crash& crash) {
+    using Outcome = StartupReport::Crash::Outcome;
+    const std::string at = crash.date + " at " + crash.time;
+    const std::string when = crash.outcome == Outcome::GameWentOn     ? "a fault on " + at + ", which the game caught and went on: "
+                             : crash.outcome == Outcome::GamesHandler ? "a fault on " + at + ", which the game's own crash handler took: "
+                                                                      : "the game crashed on " + at + ": ";
+    const std::string& where = crash.where;
+    const auto starts = [&](const char* prefix) { return where.rfind(prefix, 0) == 0; };
+    std::string whose;
+    if (where.empty()) {
+        whose = "the report of it is cut short (" + crash.what + "); send Tamrix.log with a report";
+    } else if (starts("Tamrix.dll")) {
+        const std::size_t bang = where.find('!');
+        const std::string function = bang == std::string::npos ? where : where.substr(bang + 1);
+        const std::size_t open = crash.hook.find(" (");
+        const std::string hook = crash.hook.empty() || crash.hook == "none" || open == std::string::npos
+                                     ? std::string()
+                                     : crash.hook.substr(0, open) + ", ";
+        whose = "a fault in Tamrix.dll (" + hook + function + "): report it with Tamrix.log";
+    } else if (starts("the game's code at ")) {
+        whose = "a fault in " + where + ": report it with Tamrix.log";
+    } else if (starts("the game's own code at ")) {
+        const std::string address = where.substr(23, where.find(' ', 23) - 23);
+        whose = "in the game's own code at " + address +
+                ", not in Tamrix's; if it happens only with Tamrix, report it with Tamrix.log";
+    } else if (starts("0x")) {
+        whose = "at " + where.substr(0, where.find(' ')) +
+                ", in no loaded module (code made while the game ran): report it with Tamrix.log";
+    } else {
+        const std::size_t plus = where.find('+');
+        const std::size_t version = where.find(" (version ");
+        whose = "in " + where.substr(0, plus) +
+                (version == std::string::npos ? std::string() : where.substr(version, where.find(')', version) + 1 - version)) +
+                ", another module of the game's, not Tamrix's: its maker can tell more (Tamrix.log says where)";
+    }
+    if (crash.outcome == Outcome::Unsaid && !where.empty()) whose += " (the report of it is cut short)";
+    return when + whose;
 }
 
 void lastStartStatus(const std::string& game, const std::string& logPath, const StartupReport& start, Report& report) {
@@ -261,6 +301,7 @@ void lastStartStatus(const std::string& game, const std::string& logPath, const 
     for (const std::string& setting : start.replaced)
         report.problem("a setting replaced: " + setting + "; tamrix check says why: give it a value the module takes");
     for (std::size_t i = 1; i < start.dates.size(); ++i) report.note("dates: " + start.dates[i]);
+    for (const StartupReport::Crash& crash : start.crashes) report.problem(crashInWords(crash));
 }
 
 }  // namespace
