@@ -62,6 +62,31 @@ else
   fail "no $debug beside the build"
 fi
 
+# The stripped DLL still names its own functions for the crash report: in
+# the table it carries (.tmxfn), each function export's address is the start
+# of the function of that name.
+table=$(mktemp)
+i686-w64-mingw32-objcopy -O binary -j .tmxfn dist/Tamrix.dll "$table"
+$objdump -p dist/Tamrix.dll | perl -e '
+  open(my $in, "<:raw", $ARGV[0]) or die; my $t = do { local $/; <$in> };
+  my ($magic, $count) = unpack("a4V", $t);
+  die "no function table\n" unless $magic eq "TMXF" && $count > 0;
+  my %named;
+  for my $i (0 .. $count - 1) {
+    my ($rva, $at) = unpack("VV", substr($t, 8 + 8 * $i, 8));
+    $named{$rva} = unpack("Z*", substr($t, $at)) if $at;
+  }
+  my (%rva, %name);
+  while (<STDIN>) {
+    $rva{$1} = hex($2) if /^\t\[ *(\d+)\] \+base\[ *\d+\] ([0-9a-f]+) Export RVA$/;
+    $name{$1} = $2 if /^\t\[ *(\d+)\] (\w+)$/;
+  }
+  my @wrong = grep { ($named{$rva{$_} // -1} // "") ne $name{$_} }
+              grep { $name{$_} =~ /^(updateLinearMotion|displayInfo|shouldUnjam|RoutedCreateFileA|computeAirDensity|getVersion)$/ } keys %name;
+  die "not named so in the table: @name{@wrong}\n" if @wrong || keys(%name) < 6;
+' "$table" || fail "Tamrix.dll's function table does not name its exports"
+rm -f "$table"
+
 # No path of the build in what ships, as bytes or as UTF-16.
 for file in "${shipped[@]}"; do
   if grep -q -a -F "$root" "dist/$file" || strings -a -el "dist/$file" | has -F "$root"; then

@@ -8,6 +8,12 @@
 // one right after the other, in alternating order. Engine types 2 and 4 (the
 // fixed-air rotary and the stationary routine), each with the player's
 // altitude constant and changing at every step.
+//
+// With the path of an earlier build's Tamrix.dll on the command line, that
+// build is loaded beside this one (as a copy of another name, at another
+// base) and the step of each is timed against the other's the same way, the
+// site's call switched between them: the ratio is this build's cost over
+// the earlier one's, in one run.
 #include <windows.h>
 
 #include <algorithm>
@@ -95,21 +101,63 @@ void reportPairs(const char* what, bool altitudeChanges) {
                 *std::max_element(ratio.begin(), ratio.end()));
 }
 
-// Loads the DLL with the settings, creates the player's aircraft at 8000
-// feet and times its step at a constant and at a changing altitude.
-bool reportEngine(const char* settings, const char* what, float airLever) {
-    prepareStandInHost();
-    if (!writeTamrixIni(settings)) return false;
-    HMODULE module = LoadLibraryA(TAMRIX_DLL_PATH);
+// The handler that the motion site calls: the address its stub loads.
+constexpr HostAddr kMotionSiteHandler = kMotionSite + 3;
+
+void callFromMotionSite(HostAddr handler) {
+    WriteProcessMemory(GetCurrentProcess(), reinterpret_cast<void*>(std::uintptr_t{kMotionSiteHandler}), &handler,
+                       sizeof handler, nullptr);
+    FlushInstructionCache(GetCurrentProcess(), reinterpret_cast<void*>(std::uintptr_t{kMotionSiteHandler}),
+                          sizeof handler);
+}
+
+// Loads a build with the settings, creates the player's aircraft in it with
+// the levers set; the handler its motion stub calls, 0 when it did not load.
+HostAddr loadBuild(const char* path, const char* settings, float airLever, HMODULE* module) {
+    if (!writeTamrixIni(settings)) return 0;
+    *module = LoadLibraryA(path);
     writeTamrixIni("");
-    if (!module) {
-        std::fprintf(stderr, "cannot load %s\n", TAMRIX_DLL_PATH);
-        return false;
+    if (!*module) {
+        std::fprintf(stderr, "cannot load %s\n", path);
+        return 0;
     }
     HostSiteEntry creation = siteEntry(kAircraftSite, 0, 0);
     enterHostSite(&creation);
-    *tamrixVariable<float>(module, "air_mix") = airLever;
-    *tamrixVariable<float>(module, "THR") = 10.0f * airLever;
+    *tamrixVariable<float>(*module, "air_mix") = airLever;
+    *tamrixVariable<float>(*module, "THR") = 10.0f * airLever;
+    return hostRead<HostAddr>(kMotionSiteHandler);
+}
+
+// This build's step against the earlier build's, the median of back-to-back
+// pairs in alternating order.
+void reportAgainstEarlier(const char* what, bool altitudeChanges, HostAddr current, HostAddr earlier) {
+    std::vector<double> ratio;
+    for (int pair = -1; pair < kPairs; ++pair) {
+        double taken[2];
+        for (int step = 0; step < 2; ++step) {
+            const int which = (pair + step + 2) % 2;
+            callFromMotionSite(which == 0 ? current : earlier);
+            taken[which] = nsPerEntry(kMotionSite, altitudeChanges);
+        }
+        if (pair >= 0) ratio.push_back(taken[0] / taken[1]);  // the first pair warms both up
+    }
+    callFromMotionSite(current);
+    std::printf("  this build's motion step / the earlier build's, %s: %.3f (median of %d back-to-back pairs; "
+                "lowest %.3f, highest %.3f)\n",
+                what, median(ratio), kPairs, *std::min_element(ratio.begin(), ratio.end()),
+                *std::max_element(ratio.begin(), ratio.end()));
+}
+
+// Loads the DLL with the settings (and the earlier build first, where one
+// is named), creates the player's aircraft at 8000 feet and times its step
+// at a constant and at a changing altitude.
+bool reportEngine(const char* settings, const char* what, float airLever, const char* earlierPath) {
+    prepareStandInHost();
+    HMODULE earlierModule = nullptr, module = nullptr;
+    const HostAddr earlier = earlierPath ? loadBuild(earlierPath, settings, airLever, &earlierModule) : 0;
+    if (earlierPath && earlier == 0) return false;
+    const HostAddr current = loadBuild(TAMRIX_DLL_PATH, settings, airLever, &module);
+    if (current == 0) return false;
     setPlayerAltitude(8000.0f);
     setHostClockMs(500);  // the wear check is not due: the usual step
     writeEmptyStub();
@@ -117,15 +165,32 @@ bool reportEngine(const char* settings, const char* what, float airLever) {
     char label[160];
     std::snprintf(label, sizeof label, "%s, the player's altitude constant", what);
     reportPairs(label, false);
+    if (earlier != 0) reportAgainstEarlier("altitude constant", false, current, earlier);
     std::snprintf(label, sizeof label, "%s, the player's altitude changing at every step", what);
     reportPairs(label, true);
+    if (earlier != 0) reportAgainstEarlier("altitude changing", true, current, earlier);
     FreeLibrary(module);
+    if (earlierModule) FreeLibrary(earlierModule);
     return true;
+}
+
+// The earlier build as a copy of another name beside the run, so that the
+// loader takes it for a module of its own.
+const char* earlierCopy(const char* path) {
+    static char copy[MAX_PATH];
+    GetFullPathNameA("TamrixEarlier.dll", sizeof copy, copy, nullptr);
+    return CopyFileA(path, copy, FALSE) ? copy : nullptr;
 }
 
 }  // namespace
 
-int main() {
+// An optional argument: the path of an earlier build of Tamrix.dll to compare with.
+int main(int argc, char** argv) {
+    const char* earlier = argc > 1 ? earlierCopy(argv[1]) : nullptr;
+    if (argc > 1 && earlier == nullptr) {
+        std::fprintf(stderr, "cannot copy %s\n", argv[1]);
+        return 1;
+    }
     const char* const wind = "[Wind]\nVelocity=20\nAngle=30\n";
     const struct {
         const char* engine;
@@ -138,7 +203,7 @@ int main() {
     for (const auto& run : runs) {
         char settings[128];
         std::snprintf(settings, sizeof settings, "%s%s", run.engine, wind);
-        if (!reportEngine(settings, run.what, run.airLever)) return 1;
+        if (!reportEngine(settings, run.what, run.airLever, earlier)) return 1;
     }
     return 0;
 }
