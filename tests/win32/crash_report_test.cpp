@@ -147,30 +147,34 @@ constexpr DWORD kWhateverWineLeaves = 0xFFFFFFFE;
 
 struct CrashCase {
     const char* name;
+    int log;               // the run's Log besides the one with Log 0
     DWORD exitCode;        // what the fault leaves, with or without the module
     int blocks;            // crash blocks in Tamrix.log with Log 1
     const char* inBlock[4];  // texts the block holds
 };
 
 const CrashCase kCases[] = {
-    {"hook", 0xC0000005, 1,
+    {"hook", 1, 0xC0000005, 1,
      {"access violation (0xC0000005) reading 0xDEAD003C", "crash: at Tamrix.dll!updateLinearMotion+0x",
       "crash: last hook on this thread: the motion hook (updateLinearMotion), host clock",
       "crash: the process is ending"}},
-    {"patched-site", 0xC0000005, 1,
+    {"patched-site", 1, 0xC0000005, 1,
      {"reading 0xDEAD003C", "crash: at the game's code at 0x5078A7, in bytes Tamrix.dll patched (jam clearing)",
       "crash: the process is ending", "crash: registers EAX="}},
-    {"host-code", 0xC0000005, 1,
+    {"host-code", 1, 0xC0000005, 1,
      {"writing 0x10", "crash: at the game's own code at 0x", "(crash_host.exe+0x", "crash: the process is ending"}},
-    {"other-module", 0xC0000005, 1,
+    {"other-module", 1, 0xC0000005, 1,
      {"writing 0x0,", "crash: at FaultModule.dll+0x", "(version 2.5.0.1)", "crash: stack: the game's own code at"}},
-    {"host-catches-own", 0, 0, {}},
-    {"host-catches-hook", 0, 1,
+    {"host-catches-own", 1, 0, 0, {}},
+    {"host-catches-hook", 1, 0, 1,
      {"crash: at Tamrix.dll!updateLinearMotion+0x", "crash: the game went on (it caught the fault)",
       "crash: stack: the game's code at 0x4068C", "in bytes Tamrix.dll patched (motion hook)"}},
-    {"games-filter", 0xC0000005, 1,
+    {"games-filter", 1, 0xC0000005, 1,
      {"crash: at Tamrix.dll!updateLinearMotion+0x", "crash: the game's own crash handler runs next"}},
-    {"stack-overflow", kWhateverWineLeaves, 1,
+    {"routed-open", 2, 0xC0000005, 1,
+     {"reading 0xDEAD0000", "crash: at Tamrix.dll!",
+      "crash: last hook on this thread: the file routing (RoutedCreateFileA)", "crash: the process is ending"}},
+    {"stack-overflow", 1, kWhateverWineLeaves, 1,
      {"stack overflow (0xC00000FD)", "crash: at the game's own code at 0x", "crash: the process is ending",
       "crash: stack: the game's own code at"}},
 };
@@ -179,7 +183,7 @@ TEST(CrashReport, EachFaultEndsAsWithoutTheModuleAndLogsWhatItAsks) {
     for (const CrashCase& c : kCases) {
         SCOPED_TRACE(c.name);
         const CrashRun without = runCase(c.name, 0);
-        const CrashRun with = runCase(c.name, 1);
+        const CrashRun with = runCase(c.name, c.log);
         if (c.exitCode != kWhateverWineLeaves) EXPECT_EQ(with.exitCode, c.exitCode);
         EXPECT_EQ(with.exitCode, without.exitCode);
         EXPECT_EQ(with.output, without.output);
@@ -191,6 +195,27 @@ TEST(CrashReport, EachFaultEndsAsWithoutTheModuleAndLogsWhatItAsks) {
             if (text != nullptr) EXPECT_TRUE(blockHas(blocks.whole[0], text)) << text << "\n" << joined(blocks.whole[0]);
         if (c.blocks == 1) EXPECT_LE(blocks.whole[0].size(), 22u);
     }
+}
+
+TEST(CrashReport, TheBlockIsWrittenWhileAnotherThreadHoldsTheHeap) {
+    const CrashRun without = runCase("heap-held", 0);
+    const CrashRun with = runCase("heap-held", 1);
+    EXPECT_EQ(with.exitCode, 0xC0000005u);
+    EXPECT_EQ(with.exitCode, without.exitCode);
+    EXPECT_EQ(readFile("crash-heap-held-log1\\heap-held.txt"), "written while the heap was held");
+    EXPECT_EQ(crashBlocks(with.log).whole.size(), 1u) << with.log;
+}
+
+TEST(CrashReport, TheFilterThereBeforeStartUpIsCalledAfterTheBlock) {
+    const CrashRun without = runCase("filter-before", 0);
+    const CrashRun with = runCase("filter-before", 1);
+    EXPECT_EQ(with.exitCode, 0xC0000005u);
+    EXPECT_EQ(with.exitCode, without.exitCode);
+    EXPECT_EQ(with.output, without.output);
+    EXPECT_NE(with.output.find("the game's filter ran"), std::string::npos) << with.output;
+    const Blocks blocks = crashBlocks(with.log);
+    ASSERT_EQ(blocks.whole.size(), 1u) << with.log;
+    EXPECT_TRUE(blockHas(blocks.whole[0], "crash: the process is ending")) << with.log;
 }
 
 TEST(CrashReport, TheGamesFilterInstalledAfterStartUpIsTheOneThatRuns) {

@@ -87,6 +87,49 @@ void faultInTwoThreads(void*) {
     WaitForMultipleObjects(2, threads, TRUE, INFINITE);
 }
 
+// The host's CreateFileA import slot called with a name that is not null
+// but points nowhere (with Log 2 through the request log's wrapper).
+void faultInRoutedOpen(void*) {
+    using CreateFileFn = HANDLE(WINAPI*)(LPCSTR, DWORD, DWORD, LPSECURITY_ATTRIBUTES, DWORD, DWORD, HANDLE);
+    const auto open = reinterpret_cast<CreateFileFn>(std::uintptr_t{hostRead<HostAddr>(kHostCreateFileSlot)});
+    open(reinterpret_cast<LPCSTR>(std::uintptr_t{kInvalidRecord}), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+}
+
+// Another thread holds the process heap's lock while the hook faults: it
+// notes in heap-held.txt whether the crash block reached Tamrix.log before
+// it lets the heap go (after three seconds at most).
+volatile LONG heapHeld = 0;
+char logBytes[64 * 1024];
+DWORD WINAPI holdHeap(void*) {
+    HeapLock(GetProcessHeap());
+    heapHeld = 1;
+    bool written = false;
+    for (int waited = 0; waited < 300 && !written; ++waited) {
+        Sleep(10);
+        HANDLE log = CreateFileA("Tamrix.log", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                 nullptr, OPEN_EXISTING, 0, nullptr);
+        DWORD read = 0;
+        if (log != INVALID_HANDLE_VALUE && ReadFile(log, logBytes, sizeof logBytes - 1, &read, nullptr)) {
+            logBytes[read] = '\0';
+            written = std::strstr(logBytes, "crash: the process is ending") != nullptr;
+        }
+        if (log != INVALID_HANDLE_VALUE) CloseHandle(log);
+    }
+    HANDLE note = CreateFileA("heap-held.txt", GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    const char* text = written ? "written while the heap was held" : "not written while the heap was held";
+    DWORD wrote = 0;
+    WriteFile(note, text, static_cast<DWORD>(std::strlen(text)), &wrote, nullptr);
+    CloseHandle(note);
+    HeapUnlock(GetProcessHeap());
+    return 0;
+}
+
+void faultWhileTheHeapIsHeld(void*) {
+    CreateThread(nullptr, 0, holdHeap, nullptr, 0, nullptr);
+    while (heapHeld == 0) Sleep(1);
+    faultInHook(nullptr);
+}
+
 void caught(void (*fn)(void*)) {
     if (catchFaults(fn, nullptr) != 1) ExitProcess(91);
 }
@@ -102,6 +145,8 @@ int main(int argc, char** argv) {
     char settings[64];
     std::snprintf(settings, sizeof settings, "[System]\nLog=%s\n", argv[2]);
     if (!writeTamrixIni(settings)) return 92;
+    // The game's own filter, there before the module loads.
+    if (std::strcmp(which, "filter-before") == 0) SetUnhandledExceptionFilter(gamesFilter);
     if (LoadLibraryA(TAMRIX_DLL_PATH) == nullptr) return 93;
     std::fputs("loaded\n", stdout);
     std::fflush(stdout);
@@ -122,12 +167,15 @@ int main(int argc, char** argv) {
              caught(raiseCppException);
          }},
         {"host-catches-hook", [] { caught(faultInHook); }},
+        {"filter-before", [] { faultInHook(nullptr); }},
         {"games-filter", [] {
              SetUnhandledExceptionFilter(gamesFilter);
              faultInHook(nullptr);
          }},
         {"stack-overflow", [] { overflowHostStack(nullptr); }},
         {"two-threads", [] { faultInTwoThreads(nullptr); }},
+        {"routed-open", [] { faultInRoutedOpen(nullptr); }},
+        {"heap-held", [] { faultWhileTheHeapIsHeld(nullptr); }},
     };
     for (const auto& c : cases) {
         if (std::strcmp(c.name, which) != 0) continue;
