@@ -154,6 +154,6 @@ void composeCrashHead(CrashText& text, const CrashFacts& facts, const CrashPlace
 void composeCrashOutcome(CrashText& text, CrashOutcome outcome) {
     text.line(outcome == CrashOutcome::ProcessEnding ? "the process is ending (the fault was not caught)"
               : outcome == CrashOutcome::GameWentOn  ? "the game went on (it caught the fault)"
-                                                     : "the game's own crash handler runs next");
+                                                     : "the game's own crash handler decides what comes next (the game put it in place)");
     text.endLine();
 }

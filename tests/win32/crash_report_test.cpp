@@ -170,7 +170,7 @@ const CrashCase kCases[] = {
      {"crash: at Tamrix.dll!updateLinearMotion+0x", "crash: the game went on (it caught the fault)",
       "crash: stack: the game's code at 0x4068C", "in bytes Tamrix.dll patched (motion hook)"}},
     {"games-filter", 1, 0xC0000005, 1,
-     {"crash: at Tamrix.dll!updateLinearMotion+0x", "crash: the game's own crash handler runs next"}},
+     {"crash: at Tamrix.dll!updateLinearMotion+0x", "crash: the game's own crash handler decides what comes next (the game put it in place)"}},
     {"routed-open", 2, 0xC0000005, 1,
      {"reading 0xDEAD0000", "crash: at Tamrix.dll!",
       "crash: last hook on this thread: the file routing (RoutedCreateFileA)", "crash: the process is ending"}},

@@ -188,7 +188,7 @@ TEST(StartupLog, CrashBlocksAreReadWhateverWhoseCodeAndHowTheyEnd) {
         {{kCrashFirst, "crash: at the game's code at 0x5078A7, in bytes Tamrix.dll patched (jam clearing)",
           "crash: last hook on this thread: none", "crash: the game went on (it caught the fault)",
           "crash: 2026-12-25 12:56:00 stack overflow (0xC00000FD), thread 3", "crash: at OTHER.dll+0x1040 (version 2.5.0.1)",
-          "crash: the game's own crash handler runs next"},
+          "crash: the game's own crash handler decides what comes next (the game put it in place)"},
          {{"2026-12-25", "12:55:30", "access violation (0xC0000005) reading 0xDEAD003C, thread 276",
            "the game's code at 0x5078A7, in bytes Tamrix.dll patched (jam clearing)", "none", Crash::Outcome::GameWentOn},
           {"2026-12-25", "12:56:00", "stack overflow (0xC00000FD), thread 3", "OTHER.dll+0x1040 (version 2.5.0.1)", "",

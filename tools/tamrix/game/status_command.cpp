@@ -228,7 +228,7 @@ std::string crashInWords(const StartupReport::Crash& crash) {
     using Outcome = StartupReport::Crash::Outcome;
     const std::string at = crash.date + " at " + crash.time;
     const std::string when = crash.outcome == Outcome::GameWentOn     ? "a fault on " + at + ", which the game caught and went on: "
-                             : crash.outcome == Outcome::GamesHandler ? "a fault on " + at + ", which the game's own crash handler took: "
+                             : crash.outcome == Outcome::GamesHandler ? "a fault on " + at + ", left to the game's own crash handler: "
                                                                       : "the game crashed on " + at + ": ";
     const std::string& where = crash.where;
     const auto starts = [&](const char* prefix) { return where.rfind(prefix, 0) == 0; };
