@@ -26,25 +26,25 @@ std::string spellingNote(const fs::path& dateFolder, const fs::path& asked, cons
 
 }  // namespace
 
-std::vector<FolderEntry> listDateFolder(const fs::path& dateFolder) {
+std::vector<DateFolderEntry> listDateFolder(const fs::path& dateFolder) {
     std::error_code error;
-    std::vector<FolderEntry> entries;
+    std::vector<DateFolderEntry> entries;
     if (!fs::is_directory(dateFolder, error)) return entries;
     for (const fs::directory_entry& entry : fs::directory_iterator(dateFolder, error))
-        entries.push_back(FolderEntry{entry.path().filename().string(), entry.is_directory(error)});
+        entries.push_back(DateFolderEntry{entry.path().filename().string(), entry.is_directory(error)});
 #if !defined(_WIN32)
     // The module runs under Wine here, which lists a folder in its own
     // name order; on Windows the order is the file system's.
     std::sort(entries.begin(), entries.end(),
-              [](const FolderEntry& a, const FolderEntry& b) { return listedBefore(a.name, b.name); });
+              [](const DateFolderEntry& a, const DateFolderEntry& b) { return listedBefore(a.name, b.name); });
 #endif
     return entries;
 }
 
-std::vector<std::string> datedFileNames(const fs::path& dateFolder, const std::vector<FolderEntry>& entries) {
+std::vector<std::string> datedFileNames(const fs::path& dateFolder, const std::vector<DateFolderEntry>& entries) {
     std::error_code error;
     std::set<std::string, CaselessLess> names;
-    for (const FolderEntry& entry : entries) {
+    for (const DateFolderEntry& entry : entries) {
         if (!entry.directory) continue;
         for (const fs::directory_entry& file : fs::directory_iterator(dateFolder / entry.name, error)) {
             const std::string name = file.path().filename().string();
@@ -59,15 +59,15 @@ std::string routedName(const std::string& request) {
     return slash == std::string::npos ? request : request.substr(slash + 1);
 }
 
-std::map<std::string, FoundCopy> loadIntoModule(const fs::path& dateFolder, const std::vector<FolderEntry>& entries,
+std::map<std::string, FoundCopy> loadIntoModule(const fs::path& dateFolder, const std::vector<DateFolderEntry>& entries,
                                                 const std::vector<std::string>& requests) {
     resetFakeHost();
     restoreLoadState();
     clearStandinFiles();
-    for (const FolderEntry& entry : entries) addListedEntry(entry.name, entry.directory ? kDirectoryAttribute : 0);
+    for (const DateFolderEntry& entry : entries) addListedEntry(entry.name, entry.directory ? kDirectoryAttribute : 0);
 
     std::map<std::string, FoundCopy> copies;
-    for (const FolderEntry& entry : entries) {
+    for (const DateFolderEntry& entry : entries) {
         if (!entry.directory) continue;
         for (const std::string& request : requests) {
             const std::string name = routedName(request);

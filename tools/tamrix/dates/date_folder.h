@@ -10,7 +10,7 @@
 
 #include "windows_names.h"
 
-struct FolderEntry {
+struct DateFolderEntry {
     std::string name;
     bool directory;
 };
@@ -23,12 +23,12 @@ struct FoundCopy {
 
 // The folder's entries in the order the game's listing gives them (natively,
 // the order Wine lists a folder in); none when it is no folder.
-std::vector<FolderEntry> listDateFolder(const std::filesystem::path& dateFolder);
+std::vector<DateFolderEntry> listDateFolder(const std::filesystem::path& dateFolder);
 
 // One spelling of each name of a file in a date directory that the game can
 // ask for (the host gets the same file by any spelling), in name order.
 std::vector<std::string> datedFileNames(const std::filesystem::path& dateFolder,
-                                        const std::vector<FolderEntry>& entries);
+                                        const std::vector<DateFolderEntry>& entries);
 
 // The name the module routes by: what follows the last backslash.
 std::string routedName(const std::string& request);
@@ -38,5 +38,5 @@ std::string routedName(const std::string& request);
 // module's readability test finds, by the candidate path it builds
 // (date\DIRECTORY\NAME).
 std::map<std::string, FoundCopy> loadIntoModule(const std::filesystem::path& dateFolder,
-                                                const std::vector<FolderEntry>& entries,
+                                                const std::vector<DateFolderEntry>& entries,
                                                 const std::vector<std::string>& requests);

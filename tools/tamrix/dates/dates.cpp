@@ -130,7 +130,7 @@ int runDates(const DatesOptions& options) {
     if (dateFolder.empty()) dateFolder = folder / "date";
 
     if (options.timeline) return runTimeline(options, folder, dateFolder);
-    const std::vector<FolderEntry> entries = listDateFolder(dateFolder);
+    const std::vector<DateFolderEntry> entries = listDateFolder(dateFolder);
     const bool folderExists = fs::is_directory(dateFolder, error);
 
     // The file names asked about, or every file of every date directory.
@@ -159,11 +159,11 @@ int runDates(const DatesOptions& options) {
     }
     // Long names keep the columns: the notes of a name wider than its column go below it.
     const std::size_t nameWidth =
-        columnWidth(entries, [](const FolderEntry& e) -> const std::string& { return e.name; }, 14, 32) + 2;
+        columnWidth(entries, [](const DateFolderEntry& e) -> const std::string& { return e.name; }, 14, 32) + 2;
     const std::string unnumbered(8, ' ');
     std::uint32_t position = 0;
     std::string previous;
-    for (const FolderEntry& entry : entries) {
+    for (const DateFolderEntry& entry : entries) {
         const std::string& name = entry.name;
         if (!entry.directory) {
             printRow(unnumbered, name, nameWidth, "not a directory: skipped");

@@ -28,7 +28,7 @@ std::string dayText(std::int32_t dayNumber) {
     return text;
 }
 
-Timeline computeTimeline(const std::vector<FolderEntry>& entries, const std::vector<std::string>& names,
+Timeline computeTimeline(const std::vector<DateFolderEntry>& entries, const std::vector<std::string>& names,
                          const std::map<std::string, FoundCopy>& copies, std::int32_t first, std::int32_t last) {
     Timeline timeline;
     timeline.first = first;
@@ -37,7 +37,7 @@ Timeline computeTimeline(const std::vector<FolderEntry>& entries, const std::vec
     // Every copy in listing order, and where each of the module's entries
     // has one of the name.
     std::map<std::string, std::size_t> reachOf;
-    for (const FolderEntry& entry : entries) {
+    for (const DateFolderEntry& entry : entries) {
         if (!entry.directory) continue;
         for (const std::string& name : names) {
             const std::string copy = std::string(kDateDirPrefix) + entry.name + "\\" + name;

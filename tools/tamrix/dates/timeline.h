@@ -47,7 +47,7 @@ struct Timeline {
 };
 
 // After loadIntoModule(dateFolder, entries, names): every day of FIRST..LAST.
-Timeline computeTimeline(const std::vector<FolderEntry>& entries, const std::vector<std::string>& names,
+Timeline computeTimeline(const std::vector<DateFolderEntry>& entries, const std::vector<std::string>& names,
                          const std::map<std::string, FoundCopy>& copies, std::int32_t first, std::int32_t last);
 
 // The day number's calendar date as the module converts it, YYYY-MM-DD.

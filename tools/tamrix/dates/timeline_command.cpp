@@ -141,7 +141,7 @@ int runTimeline(const DatesOptions& options, const fs::path& folder, const fs::p
 
     // Every name of a dated file, and every name the game asked for that
     // has a dated copy (a folder of that name, say).
-    const std::vector<FolderEntry> entries = listDateFolder(dateFolder);
+    const std::vector<DateFolderEntry> entries = listDateFolder(dateFolder);
     std::vector<std::string> names = datedFileNames(dateFolder, entries);
     for (const std::string& request : requests) {
         const std::string name = routedName(request);
@@ -152,7 +152,7 @@ int runTimeline(const DatesOptions& options, const fs::path& folder, const fs::p
     const std::map<std::string, FoundCopy> copies = loadIntoModule(dateFolder, entries, names);
     std::vector<std::string> dated;
     for (const std::string& name : names)
-        for (const FolderEntry& entry : entries)
+        for (const DateFolderEntry& entry : entries)
             if (copies.count(std::string(kDateDirPrefix) + entry.name + "\\" + name) != 0) {
                 dated.push_back(name);
                 break;

@@ -71,7 +71,7 @@ std::string timelineSvg(const Timeline& timeline, std::int32_t defaultStartDay,
 
     std::string svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + num(width) + "\" height=\"" + num(height) +
                       "\" viewBox=\"0 0 " + num(width) + " " + num(height) + "\" font-family=\"monospace\" font-size=\"" +
-                      num(kFont) + "\" data-x0=\"" + num(left) + "\" data-day-width=\"" + num(dayWidth) +
+                      num(kFont) + "\" data-x0=\"" + num(left) + "\" data-day-width=\"" + std::to_string(dayWidth) +
                       "\" data-first-day=\"" + dayText(timeline.first) + "\">\n";
     svg += "<rect width=\"100%\" height=\"100%\" fill=\"white\"/>\n";
     const bool startShown = defaultStartDay >= timeline.first && defaultStartDay <= timeline.last;
