@@ -97,7 +97,7 @@ echo new >clean/date/180601/plane.dat
 echo old >clean/data/plane.dat
 printf 'route: 1918-07-01 open data\\plane.dat -> date\\180601\\plane.dat\r\n' >clean/tamrix.LOG
 run 0 "$@" dates --timeline clean
-has '^  plane.dat: its own file until 1918-05-31; date.180601 from 1918-06-01$' '^The game asked for 1 files' \
+has '^  plane.dat: its own file until 1918-05-31; date.180601 from 1918-06-01$' '^The game asked for 1 file ' \
     '^Nothing flagged\.$'
 
 # A log cut short or malformed is refused with its line number; nothing is

@@ -49,7 +49,7 @@ std::string daysOf(const Timeline& timeline, const CopyRange& range) {
 // "date\180601 1918-06-01 to 1918-06-14", as the listing and the chart word a range.
 std::string rangeText(const Timeline& timeline, const CopyRange& range) {
     std::string text = range.copy.empty() ? "its own file" : range.copy.substr(0, range.copy.rfind('\\'));
-    text += " " + daysOf(timeline, range);
+    text.append(" ").append(daysOf(timeline, range));
     if (!range.folder.empty()) text += " (" + range.folder + " is a folder, which the host cannot open)";
     if (!range.passedOver.empty()) {
         text += " (the walk stops early at " + range.stop + ", which is named later than the day: ";
@@ -200,7 +200,8 @@ int runTimeline(const DatesOptions& options, const fs::path& folder, const fs::p
                     logPath.c_str());
         ++flagged;
     } else {
-        std::printf("\nThe game asked for %zu files in %s%s.\n", requests.size(), logPath.c_str(),
+        std::printf("\nThe game asked for %zu file%s in %s%s.\n", requests.size(), requests.size() == 1 ? "" : "s",
+                    logPath.c_str(),
                     log.capped ? " (more went unlogged: the log took no more)" : "");
         flagged += printFindings("Dated copies the game never asked for:", copiesNeverAskedFor(timeline, requests), ": ");
         flagged += printFindings("Dated names that replace files of more than one folder:",
