@@ -10,7 +10,7 @@ campaign=$1
 shift
 failures=0
 . "$(dirname "$0")/output_checks.sh"
-rm -rf campaign no-log clean big ./*.svg ./*.png ./*.log
+rm -rf campaign clean big ./*.svg ./*.png ./*.log
 cp -R "$campaign" campaign
 
 # Every case of the campaign: ranges, a folder, a name that is no date, two
@@ -21,7 +21,7 @@ has '^Which copy the host gets from campaign.date, day by day from 1918-05-31 to
     '^  readme.txt: its own file until 1918-06-14; date.180615 from 1918-06-15$' \
     '^  map.dat: its own file until 1918-07-09; its own file from 1918-07-10 \(date.180710.map.dat is a folder, which the host cannot open\)$' \
     '^  date.180710.map.dat: a folder, which the host cannot open' \
-    '^  date.18O715.plane.dat: its directory.s name compares later than every day of the span \(not six digits' \
+    '^  date.18O715.plane.dat: its directory.s name compares later than every day \(not six digits' \
     '^  date.180701.plane.dat: the same bytes as date.180615.plane.dat, which it replaces from 1918-07-01$' \
     '^  date.180605.weather.txt: the same bytes as the game.s own data.weather.txt, which it replaces from 1918-06-05$' \
     '^The game asked for 7 files in campaign.Tamrix.log\.$' \
@@ -77,7 +77,10 @@ run 1 "$@" dates --timeline campaign --from 1918-06-10 --to 1918-06-20
 has '^  plane.dat: date.180601 1918-06-10 to 1918-06-14; date.180615 1918-06-15 to 1918-06-20$' \
     '^  map.dat: its own file 1918-06-10 to 1918-06-20$'
 run 1 "$@" dates --timeline campaign --from 1918-06-20 --to 1918-06-20
-has '^  plane.dat: date.180615 on 1918-06-20$'
+has '^  plane.dat: date.180615 on 1918-06-20$' '^Copies no day reaches \(of 1918-05-31 to 1918-07-10\):$'
+# Copies outside a span given are not flagged for it.
+lacks 'date.180601.plane.dat: '
+lacks 'date.180701.plane.dat: its directory'
 
 # The log named elsewhere, one without requests, none at all.
 mv campaign/Tamrix.log elsewhere.log

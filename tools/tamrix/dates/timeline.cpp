@@ -1,5 +1,6 @@
 #include "dates/timeline.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <utility>
@@ -104,4 +105,21 @@ Timeline computeTimeline(const std::vector<DateFolderEntry>& entries, const std:
         }
     }
     return timeline;
+}
+
+Timeline clippedTo(const Timeline& timeline, std::int32_t first, std::int32_t last) {
+    Timeline clipped = timeline;
+    clipped.first = first;
+    clipped.last = last;
+    for (NameTimeline& line : clipped.names) {
+        std::vector<CopyRange> kept;
+        for (CopyRange range : line.ranges) {
+            if (range.last < first || range.first > last) continue;
+            range.first = std::max(range.first, first);
+            range.last = std::min(range.last, last);
+            kept.push_back(range);
+        }
+        line.ranges = kept;
+    }
+    return clipped;
 }

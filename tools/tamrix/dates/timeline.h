@@ -50,5 +50,9 @@ struct Timeline {
 Timeline computeTimeline(const std::vector<DateFolderEntry>& entries, const std::vector<std::string>& names,
                          const std::map<std::string, FoundCopy>& copies, std::int32_t first, std::int32_t last);
 
+// The ranges of FIRST..LAST (within the timeline's span) alone; the copies'
+// counts stay those of the whole span.
+Timeline clippedTo(const Timeline& timeline, std::int32_t first, std::int32_t last);
+
 // The day number's calendar date as the module converts it, YYYY-MM-DD.
 std::string dayText(std::int32_t dayNumber);

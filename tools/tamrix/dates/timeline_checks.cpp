@@ -78,7 +78,7 @@ std::vector<Finding> unreachableCopies(const Timeline& timeline) {
                   ", listed before it, is named later than the day (the listing order)";
         } else if (copy.eligible == 0) {
             const std::string note = dateDirectoryNameNote(copy.directory);
-            why = "its directory's name compares later than every day of the span" +
+            why = "its directory's name compares later than every day" +
                   (note.empty() ? std::string() : " (" + note + ")");
         } else {
             why = (copy.chosenInstead.empty() ? std::string("no copy") : copy.chosenInstead) +

@@ -16,7 +16,7 @@ struct Finding {
     std::string text;     // what of it
 };
 
-// Each copy the host gets on no day of the span, and why: its directory is
+// Each copy the host gets on no day of the timeline, and why: its directory is
 // not in the module's table, it is a folder, an entry listed before it stops
 // the walk, its directory's name is later than every day, or a copy listed
 // after it serves on every day it could.

@@ -1,5 +1,6 @@
 #include "dates/timeline_command.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <system_error>
@@ -169,7 +170,11 @@ int runTimeline(const DatesOptions& options, const fs::path& folder, const fs::p
                      dayText(theSpan.first).c_str(), dayText(theSpan.last).c_str());
         return 2;
     }
-    const Timeline timeline = computeTimeline(entries, dated, copies, theSpan.first, theSpan.last);
+    // The copies' reach is that of every day the date directories cover,
+    // whatever part of it is shown.
+    const Timeline whole = computeTimeline(entries, dated, copies, std::min(first, theSpan.first),
+                                           std::max(last, theSpan.last));
+    const Timeline timeline = clippedTo(whole, theSpan.first, theSpan.last);
 
     std::error_code error;
     std::printf("Which copy the host gets from %s, day by day from %s to %s (the module's own choice; the "
@@ -188,8 +193,9 @@ int runTimeline(const DatesOptions& options, const fs::path& folder, const fs::p
         std::printf("  %s: %s\n", line.name.c_str(), text.c_str());
     }
 
-    flagged += printFindings("Copies no day of the span reaches:", unreachableCopies(timeline), ": ");
-    flagged += printFindings("Copies identical to the one they replace:", identicalCopies(timeline, folder, requests), ": ");
+    const std::string unreached = "Copies no day reaches (of " + dayText(whole.first) + " to " + dayText(whole.last) + "):";
+    flagged += printFindings(unreached.c_str(), unreachableCopies(whole), ": ");
+    flagged += printFindings("Copies identical to the one they replace:", identicalCopies(whole, folder, requests), ": ");
 
     if (logPath.empty()) {
         std::printf("\nNo Tamrix.log in %s: with [System] Log=2 the game logs the files it asks for; then, or with "
@@ -203,10 +209,10 @@ int runTimeline(const DatesOptions& options, const fs::path& folder, const fs::p
         std::printf("\nThe game asked for %zu file%s in %s%s.\n", requests.size(), requests.size() == 1 ? "" : "s",
                     logPath.c_str(),
                     log.capped ? " (more went unlogged: the log took no more)" : "");
-        flagged += printFindings("Dated copies the game never asked for:", copiesNeverAskedFor(timeline, requests), ": ");
+        flagged += printFindings("Dated copies the game never asked for:", copiesNeverAskedFor(whole, requests), ": ");
         flagged += printFindings("Dated names that replace files of more than one folder:",
-                                 namesOfSeveralFolders(timeline, requests), " ");
-        const std::vector<std::string> undated = undatedRequests(timeline, requests);
+                                 namesOfSeveralFolders(whole, requests), " ");
+        const std::vector<std::string> undated = undatedRequests(whole, requests);
         if (!undated.empty()) {
             std::printf("\nFiles the game asked for that have no dated copy (what the campaign could date):\n");
             for (const std::string& request : undated) std::printf("  %s\n", request.c_str());
