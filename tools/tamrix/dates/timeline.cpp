@@ -9,6 +9,7 @@
 #include "dated/calendar.h"
 #include "dated/date_directories.h"
 #include "dated/routing_rule.h"
+#include "standin/files.h"
 
 namespace {
 
@@ -71,6 +72,7 @@ Timeline computeTimeline(const std::vector<DateFolderEntry>& entries, const std:
         char dateString[kDateStringSize];
         formatDateString(dateString, month, day, year);
         const std::uint32_t stop = walkStop(dateString);
+        clearStandinFileCalls();  // the stand-in logs every test of a copy; none is read here
 
         for (std::size_t n = 0; n < names.size(); ++n) {
             NameTimeline& line = timeline.names[n];
