@@ -28,5 +28,11 @@ struct DatesOptions {
     std::string date;          // YYYY-MM-DD; empty: the module's default campaign day
     std::vector<std::string> files;
     bool listingOnly = false;  // the date directories alone, without which copy the host gets
+    // --timeline: which copy of each dated name the host gets on every day
+    // from FROM to TO (YYYY-MM-DD; empty: the span the date directories
+    // cover), with the copies flagged, an SVG chart of it, and the requests
+    // of a Tamrix.log (LOG; empty: FOLDER's, when there is one).
+    bool timeline = false;
+    std::string from, to, svg, log;
 };
 int runDates(const DatesOptions& options);

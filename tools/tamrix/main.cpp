@@ -8,6 +8,7 @@
 #include "command_line.h"
 #include "commands.h"
 #include "dates/date_names.h"
+#include "dates/timeline_options.h"
 #include "double_click.h"
 #include "game/game_command.h"
 #include "game/status_command.h"
@@ -80,8 +81,11 @@ int main(int argc, char** argv) {
         "The date directories of FOLDER\\date as the module lists them at start-up (in listing order, flagging "
         "names that are not six digits or no calendar date, entries out of order that stop the walk early, names "
         "too long to be used and directories beyond 1024), and for each FILE which copy the host gets on the "
-        "campaign date. Names are found as the game finds them, without regard to case. Exit status: 0 clean, 1 "
-        "something flagged, 2 a bad date or folder.");
+        "campaign date. Names are found as the game finds them, without regard to case. With --timeline, which "
+        "copy of each dated file the host gets on every day of a span, and the copies no day reaches or that change "
+        "nothing; with a Tamrix.log of [System] Log=2 also the copies the game never asks for, names that replace "
+        "files of several folders, and the files it asks for that could be dated. Exit status: 0 clean, 1 "
+        "something flagged, 2 a bad date, folder or log.");
     datesCommand->add_option("folder", dates.folder, "the simulator's folder, which holds \"date\"")
         ->capture_default_str();
     datesCommand->add_option("--date", dates.date,
@@ -95,6 +99,7 @@ int main(int argc, char** argv) {
     datesCommand->add_option("files", dates.files,
                              "files the host opens, e.g. data\\plane.dat, after FOLDER (default: every file of "
                              "every date directory)");
+    addTimelineOptions(*datesCommand, dates);
     datesCommand->callback([&] { std::exit(runDates(dates)); });
 
     addInstallCommands(app);

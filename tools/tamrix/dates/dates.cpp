@@ -8,51 +8,23 @@
 #include <cstdio>
 #include <filesystem>
 #include <map>
-#include <set>
 #include <string>
 #include <system_error>
 #include <vector>
 
 #include "commands.h"
 #include "core/state.h"
+#include "dates/date_folder.h"
 #include "dates/date_names.h"
+#include "dates/timeline_command.h"
 #include "dated/calendar.h"
 #include "dated/date_directories.h"
 #include "dated/routing_rule.h"
-#include "standin/fake_host.h"
-#include "standin/files.h"
 #include "windows_names.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-struct FolderEntry {
-    std::string name;
-    bool directory;
-};
-
-struct FoundCopy {
-    DatedCopy::Kind kind;
-    std::string spelling;  // a note of the name on disk where it is spelt otherwise
-};
-
-struct CaselessLess {
-    bool operator()(const std::string& a, const std::string& b) const { return listedBefore(a, b); }
-};
-
-// "  (the file Date/170801/Plane.DAT)" where the copy on disk is spelt
-// otherwise than the path asked for; empty where it is not.
-std::string spellingNote(const fs::path& dateFolder, const fs::path& asked, const fs::path& onDisk) {
-    if (onDisk == asked) return {};
-    return "  (the file " + (dateFolder.filename() / onDisk.lexically_relative(dateFolder)).string() + ")";
-}
-
-// The name the module routes by: what follows the last backslash.
-std::string routedName(const std::string& request) {
-    const std::size_t slash = request.rfind('\\');
-    return slash == std::string::npos ? request : request.substr(slash + 1);
-}
 
 // Whether NAME reads as a file the host opens (data\\plane.dat): its last part
 // has an extension of one to four letters or digits, a letter among them.
@@ -157,58 +129,15 @@ int runDates(const DatesOptions& options) {
     if (dateFolder.empty() && sameIgnoringCase(folder.filename().string(), "date")) dateFolder = folder;
     if (dateFolder.empty()) dateFolder = folder / "date";
 
-    // The folder's entries in the order the system lists them, as the
-    // module's listing sees them.
-    std::vector<FolderEntry> entries;
+    if (options.timeline) return runTimeline(options, folder, dateFolder);
+    const std::vector<DateFolderEntry> entries = listDateFolder(dateFolder);
     const bool folderExists = fs::is_directory(dateFolder, error);
-    if (folderExists) {
-        for (const fs::directory_entry& entry : fs::directory_iterator(dateFolder, error))
-            entries.push_back(FolderEntry{entry.path().filename().string(), entry.is_directory(error)});
-#if !defined(_WIN32)
-        // The module runs under Wine here, which lists a folder in its own
-        // name order; on Windows the order is the file system's.
-        std::sort(entries.begin(), entries.end(),
-                  [](const FolderEntry& a, const FolderEntry& b) { return listedBefore(a.name, b.name); });
-#endif
-    }
 
-    resetFakeHost();
-    restoreLoadState();
-    clearStandinFiles();
-    for (const FolderEntry& entry : entries) addListedEntry(entry.name, entry.directory ? kDirectoryAttribute : 0);
-
-    // The file names asked about, or every file of every date directory
-    // (one spelling of a name: the host gets the same file by any).
-    std::vector<std::string> requests = options.files;
-    if (requests.empty()) {
-        std::set<std::string, CaselessLess> names;
-        for (const FolderEntry& entry : entries) {
-            if (!entry.directory) continue;
-            for (const fs::directory_entry& file : fs::directory_iterator(dateFolder / entry.name, error)) {
-                const std::string name = file.path().filename().string();
-                if (file.is_regular_file(error) && isWindowsName(name)) names.insert(name);
-            }
-        }
-        requests.assign(names.begin(), names.end());
-    }
+    // The file names asked about, or every file of every date directory.
+    std::vector<std::string> requests = options.files.empty() ? datedFileNames(dateFolder, entries) : options.files;
     if (options.listingOnly) requests.clear();
-    // What the module's readability test finds, by the candidate path it builds.
-    std::map<std::string, FoundCopy> copies;
-    for (const FolderEntry& entry : entries) {
-        if (!entry.directory) continue;
-        for (const std::string& request : requests) {
-            const std::string name = routedName(request);
-            if (name.empty()) continue;
-            const DatedCopy copy = findDatedCopy(dateFolder, entry.name, name);
-            if (copy.kind == DatedCopy::None) continue;
-            const std::string candidate = std::string(kDateDirPrefix) + entry.name + "\\" + name;
-            addStandinFile(candidate);
-            const fs::path asked = dateFolder / entry.name / name;
-            copies[candidate] = FoundCopy{copy.kind, spellingNote(dateFolder, asked, copy.onDisk)};
-        }
-    }
+    const std::map<std::string, FoundCopy> copies = loadIntoModule(dateFolder, entries, requests);
 
-    scanDateDirectories();
     setDefaultCampaignDay(dayNumberFromDate(date.month, date.day, date.year));
     std::int32_t m = 0, d = 0, y = 0;
     currentCampaignDate(&m, &d, &y);
@@ -230,11 +159,11 @@ int runDates(const DatesOptions& options) {
     }
     // Long names keep the columns: the notes of a name wider than its column go below it.
     const std::size_t nameWidth =
-        columnWidth(entries, [](const FolderEntry& e) -> const std::string& { return e.name; }, 14, 32) + 2;
+        columnWidth(entries, [](const DateFolderEntry& e) -> const std::string& { return e.name; }, 14, 32) + 2;
     const std::string unnumbered(8, ' ');
     std::uint32_t position = 0;
     std::string previous;
-    for (const FolderEntry& entry : entries) {
+    for (const DateFolderEntry& entry : entries) {
         const std::string& name = entry.name;
         if (!entry.directory) {
             printRow(unnumbered, name, nameWidth, "not a directory: skipped");

@@ -14,6 +14,7 @@
 #include "commands.h"
 #include "fly/flight.h"
 #include "module_text.h"
+#include "output_file.h"
 #include "fly/plot.h"
 #include "fly/wear_runs.h"
 #include "windows_names.h"
@@ -27,28 +28,6 @@ bool readText(const std::string& path, std::string& text) {
     all << in.rdbuf();
     text = all.str();
     return true;
-}
-
-// Why a file cannot be written at path, seen before anything is flown:
-// the path names a folder, or its folder is not there; empty otherwise.
-std::string outputProblem(const std::string& path) {
-    namespace fs = std::filesystem;
-    std::error_code error;
-    if (path.empty()) return "";
-    if (fs::is_directory(path, error)) return "it is a folder";
-    const fs::path folder = fs::path(path).parent_path();
-    if (folder.empty() || fs::is_directory(folder, error)) return "";
-    return fs::exists(folder, error) ? folder.string() + " is a file, not a folder"
-                                     : "there is no folder " + folder.string();
-}
-
-// Writes the file; on failure the system's reason.
-std::string writeText(const std::string& path, const std::string& text) {
-    errno = 0;
-    std::ofstream out(path, std::ios::binary);
-    out << text;
-    if (out.flush()) return "";
-    return errno != 0 ? std::generic_category().message(errno) : "the write failed";
 }
 
 // The figures that differ between settings files, as one group of columns;

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <functional>
 
+#include "svg_text.h"
+
 namespace {
 
 constexpr double kWidth = 1000;
@@ -36,18 +38,6 @@ struct Panel {
     std::vector<Series> series;
     double floor;  // the lowest value the axis must show (NAN: none)
 };
-
-std::string escape(const std::string& text) {
-    std::string out;
-    for (char c : text) {
-        if (c == '&') out += "&amp;";
-        else if (c == '<') out += "&lt;";
-        else if (c == '>') out += "&gt;";
-        else if (c == '"') out += "&quot;";
-        else out += c;
-    }
-    return out;
-}
 
 std::string num(double v) {
     char text[32];

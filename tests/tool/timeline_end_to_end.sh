@@ -1,0 +1,193 @@
+#!/bin/sh
+# tamrix dates --timeline on a small campaign (CAMPAIGN_DIR: its own files,
+# date directories and a Tamrix.log with route: lines): the ranges, the copies
+# it flags, the log's checks, day-by-day agreement with dates --date, logs
+# refused, the chart rendered and compared with the text. Run as
+#   timeline_end_to_end.sh CAMPAIGN_DIR [RUNNER] TOOL
+# in a run directory of its own; RUNNER is e.g. "wine" for tamrix.exe.
+set -u
+campaign=$1
+shift
+failures=0
+. "$(dirname "$0")/output_checks.sh"
+rm -rf campaign clean big ./*.svg ./*.png ./*.log
+cp -R "$campaign" campaign
+
+# Every case of the campaign: ranges, a folder, a name that is no date, two
+# identical copies, a misnamed copy, a name replacing two folders' files.
+run 1 "$@" dates --timeline campaign --svg chart.svg
+has '^Which copy the host gets from campaign.date, day by day from 1918-05-31 to 1918-07-10 ' \
+    '^  plane.dat: its own file until 1918-05-31; date.180601 1918-06-01 to 1918-06-14; date.180615 1918-06-15 to 1918-06-30; date.180701 from 1918-07-01$' \
+    '^  readme.txt: its own file until 1918-06-14; date.180615 from 1918-06-15$' \
+    '^  map.dat: its own file until 1918-07-09; its own file from 1918-07-10 \(date.180710.map.dat is a folder, which the host cannot open\)$' \
+    '^  date.180710.map.dat: a folder, which the host cannot open' \
+    '^  date.18O715.plane.dat: its directory.s name compares later than every day \(not six digits' \
+    '^  date.180701.plane.dat: the same bytes as date.180615.plane.dat, which it replaces from 1918-07-01$' \
+    '^  date.180605.weather.txt: the same bytes as the game.s own data.weather.txt, which it replaces from 1918-06-05$' \
+    '^The game asked for 7 files in campaign.Tamrix.log\.$' \
+    '^  date.180601.planes.dat: the game never asked for planes.dat; nearest it asked for: data.plane.dat$' \
+    '^  readme.txt replaces data.readme.txt and sounds.readme.txt$' \
+    '^Files the game asked for that have no dated copy \(what the campaign could date\):$' '^  data.pilots.txt$'
+lacks '^  data.\*\.dat$'
+lacks 'date.180601.plane.dat: the same bytes'
+cp out.txt timeline.txt
+
+# Day by day, the ranges agree with dates --date for every day of the span.
+awk '
+    /^  [^ ]+: / && !done {
+        name = $1; sub(/:$/, "", name); rest = $0; sub(/^  [^ ]+: /, "", rest)
+        n = split(rest, ranges, "; ")
+        for (i = 1; i <= n; i++) {
+            r = ranges[i]; sub(/ \(.*$/, "", r)
+            what = r ~ /^its own file/ ? "own" : r; sub(/ .*$/, "", what)
+            days = r; sub(/^(its own file|[^ ]+) /, "", days)
+            first = "0000-00-00"; last = "9999-99-99"
+            if (days ~ /^until /) last = substr(days, 7)
+            else if (days ~ /^from /) first = substr(days, 6)
+            else if (days ~ /^on /) first = last = substr(days, 4)
+            else if (days ~ / to /) { first = substr(days, 1, 10); last = substr(days, 15) }
+            print name, first, last, what
+        }
+    }
+    /^$/ { done = 1 }' timeline.txt >ranges.txt
+names=$(cut -d' ' -f1 ranges.txt | sort -u)
+[ "$(echo "$names" | wc -l)" -eq 5 ] || { echo "FAIL: the ranges of five names, got: $names"; failures=$((failures + 1)); }
+n=0
+day=1918-05-31
+while :; do
+    run 1 "$@" dates campaign --date "$day" $names
+    awk -v day="$day" '
+        FNR == NR { if (day >= $2 && day <= $3) want[$1] = $4; next }
+        /^  [^ ]/ && on {
+            got = $2 == "its" ? "own" : $2; sub(/\\[^\\]*$/, "", got)
+            if (want[$1] != got) { print "FAIL: on " day " " $1 ": dates gives " got ", the timeline " want[$1]; bad = 1 }
+            seen++
+        }
+        /the host gets:$/ { on = 1 }
+        END { if (seen != length(want)) { print "FAIL: on " day " dates answered " seen " names"; bad = 1 }; exit bad }
+    ' ranges.txt out.txt || failures=$((failures + 1))
+    [ "$day" = 1918-07-10 ] && break
+    n=$((n + 1))
+    day=$(date -ud "1918-05-31 + $n day" +%F)
+done
+[ "$n" -eq 40 ] || { echo "FAIL: the span walked $n days"; failures=$((failures + 1)); }
+
+# A span of its own: ranges cut to it, with their days.
+run 1 "$@" dates --timeline campaign --from 1918-06-10 --to 1918-06-20
+has '^  plane.dat: date.180601 1918-06-10 to 1918-06-14; date.180615 1918-06-15 to 1918-06-20$' \
+    '^  map.dat: its own file 1918-06-10 to 1918-06-20$'
+run 1 "$@" dates --timeline campaign --from 1918-06-20 --to 1918-06-20
+has '^  plane.dat: date.180615 on 1918-06-20$' '^Copies no day reaches \(of 1918-05-31 to 1918-07-10\):$'
+# Copies outside a span given are not flagged for it.
+lacks 'date.180601.plane.dat: '
+lacks 'date.180701.plane.dat: its directory'
+
+# The log named elsewhere, one without requests, none at all.
+mv campaign/Tamrix.log elsewhere.log
+run 1 "$@" dates --timeline campaign --log elsewhere.log
+has '^The game asked for 7 files in elsewhere.log\.$' '^  readme.txt replaces data.readme.txt and sounds.readme.txt$'
+run 1 "$@" dates --timeline campaign
+has '^No Tamrix.log in campaign: with \[System\] Log=2 the game logs the files it asks for'
+lacks 'never asked for'
+lacks 'replaces data'
+printf 'Tamrix 1.163 start-up\r\nhost: fits\r\n' >quiet.log
+run 1 "$@" dates --timeline campaign --log quiet.log
+has '^quiet.log holds no route: lines'
+
+# A clean campaign: nothing flagged.
+mkdir -p clean/date/180601 clean/data
+echo new >clean/date/180601/plane.dat
+echo old >clean/data/plane.dat
+printf 'route: 1918-07-01 open data\\plane.dat -> date\\180601\\plane.dat\r\n' >clean/tamrix.LOG
+run 0 "$@" dates --timeline clean
+has '^  plane.dat: its own file until 1918-05-31; date.180601 from 1918-06-01$' '^The game asked for 1 file ' \
+    '^Nothing flagged\.$'
+
+# A log cut short or malformed is refused with its line number; nothing is
+# written and the log stays as it was.
+for case in 'route: 1918-07-01 open data\plane.d|line 3: no " -> " and what the request got: the line is cut short' \
+            'route: 1918-07-01 open data\plane.dat -> |line 3: nothing after " -> "' \
+            'route: 1918-7-01 open data\plane.dat -> its own file|line 3: no campaign date YYYY-MM-DD' \
+            'route: 1918-07-01 open data\plane.dat -> error two|line 3: "error two" is neither'; do
+    printf 'Tamrix 1.163 start-up\r\nroute: 1918-07-01 open data\\x.dat -> its own file\r\n%s\r\nhost: fits\r\n' \
+        "${case%%|*}" >bad.log
+    cp bad.log bad.before
+    run 2 "$@" dates --timeline campaign --log bad.log --svg bad.svg
+    has "^tamrix dates: the log bad.log: ${case#*|}.*; nothing was read or written$"
+    lacks '^Which copy'
+    [ ! -e bad.svg ] || { echo "FAIL: a chart was written for a refused log"; failures=$((failures + 1)); }
+    cmp -s bad.log bad.before || { echo "FAIL: the refused log changed"; failures=$((failures + 1)); }
+done
+printf 'route: 1918-07-01 open data\\x.dat -> its own file' >cut.log
+run 2 "$@" dates --timeline campaign --log cut.log
+has "^tamrix dates: the log cut.log: line 1: cut short \(no line end\)"
+run 2 "$@" dates --timeline campaign --log no-such.log
+has "^tamrix dates: the log no-such.log: there is no such file"
+run 2 "$@" dates --timeline campaign --log campaign
+has "^tamrix dates: the log campaign: it is a folder"
+
+# Bad dates and spans, and options that need --timeline.
+run 2 "$@" dates --timeline campaign --from 1918-02-30
+has "^tamrix dates: --from 1918-02-30 is no calendar date: February 1918 has 28 days"
+run 2 "$@" dates --timeline campaign --from 1918-07-01 --to 1918-06-01
+has "^tamrix dates: --from 1918-07-01 is later than --to 1918-06-01$"
+run 2 "$@" dates --timeline campaign --from 1918-08-01
+has "the span 1918-08-01 to 1918-07-10 is empty"
+run 2 "$@" dates campaign --from 1918-06-01
+has "--from requires --timeline"
+run 2 "$@" dates --timeline campaign --date 1918-06-01
+has "(--timeline excludes --date|--date excludes --timeline)"
+run 2 "$@" dates --timeline no-such-campaign
+has "no folder no-such-campaign$"
+run 2 "$@" dates --timeline campaign --svg no-such-folder/chart.svg
+has "cannot write no-such-folder/chart.svg: there is no folder no-such-folder"
+
+# The chart: rendered, its bands where the text puts them, in the colour of
+# their copy; the default start day marked.
+tr -d '\r' <chart.svg >chart.txt
+grep -q 'campaign start 1918-07-01' chart.txt || { echo "FAIL: the start day is not marked"; failures=$((failures + 1)); }
+rsvg-convert chart.svg -o chart.png && rsvg-convert -f svg chart.svg -o rendered.svg ||
+    { echo "FAIL: rsvg-convert cannot render the chart"; failures=$((failures + 1)); }
+x0=$(sed -n 's/.* data-x0="\([0-9.]*\)".*/\1/p' chart.txt)
+width=$(sed -n 's/.* data-day-width="\([0-9.]*\)".*/\1/p' chart.txt)
+offset() { echo $((($(date -ud "$1" +%s) - $(date -ud 1918-05-31 +%s)) / 86400)); }
+for band in 'plane.dat|date\180615 1918-06-15 to 1918-06-30|1918-06-15|1918-07-01' \
+            'plane.dat|date\180701 from 1918-07-01|1918-07-01|1918-07-11' \
+            'weather.txt|its own file until 1918-06-04|1918-05-31|1918-06-05' \
+            'readme.txt|date\180615 from 1918-06-15|1918-06-15|1918-07-11'; do
+    name=${band%%|*}; rest=${band#*|}; text=${rest%%|*}; rest=${rest#*|}; from=${rest%%|*}; to=${rest#*|}
+    grep -qF "  $name: " timeline.txt && grep -F "  $name: " timeline.txt | grep -qF "$text" ||
+        { echo "FAIL: the text has no range \"$text\" of $name"; failures=$((failures + 1)); }
+    fill=$(grep -F "<title>$name: $text</title>" chart.txt | sed -n 's/.* fill="#\([0-9a-f]*\)".*/\1/p' | head -1)
+    awk -v fill="$fill" -v x1="$(awk -v a="$x0" -v w="$width" -v d="$(offset "$from")" 'BEGIN { print a + w * d }')" \
+        -v x2="$(awk -v a="$x0" -v w="$width" -v d="$(offset "$to")" 'BEGIN { print a + w * d }')" -v band="$name $from to $to" '
+        function pct(h) { return index("0123456789abcdef", substr(h, 1, 1)) * 16 - 17 + index("0123456789abcdef", substr(h, 2, 1)) }
+        function near(a, b) { return a - b < 0.1 && b - a < 0.1 }
+        BEGIN { r = pct(substr(fill, 1, 2)) / 2.55; g = pct(substr(fill, 3, 2)) / 2.55; b = pct(substr(fill, 5, 2)) / 2.55 }
+        match($0, /fill:rgb\([0-9.]+%,[0-9.]+%,[0-9.]+%\)/) {
+            split(substr($0, RSTART + 9, RLENGTH - 10), c, ",")
+            if (!near(c[1] + 0, r) || !near(c[2] + 0, g) || !near(c[3] + 0, b)) next
+            if (match($0, /d="M [0-9.]+ [0-9.]+ L [0-9.]+ /)) {
+                split(substr($0, RSTART + 3, RLENGTH - 3), p, " ")
+                if (near(p[2], x1) && near(p[5], x2)) found = 1
+            }
+        }
+        END { if (!found) print "FAIL: no rendered band of colour #" fill " from x " x1 " to " x2 " for " band; exit !found }
+    ' rendered.svg || failures=$((failures + 1))
+done
+
+# 200 files: a row each, at the height of a row of five.
+mkdir -p big/date/180601 big/date/180701
+for i in $(seq 100 299); do echo "$i" >"big/date/180601/file$i.dat"; done
+for i in $(seq 100 2 299); do echo "later $i" >"big/date/180701/file$i.dat"; done
+run 0 "$@" dates --timeline big --svg big.svg
+has '^  file299.dat: its own file until 1918-05-31; date.180601 from 1918-06-01$' \
+    '^  file298.dat: its own file until 1918-05-31; date.180601 1918-06-01 to 1918-06-30; date.180701 from 1918-07-01$'
+tr -d '\r' <big.svg >big.txt
+[ "$(grep -c '<rect class="band"' big.txt)" -eq 500 ] || { echo "FAIL: not 500 bands for 200 files"; failures=$((failures + 1)); }
+rsvg-convert big.svg -o big.png || { echo "FAIL: rsvg-convert cannot render 200 files"; failures=$((failures + 1)); }
+height=$(file big.png | sed -n 's/.*PNG image data, [0-9]* x \([0-9]*\).*/\1/p')
+[ "${height:-0}" -ge $((200 * 16)) ] || { echo "FAIL: 200 rows in $height pixels"; failures=$((failures + 1)); }
+
+[ "$failures" -eq 0 ] && echo "all timeline tests passed"
+[ "$failures" -eq 0 ]

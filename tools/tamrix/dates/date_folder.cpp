@@ -1,0 +1,85 @@
+#include "dates/date_folder.h"
+
+#include <algorithm>
+#include <set>
+#include <system_error>
+
+#include "core/state.h"
+#include "dated/date_directories.h"
+#include "standin/fake_host.h"
+#include "standin/files.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct CaselessLess {
+    bool operator()(const std::string& a, const std::string& b) const { return listedBefore(a, b); }
+};
+
+// "  (the file Date/170801/Plane.DAT)" where the copy on disk is spelt
+// otherwise than the path asked for; empty where it is not.
+std::string spellingNote(const fs::path& dateFolder, const fs::path& asked, const fs::path& onDisk) {
+    if (onDisk == asked) return {};
+    return "  (the file " + (dateFolder.filename() / onDisk.lexically_relative(dateFolder)).string() + ")";
+}
+
+}  // namespace
+
+std::vector<DateFolderEntry> listDateFolder(const fs::path& dateFolder) {
+    std::error_code error;
+    std::vector<DateFolderEntry> entries;
+    if (!fs::is_directory(dateFolder, error)) return entries;
+    for (const fs::directory_entry& entry : fs::directory_iterator(dateFolder, error))
+        entries.push_back(DateFolderEntry{entry.path().filename().string(), entry.is_directory(error)});
+#if !defined(_WIN32)
+    // The module runs under Wine here, which lists a folder in its own
+    // name order; on Windows the order is the file system's.
+    std::sort(entries.begin(), entries.end(),
+              [](const DateFolderEntry& a, const DateFolderEntry& b) { return listedBefore(a.name, b.name); });
+#endif
+    return entries;
+}
+
+std::vector<std::string> datedFileNames(const fs::path& dateFolder, const std::vector<DateFolderEntry>& entries) {
+    std::error_code error;
+    std::set<std::string, CaselessLess> names;
+    for (const DateFolderEntry& entry : entries) {
+        if (!entry.directory) continue;
+        for (const fs::directory_entry& file : fs::directory_iterator(dateFolder / entry.name, error)) {
+            const std::string name = file.path().filename().string();
+            if (file.is_regular_file(error) && isWindowsName(name)) names.insert(name);
+        }
+    }
+    return {names.begin(), names.end()};
+}
+
+std::string routedName(const std::string& request) {
+    const std::size_t slash = request.rfind('\\');
+    return slash == std::string::npos ? request : request.substr(slash + 1);
+}
+
+std::map<std::string, FoundCopy> loadIntoModule(const fs::path& dateFolder, const std::vector<DateFolderEntry>& entries,
+                                                const std::vector<std::string>& requests) {
+    resetFakeHost();
+    restoreLoadState();
+    clearStandinFiles();
+    for (const DateFolderEntry& entry : entries) addListedEntry(entry.name, entry.directory ? kDirectoryAttribute : 0);
+
+    std::map<std::string, FoundCopy> copies;
+    for (const DateFolderEntry& entry : entries) {
+        if (!entry.directory) continue;
+        for (const std::string& request : requests) {
+            const std::string name = routedName(request);
+            if (name.empty()) continue;
+            const DatedCopy copy = findDatedCopy(dateFolder, entry.name, name);
+            if (copy.kind == DatedCopy::None) continue;
+            const std::string candidate = std::string(kDateDirPrefix) + entry.name + "\\" + name;
+            addStandinFile(candidate);
+            const fs::path asked = dateFolder / entry.name / name;
+            copies[candidate] = FoundCopy{copy.kind, spellingNote(dateFolder, asked, copy.onDisk), copy.onDisk};
+        }
+    }
+    scanDateDirectories();
+    return copies;
+}

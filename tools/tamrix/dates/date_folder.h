@@ -1,0 +1,42 @@
+// A game's "date" folder read from disk and laid out for the module's own
+// listing filter, walk and choice, which run on the stand-in file functions:
+// what tamrix dates and its timeline share.
+#pragma once
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "windows_names.h"
+
+struct DateFolderEntry {
+    std::string name;
+    bool directory;
+};
+
+struct FoundCopy {
+    DatedCopy::Kind kind;
+    std::string spelling;  // a note of the name on disk where it is spelt otherwise
+    std::filesystem::path onDisk;
+};
+
+// The folder's entries in the order the game's listing gives them (natively,
+// the order Wine lists a folder in); none when it is no folder.
+std::vector<DateFolderEntry> listDateFolder(const std::filesystem::path& dateFolder);
+
+// One spelling of each name of a file in a date directory that the game can
+// ask for (the host gets the same file by any spelling), in name order.
+std::vector<std::string> datedFileNames(const std::filesystem::path& dateFolder,
+                                        const std::vector<DateFolderEntry>& entries);
+
+// The name the module routes by: what follows the last backslash.
+std::string routedName(const std::string& request);
+
+// Puts the listing and every dated copy of the requests' names in the
+// stand-in and lets the module list its date directories. Returns what the
+// module's readability test finds, by the candidate path it builds
+// (date\DIRECTORY\NAME).
+std::map<std::string, FoundCopy> loadIntoModule(const std::filesystem::path& dateFolder,
+                                                const std::vector<DateFolderEntry>& entries,
+                                                const std::vector<std::string>& requests);

@@ -1,0 +1,42 @@
+// What a campaign maker should know of the dated copies over a span: copies
+// no day reaches, copies that change nothing, and, with the request lines
+// of Tamrix.log, copies the game never asks for, names that replace files
+// of several folders and files the campaign could date.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "dates/route_lines.h"
+#include "dates/timeline.h"
+
+struct Finding {
+    std::string subject;  // a copy (date\DIRECTORY\NAME), a name or a request
+    std::string text;     // what of it
+};
+
+// Each copy the host gets on no day of the timeline, and why: its directory is
+// not in the module's table, it is a folder, an entry listed before it stops
+// the walk, its directory's name is later than every day, or a copy listed
+// after it serves on every day it could.
+std::vector<Finding> unreachableCopies(const Timeline& timeline);
+
+// Each copy whose bytes are those of the copy it takes over from in the
+// timeline, or, where it takes over from the host's own file, of every file
+// of that name the game asked for (REQUESTS, found under FOLDER).
+std::vector<Finding> identicalCopies(const Timeline& timeline, const std::filesystem::path& folder,
+                                     const std::vector<std::string>& requests);
+
+// The distinct requests of the log, in the order first made.
+std::vector<std::string> requestsOf(const RouteLog& log);
+
+// Each dated copy whose name the game never asked for, with the request
+// whose name is nearest.
+std::vector<Finding> copiesNeverAskedFor(const Timeline& timeline, const std::vector<std::string>& requests);
+
+// Each dated name asked for from more than one folder.
+std::vector<Finding> namesOfSeveralFolders(const Timeline& timeline, const std::vector<std::string>& requests);
+
+// The requests of a file name with no dated copy (searches with wildcards left out).
+std::vector<std::string> undatedRequests(const Timeline& timeline, const std::vector<std::string>& requests);
