@@ -4,7 +4,8 @@
 # that Tamrix.dll loaded into it writes where the host's bytes would be.
 #
 # The linker script is the linker's own default with that section put in
-# front of .text; it is derived at configure time.
+# front of .text; it is derived at configure time, as is the DLL's (the
+# default less the unwind tables, CMakeLists.txt) by the same function.
 
 execute_process(
   COMMAND ${CMAKE_CXX_COMPILER} -Wl,--verbose -x c /dev/null -o /dev/null
@@ -23,7 +24,7 @@ set(TAMRIX_DEFAULT_LDS "${_script}")
 set(TAMRIX_DEFAULT_LDS_TEXT_LINE "${_text_line}")
 function(tamrix_linker_script path piece replacement)
   string(FIND "${TAMRIX_DEFAULT_LDS}" "${piece}" _at)
-  if(_at EQUAL -1)
+  if("${piece}" STREQUAL "" OR _at EQUAL -1)
     message(FATAL_ERROR "the linker's default script has no \"${piece}\" to replace")
   endif()
   string(REPLACE "${piece}" "${replacement}" _derived "${TAMRIX_DEFAULT_LDS}")
