@@ -3,7 +3,7 @@
 # tamrix.exe, INSTALL.txt, the two text files with Windows line endings,
 # Tamrix.zip of the four, the native tool tamrix, and SHA256SUMS of them all);
 # `make test` runs every test of both and the checks of the release.
-.PHONY: all ship ship-win32 deps native win32 release test test-native test-win32 test-release fuzz bench demo clean
+.PHONY: all ship ship-win32 deps native win32 release test test-native test-win32 test-release fuzz bench bench-build demo clean
 
 # The time the zip's entries carry: the commit's, so that the same commit
 # gives the same zip.
@@ -45,7 +45,7 @@ fuzz: deps
 	cmake --preset fuzz >/dev/null
 	cmake --build --preset fuzz
 
-test: all fuzz
+test: all fuzz bench-build
 	ctest --preset native
 	ctest --preset win32
 	ctest --preset fuzz
@@ -58,13 +58,18 @@ test-release:
 	./tests/release/second_make.sh
 	SOURCE_DATE_EPOCH=$(SOURCE_DATE_EPOCH) ./tests/release/reproducible.sh
 
+# The optimised native benchmark program alone (the bench preset's one
+# target), built and not run: make test builds it too, so that make bench
+# keeps building; the Wine timing programs are part of the win32 build.
+bench-build: deps
+	cmake --preset bench >/dev/null
+	cmake --build --preset bench
+
 # Native Google Benchmarks, then the Wine timing loops: the motion stub,
 # routed against plain CreateFileA (in a run directory, where it makes its
 # date directories), and the same with the index in view, over a tree of
 # 1024 directories of 200 files made natively.
-bench: deps win32
-	cmake --preset bench >/dev/null
-	cmake --build --preset bench
+bench: bench-build win32
 	./build/bench/bench/tamrix_bench
 	WINEPREFIX=$(CURDIR)/build/win32/wineprefix WINEDEBUG=-all WINEDLLOVERRIDES=mscoree,mshtml= \
 	  wine build/win32/tests/win32/motion_stub_timing.exe

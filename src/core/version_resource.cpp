@@ -2,33 +2,28 @@
 
 #include <cstring>
 
+#include "platform/report.h"
+
 namespace {
 
+// Another module's mapped image: a read must lie inside its image size and
+// on pages that can be read now (the module may have protected its own).
 struct Image {
     const std::uint8_t* bytes;
     std::uint32_t size;
 
-    bool holds(std::uint32_t offset, std::uint32_t length) const {
-        return offset <= size && length <= size - offset;
-    }
-    bool read16(std::uint32_t offset, std::uint16_t* value) const {
-        if (!holds(offset, 2)) return false;
-        std::memcpy(value, bytes + offset, 2);
+    bool copy(std::uint32_t offset, void* out, std::uint32_t length) const {
+        if (offset > size || length > size - offset || !platformReadable(bytes + offset, length)) return false;
+        std::memcpy(out, bytes + offset, length);
         return true;
     }
-    bool read32(std::uint32_t offset, std::uint32_t* value) const {
-        if (!holds(offset, 4)) return false;
-        std::memcpy(value, bytes + offset, 4);
-        return true;
-    }
+    bool read16(std::uint32_t offset, std::uint16_t* value) const { return copy(offset, value, 2); }
+    bool read32(std::uint32_t offset, std::uint32_t* value) const { return copy(offset, value, 4); }
 };
 
 // In a mapped image a relative virtual address is an offset into it.
 bool readMapped(const void* image, std::uint32_t rva, void* out, std::uint32_t length) {
-    const Image& in = *static_cast<const Image*>(image);
-    if (!in.holds(rva, length)) return false;
-    std::memcpy(out, in.bytes + rva, length);
-    return true;
+    return static_cast<const Image*>(image)->copy(rva, out, length);
 }
 
 // The resource directory's offset and size from the PE headers.

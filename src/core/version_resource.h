@@ -1,6 +1,7 @@
 // The file version of a Windows image from its version resource: the fixed
 // part (the numbers its file properties show) of its first version entry.
-// The module reads the images the loader mapped; the tool reads files, whose
+// The module reads the images the loader mapped, each read only on pages
+// that can be read (platformReadable); the tool reads files, whose
 // relative virtual addresses it maps to file offsets. Both walk the resource
 // tree with lookUpFileVersion, through a reader that bounds every read, so
 // any bytes may be given.
@@ -69,5 +70,6 @@ inline VersionLookup lookUpFileVersion(const void* image, ImageRead read, std::u
 }
 
 // The version of an image as the loader mapped it (an address is an offset
-// into it), imageSize bytes; false when it holds no readable version resource.
+// into it), imageSize bytes; false when it holds no version resource, or
+// when a page that holds a part of it cannot be read.
 bool moduleFileVersion(const std::uint8_t* image, std::uint32_t imageSize, FileVersion* version);

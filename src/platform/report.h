@@ -2,7 +2,9 @@
 // the clock, the process, the loaded modules as the loader keeps them, and
 // the log file. The DLL calls the Windows kernel (platform/windows_report.cpp);
 // a module library built with TAMRIX_FAKE_HOST has the stand-ins of
-// standin/report.cpp. Nothing here runs code of another module.
+// standin/report.cpp. Nothing here runs code of another module, and nothing
+// reads memory of the process that the module does not own without asking
+// platformReadable first.
 #pragma once
 
 #include <cstdint>
@@ -32,6 +34,12 @@ void platformFullPath(const char* path, char* out, std::uint32_t size);
 // Whether a file (not a folder) of that path exists.
 bool platformFileExists(const char* path);
 
+// Whether the length bytes at address can be read now without a fault: all
+// committed, readable and no guard page (VirtualQuery, which touches none of
+// them). Other modules protect their own pages as they like (protectors,
+// copy protection, overlays), so every read of memory the module does not
+// own asks this first and is skipped when it says no.
+bool platformReadable(const void* address, std::uint32_t length);
 
 // The address that the kernel's export of that name resolves to, as the
 // loader puts it into an import slot; 0 when there is none.
@@ -40,7 +48,7 @@ HostAddr platformKernelFunction(const char* name);
 // One module of the process, from the loader's own list (in load order).
 struct LoadedModule {
     HostAddr base;               // where it is loaded
-    const std::uint8_t* image;   // its mapped image, readable
+    const std::uint8_t* image;   // its mapped image: ask platformReadable before reading
     std::uint32_t imageSize;
     const char* name;            // ASCII, bytes outside it as '?'
     const char* path;

@@ -1,6 +1,7 @@
 #include <windows.h>
 
 #include "platform/platform.h"
+#include "platform/report.h"
 
 std::uint32_t platformProfileInt(const char* section, const char* key, std::int32_t defaultValue,
                                  const char* fileName) {
@@ -24,10 +25,13 @@ MainImage platformMainImage() {
     MainImage image{0, 0, 0};
     const auto* base = reinterpret_cast<const unsigned char*>(GetModuleHandleA(nullptr));
     if (base == nullptr) return image;
+    // The headers are the executable's: checked before they are read.
     const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base);
-    if (dos->e_magic != IMAGE_DOS_SIGNATURE) return image;
+    if (!platformReadable(dos, sizeof *dos) || dos->e_magic != IMAGE_DOS_SIGNATURE) return image;
     const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS32*>(base + dos->e_lfanew);
-    if (nt->Signature != IMAGE_NT_SIGNATURE || nt->OptionalHeader.Magic != IMAGE_NT_OPTIONAL_HDR32_MAGIC) return image;
+    if (!platformReadable(nt, sizeof *nt) || nt->Signature != IMAGE_NT_SIGNATURE ||
+        nt->OptionalHeader.Magic != IMAGE_NT_OPTIONAL_HDR32_MAGIC)
+        return image;
     image.base = static_cast<HostAddr>(reinterpret_cast<std::uintptr_t>(base));
     image.machine = nt->FileHeader.Machine;
     image.imageSize = nt->OptionalHeader.SizeOfImage;

@@ -33,6 +33,25 @@ bool platformFileExists(const char* path) {
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
 }
 
+bool platformReadable(const void* address, std::uint32_t length) {
+    constexpr DWORD kReadable =
+        PAGE_READONLY | PAGE_READWRITE | PAGE_WRITECOPY | PAGE_EXECUTE_READ | PAGE_EXECUTE_READWRITE | PAGE_EXECUTE_WRITECOPY;
+    auto at = reinterpret_cast<std::uintptr_t>(address);
+    const std::uintptr_t end = at + length;
+    if (address == nullptr || end < at) return false;
+    // One query a region of pages that share their state and protection.
+    while (at < end) {
+        MEMORY_BASIC_INFORMATION region;
+        if (VirtualQuery(reinterpret_cast<const void*>(at), &region, sizeof region) != sizeof region) return false;
+        if (region.State != MEM_COMMIT || (region.Protect & PAGE_GUARD) != 0 || (region.Protect & kReadable) == 0)
+            return false;
+        const std::uintptr_t regionEnd = reinterpret_cast<std::uintptr_t>(region.BaseAddress) + region.RegionSize;
+        if (regionEnd <= at) return false;
+        at = regionEnd;
+    }
+    return true;
+}
+
 HostAddr platformKernelFunction(const char* name) {
     HMODULE kernel = GetModuleHandleA("KERNEL32.dll");
     if (kernel == nullptr) return 0;
@@ -73,16 +92,27 @@ static_assert(offsetof(LoaderEntry, imageBase) == 0x18);
 static_assert(offsetof(LoaderEntry, fullName) == 0x24);
 static_assert(offsetof(LoaderData, inLoadOrder) == 0x0C);
 
-const LoaderData* loaderData() {
-    const auto* peb = reinterpret_cast<const std::uint8_t*>(__readfsdword(0x30));
-    return peb == nullptr ? nullptr : *reinterpret_cast<const LoaderData* const*>(peb + 0x0C);
+// The loader's records are the loader's memory: each is checked before it is read.
+template <class T>
+bool readable(const T* record) {
+    return platformReadable(record, sizeof *record);
 }
 
-// UTF-16 to ASCII, other characters as '?'.
+const LoaderData* loaderData() {
+    const auto* peb = reinterpret_cast<const std::uint8_t*>(__readfsdword(0x30));
+    if (peb == nullptr) return nullptr;
+    const auto* slot = reinterpret_cast<const LoaderData* const*>(peb + 0x0C);
+    if (!readable(slot)) return nullptr;
+    const LoaderData* data = *slot;
+    return data != nullptr && readable(data) ? data : nullptr;
+}
+
+// UTF-16 to ASCII, other characters as '?'; empty where the text cannot be read.
 void asciiOf(const CountedWideText& wide, char* out, std::uint32_t size) {
     std::uint32_t n = 0;
-    const std::uint32_t count = wide.text == nullptr ? 0 : wide.length / 2u;
-    for (; n < count && n + 1 < size; ++n) out[n] = logCharacter(wide.text[n]);
+    const std::uint32_t count = wide.length / 2u;
+    if (platformReadable(wide.text, count * 2u))
+        for (; n < count && n + 1 < size; ++n) out[n] = logCharacter(wide.text[n]);
     out[n] = '\0';
 }
 
@@ -94,8 +124,9 @@ void platformForEachModule(bool (*visit)(const LoadedModule& module, void* conte
     const ListLinks* head = &data->inLoadOrder;
     // A bound on the walk, should the list ever be broken.
     int left = 4096;
-    for (const ListLinks* link = head->next; link != nullptr && link != head && left-- > 0; link = link->next) {
+    for (const ListLinks* link = head->next; link != head && left-- > 0; link = link->next) {
         const auto* entry = reinterpret_cast<const LoaderEntry*>(link);
+        if (!readable(entry)) return;
         char name[MAX_PATH], path[2 * MAX_PATH];
         asciiOf(entry->baseName, name, sizeof name);
         asciiOf(entry->fullName, path, sizeof path);

@@ -11,7 +11,7 @@ namespace {
 
 std::vector<PlatformEvent> events;
 int writeCount = 0;
-int failingWrite = -1;
+std::vector<int> failingWrites;
 MainImage mainImage = fittingMainImage();
 char processToken;  // its address is the process pseudo-handle
 
@@ -22,10 +22,12 @@ const std::vector<PlatformEvent>& platformEvents() { return events; }
 void clearPlatformEvents() {
     events.clear();
     writeCount = 0;
-    failingWrite = -1;
+    failingWrites.clear();
 }
 
-void failPlatformWrite(int index) { failingWrite = index; }
+void failPlatformWrite(int index) { failingWrites.assign(1, index); }
+
+void failPlatformWrites(const std::vector<int>& indices) { failingWrites = indices; }
 
 MainImage fittingMainImage() { return MainImage{kHostImageBase, 0x14C, kFakeHostEnd - kHostImageBase}; }
 
@@ -39,7 +41,9 @@ bool platformWriteMemory(ProcessHandle process, HostAddr addr, const void* bytes
     PlatformEvent event{PlatformEvent::Write, {}, addr, {}, length, true, {}, 0, false};
     const auto* p = static_cast<const std::uint8_t*>(bytes);
     event.bytes.assign(p, p + length);
-    const bool fail = writeCount++ == failingWrite || process != &processToken;
+    const int index = writeCount++;
+    bool fail = process != &processToken;
+    for (int failing : failingWrites) fail |= index == failing;
     if (!fail) {
         if (std::uint8_t* dest = fakeHostBytes(addr, length)) std::memcpy(dest, bytes, length);
     }

@@ -28,6 +28,8 @@ void clearPlatformEvents();
 // The write with this index (0 for the first after clearPlatformEvents)
 // reports failure and changes nothing; -1 for none.
 void failPlatformWrite(int index);
+// The same for each of several writes.
+void failPlatformWrites(const std::vector<int>& indices);
 
 // Called by the stand-in settings reader for each read, with its result.
 void recordProfileRead(const char* section, const char* key, const char* fileName, std::uint32_t value,

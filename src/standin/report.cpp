@@ -14,6 +14,7 @@ std::uint32_t processId = 0;
 std::string currentDirectory;
 std::vector<StandinModule> modules;
 std::vector<std::pair<std::string, HostAddr>> kernelFunctions;
+std::vector<std::pair<std::uintptr_t, std::uintptr_t>> unreadable;  // [begin, end)
 bool logFails = false;
 bool allocationFails = false;
 bool logOpen = false;
@@ -38,6 +39,7 @@ void resetStandinReport() {
     currentDirectory.clear();
     modules.clear();
     kernelFunctions.clear();
+    unreadable.clear();
     logFails = false;
     allocationFails = false;
     logOpen = false;
@@ -57,7 +59,13 @@ void setStandinExecutable(const std::string& path, std::uint32_t id) {
 
 void setStandinCurrentDirectory(const std::string& path) { currentDirectory = path; }
 
-void setStandinModules(const std::vector<StandinModule>& list) { modules = list; }
+void setStandinModules(const std::vector<StandinModule>& list) {
+    modules = list;
+    for (const StandinModule& module : modules)
+        if (module.unreadableFrom < module.image.size())
+            setStandinUnreadable(module.image.data() + module.unreadableFrom,
+                                 static_cast<std::uint32_t>(module.image.size() - module.unreadableFrom));
+}
 
 void setStandinKernelFunction(const std::string& name, HostAddr address) {
     kernelFunctions.emplace_back(name, address);
@@ -91,6 +99,21 @@ bool platformFileExists(const char* path) {
         if (c == '\\') c = '/';
     std::error_code error;
     return std::filesystem::is_regular_file(native, error);
+}
+
+void setStandinUnreadable(const void* address, std::uint32_t length) {
+    const auto begin = reinterpret_cast<std::uintptr_t>(address);
+    unreadable.emplace_back(begin, begin + length);
+}
+
+void clearStandinUnreadable() { unreadable.clear(); }
+
+bool platformReadable(const void* address, std::uint32_t length) {
+    const auto begin = reinterpret_cast<std::uintptr_t>(address);
+    if (address == nullptr || begin + length < begin) return false;
+    for (const auto& [from, to] : unreadable)
+        if (begin < to && begin + length > from) return false;
+    return true;
 }
 
 HostAddr platformKernelFunction(const char* name) {

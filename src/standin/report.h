@@ -13,10 +13,12 @@
 struct StandinModule {
     std::string name, path;
     std::vector<std::uint8_t> image;
+    // Where its image stops being readable, as for pages it protected itself.
+    std::uint32_t unreadableFrom = ~0u;
 };
 
 // Back to the defaults: clock at 0, no modules, an empty executable path,
-// a log that can be made, no kernel functions.
+// a log that can be made, no kernel functions, all memory readable.
 void resetStandinReport();
 
 void setStandinClock(std::uint32_t milliseconds, LocalTime localTime);
@@ -27,6 +29,11 @@ void setStandinKernelFunction(const std::string& name, HostAddr address);
 // The address a module's image has in the fake host space is what the
 // report sees of it: module i spans [base(i), base(i) + its size).
 HostAddr standinModuleBase(std::size_t index);
+
+// Memory that platformReadable says no for, as another module's protected
+// pages are (until resetStandinReport); everything else reads.
+void setStandinUnreadable(const void* address, std::uint32_t length);
+void clearStandinUnreadable();
 
 // Whether memory may be had, and whether the next log may be made.
 void setStandinAllocationFails(bool fails);

@@ -19,6 +19,7 @@
 #include "standin/report.h"
 #include "support/host_space.h"
 #include "support/log_lines.h"
+#include "support/version_image.h"
 
 namespace {
 
@@ -145,18 +146,33 @@ TEST_F(StartUpReport, AnotherProcessGetsNoGroupOrSlotLines) {
     }
 }
 
+// The info line's writes are the third to the sixth of start-up, after the
+// aircraft hook's; the line gives the first that failed in the group.
 TEST_F(StartUpReport, AFailedWriteTakesThePlaceOfItsGroupsLine) {
-    writeSettingsFile("");
-    clearPlatformEvents();
-    failPlatformWrite(2);  // the info line's second write, after the aircraft hook's and its first
-    initializePlugin();
-    ReportText text{new char[kReportCapacity], kReportCapacity, 0, false};
-    composeStartUpReport(text, 0);
-    const std::vector<std::string> lines = logLines(std::string(text.bytes, text.length));
-    delete[] text.bytes;
-    EXPECT_TRUE(hasLine(lines, "failed: info line: write at 0x564DED (error 998)"));
-    EXPECT_TRUE(linesStarting(lines, "patched: info line").empty());
-    EXPECT_TRUE(hasLine(lines, "patched: aircraft hook 0x491FD9-0x491FE3"));
+    const struct {
+        std::vector<int> failing;
+        const char* line;
+    } cases[] = {
+        {{2}, "failed: info line: write at 0x564DED (error 998)"},
+        {{3}, "failed: info line: write at 0x4664F5 (error 998)"},
+        {{2, 3}, "failed: info line: write at 0x564DED (error 998)"},
+        {{3, 4}, "failed: info line: write at 0x4664F5 (error 998)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        resetHostSpace();
+        writeSettingsFile("");
+        clearPlatformEvents();
+        failPlatformWrites(c.failing);
+        initializePlugin();
+        ReportText text{new char[kReportCapacity], kReportCapacity, 0, false};
+        composeStartUpReport(text, 0);
+        const std::vector<std::string> lines = logLines(std::string(text.bytes, text.length));
+        delete[] text.bytes;
+        EXPECT_TRUE(hasLine(lines, c.line));
+        EXPECT_TRUE(linesStarting(lines, "patched: info line").empty());
+        EXPECT_TRUE(hasLine(lines, "patched: aircraft hook 0x491FD9-0x491FE3"));
+    }
 }
 
 // What each slot held: the kernel's function, another plug-in's code (named by
@@ -227,13 +243,30 @@ TEST_F(StartUpReport, DirectoriesBeyondTheTableAreNamed) {
     EXPECT_EQ(dates, expected);
 }
 
+// A module's version where its pages can be read; where the module has
+// protected its resource pages, its line without one.
+TEST_F(StartUpReport, ModuleLinesGiveTheVersionWhereItCanBeRead) {
+    using namespace version_image;
+    setStandinModules({{"GAME.exe", "C:\\Games\\GAME.exe", imageWithVersion()},
+                       {"Guard.dll", "C:\\Games\\Guard.dll", imageWithVersion(), kResources},
+                       {"Late.dll", "C:\\Games\\Late.dll", imageWithVersion(), kVersionInfo + 40},
+                       {"Bare.dll", "C:\\Games\\Bare.dll", std::vector<std::uint8_t>(0x100)}});
+    EXPECT_EQ(linesStarting(startWith(""), "module: "),
+              (std::vector<std::string>{"module: GAME.exe C:\\Games\\GAME.exe 1.2.3.4",
+                                        "module: Guard.dll C:\\Games\\Guard.dll", "module: Late.dll C:\\Games\\Late.dll",
+                                        "module: Bare.dll C:\\Games\\Bare.dll"}));
+}
+
 // Many modules with long paths fill the report: it stops at a whole line
 // within 16 KiB, and bytes outside ASCII or control characters show as '?'.
 TEST_F(StartUpReport, TheReportIsBoundedWholeLinesOfAscii) {
     setStandinExecutable("C:\\Jeux\\caf\xC3\xA9\tGAME.exe", 1);
+    // Appended rather than added to a literal: GCC 12 at -O3 takes a literal
+    // plus a string for an overlapping copy (a false -Wrestrict).
+    std::string path = "C:\\";
+    path.append(150, 'x').append("\\m.dll");
     std::vector<StandinModule> modules;
-    for (int i = 0; i < 200; ++i)
-        modules.push_back({"m" + std::to_string(i) + ".dll", "C:\\" + std::string(150, 'x') + "\\m.dll", {}});
+    for (int i = 0; i < 200; ++i) modules.push_back({std::string("m").append(std::to_string(i)).append(".dll"), path, {}});
     setStandinModules(modules);
     const std::string text = (startWith(""), standinLogText());
     EXPECT_LE(text.size(), kReportCapacity);

@@ -13,6 +13,7 @@
 #include "host/addresses.h"
 #include "standin/files.h"
 #include "standin/recorder.h"
+#include "standin/report.h"
 #include "support/host_space.h"
 
 namespace {
@@ -44,9 +45,12 @@ bool listed() {
     return false;
 }
 
+// Start-up's patches; with report, its whole start-up, the report and the
+// request log of Log 2 included.
 void startUp(const char* settings, bool withDateDirectories, std::uint32_t findFirstFileSlot = 0x7B001111,
-             std::uint32_t createFileSlot = 0x7B002222) {
+             std::uint32_t createFileSlot = 0x7B002222, bool report = false) {
     resetHostSpace();
+    resetStandinReport();
     clearStandinFiles();
     if (withDateDirectories) {
         addListedEntry(".", 0x10);
@@ -55,7 +59,10 @@ void startUp(const char* settings, bool withDateDirectories, std::uint32_t findF
     hostWrite<std::uint32_t>(kHostFindFirstFileSlot, findFirstFileSlot);
     hostWrite<std::uint32_t>(kHostCreateFileSlot, createFileSlot);
     writeSettingsFile(settings);
-    initializePlugin();
+    if (report)
+        startPlugin();
+    else
+        initializePlugin();
     writeSettingsFile("");
 }
 
@@ -78,12 +85,19 @@ TEST(FileRoutingPatch, ScansThenPointsBothSlotsAtTheRoutedFunctions) {
     }
 }
 
+// With every Log: the request log of Log 2 wraps the routed calls, so it
+// too stays out of the slots while routing is off.
 TEST(FileRoutingPatch, DateDirOffNeitherScansNorWritesTheSlots) {
-    startUp("[System]\nDateDir=0\n", true);
-    EXPECT_FALSE(listed());
-    EXPECT_EQ(dateDirCount, 0u);
-    EXPECT_EQ(hostRead<std::uint32_t>(kHostFindFirstFileSlot), 0x7B001111u);
-    EXPECT_EQ(hostRead<std::uint32_t>(kHostCreateFileSlot), 0x7B002222u);
+    for (const char* settings :
+         {"[System]\nDateDir=0\n", "[System]\nDateDir=0\nLog=0\n", "[System]\nDateDir=0\nLog=2\n"}) {
+        SCOPED_TRACE(settings);
+        startUp(settings, true, 0x7B001111, 0x7B002222, true);
+        EXPECT_FALSE(listed());
+        EXPECT_EQ(dateDirCount, 0u);
+        EXPECT_EQ(hostRead<std::uint32_t>(kHostFindFirstFileSlot), 0x7B001111u);
+        EXPECT_EQ(hostRead<std::uint32_t>(kHostCreateFileSlot), 0x7B002222u);
+        EXPECT_FALSE(standinLogOpen()) << "no request log without routing";
+    }
 }
 
 // Each routed call, the dated try and the fallback alike, goes through what

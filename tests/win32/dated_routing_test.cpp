@@ -149,18 +149,30 @@ TEST_F(DatedFiles, AWriteRequestNeverRemakesACopyTheIndexStillLists) {
     }
 }
 
+// With Log 2 too, whose request log wraps the routed calls: it stays out of
+// the slots while routing is off, and logs no request.
 TEST_F(DatedFiles, DateDirOffLeavesTheSlotsAndTheDefaultDayAlone) {
-    prepareStandInHost();
-    hostWrite<std::int32_t>(kHostDefaultCampaignDay, 4242);
-    fillHostImportSlots();
-    ASSERT_TRUE(writeTamrixIni("[System]\nDateDir=0\n"));
-    dll.module = loadTamrix();
-    writeTamrixIni("");
-    ASSERT_NE(dll.module, nullptr);
-    EXPECT_EQ(hostRead<std::uint32_t>(kHostFindFirstFileSlot), kernelFunction("FindFirstFileA"));
-    EXPECT_EQ(hostRead<std::uint32_t>(kHostCreateFileSlot), kernelFunction("CreateFileA"));
-    EXPECT_EQ(hostRead<std::int32_t>(kHostDefaultCampaignDay), 4242);
-    EXPECT_EQ(readAndClose(createFileThroughSlot("data\\x.dat")), "plain");
+    for (const char* settings : {"[System]\nDateDir=0\n", "[System]\nDateDir=0\nLog=2\n"}) {
+        SCOPED_TRACE(settings);
+        prepareStandInHost();
+        hostWrite<std::int32_t>(kHostDefaultCampaignDay, 4242);
+        fillHostImportSlots();
+        ASSERT_TRUE(writeTamrixIni(settings));
+        dll.module = loadTamrix();
+        writeTamrixIni("");
+        ASSERT_NE(dll.module, nullptr);
+        EXPECT_EQ(hostRead<std::uint32_t>(kHostFindFirstFileSlot), kernelFunction("FindFirstFileA"));
+        EXPECT_EQ(hostRead<std::uint32_t>(kHostCreateFileSlot), kernelFunction("CreateFileA"));
+        EXPECT_EQ(hostRead<std::int32_t>(kHostDefaultCampaignDay), 4242);
+        EXPECT_EQ(readAndClose(createFileThroughSlot("data\\x.dat")), "plain");
+        FreeLibrary(dll.module);
+        dll.module = nullptr;
+        const std::string log =
+            readAndClose(CreateFileA("Tamrix.log", GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+        EXPECT_NE(log.find("\r\nnot patched: file routing ([System] DateDir=0)\r\n"), std::string::npos) << log;
+        EXPECT_EQ(log.find("\r\nroute: "), std::string::npos) << log;
+        DeleteFileA("Tamrix.log");
+    }
 }
 
 // A plug-in loaded before the module that hooked the CreateFileA slot in its

@@ -242,4 +242,34 @@ TEST_F(StartUpLog, LogTwoNamesEachDistinctRequestOnce) {
     EXPECT_TRUE(DeleteFileA("Tamrix.log")) << "deleted while the module holds it, error " << GetLastError();
 }
 
+// Freed and loaded again in one process, with Log 2 both times: the slots
+// still hold the first start-up's logging wrappers, which the second takes
+// for its own (not for an earlier holder to call on, which would call
+// itself without end), and the first closed Tamrix.log at its detach, so
+// the second writes its own report.
+TEST_F(StartUpLog, LoadedAgainWithLogTwoLogsAgain) {
+    ASSERT_NO_FATAL_FAILURE(load("[System]\r\nLog=2\r\n"));
+    EXPECT_EQ(readAndClose(createFileThroughSlot("data\\x.dat")), "dated 180601");
+    const HMODULE first = dll.module;
+    FreeLibrary(dll.module);
+    dll.module = nullptr;
+
+    // The host as the first left it: its slots and stubs still lead to the
+    // module's addresses, where the second load maps it again.
+    ASSERT_TRUE(writeTamrixIni("[System]\r\nLog=2\r\n"));
+    dll.module = loadTamrix();
+    ASSERT_NE(dll.module, nullptr);
+    ASSERT_EQ(dll.module, first) << "loaded elsewhere the second time";
+    EXPECT_EQ(readAndClose(createFileThroughSlot("data\\x.dat")), "dated 180601");
+    const std::vector<std::string> lines = logLines(readLog());
+    EXPECT_EQ(linesStarting(lines, "slot: "),
+              (std::vector<std::string>{
+                  "slot: FindFirstFileA held nothing (the module's own routed call, from an earlier start-up); "
+                  "routed calls go on to the module's own KERNEL32.dll!FindFirstFileA",
+                  "slot: CreateFileA held nothing (the module's own routed call, from an earlier start-up); "
+                  "routed calls go on to the module's own KERNEL32.dll!CreateFileA"}));
+    EXPECT_EQ(linesStarting(lines, "route: "),
+              (std::vector<std::string>{"route: 1918-07-01 open data\\x.dat -> date\\180601\\x.dat"}));
+}
+
 }  // namespace

@@ -5,7 +5,7 @@
 # native configuration), with refusals on fixtures made from it.
 if(WIN32)
   set(_game_lds ${CMAKE_BINARY_DIR}/stand_in_game.ld)
-  tamrix_linker_script(${_game_lds} ".gamecode __image_base__ + 0x1000 : { KEEP(*(.gamecode)) }\n  .gameiat __image_base__ + 0x497000 : { KEEP(*(.gameiat)) }")
+  tamrix_linker_script(${_game_lds} "${TAMRIX_DEFAULT_LDS_TEXT_LINE}" ".gamecode __image_base__ + 0x1000 : { KEEP(*(.gamecode)) }\n  .gameiat __image_base__ + 0x497000 : { KEEP(*(.gameiat)) }\n  .text ALIGN(__section_alignment__) :")
   add_executable(stand_in_game ${CMAKE_CURRENT_LIST_DIR}/stand_in_game/stand_in_game.cpp ${CMAKE_CURRENT_LIST_DIR}/stand_in_game/imports.S)
   target_include_directories(stand_in_game PRIVATE ${PROJECT_SOURCE_DIR}/src)
   target_link_options(stand_in_game PRIVATE ${TAMRIX_TEST_LINK} -s
