@@ -69,36 +69,8 @@ std::uint32_t platformHookSlotValue() {
     return value;
 }
 
-namespace {
-
-bool protectionReadable(DWORD protect) {
-    if ((protect & (PAGE_GUARD | PAGE_NOACCESS)) != 0) return false;
-    return (protect & (PAGE_READONLY | PAGE_READWRITE | PAGE_WRITECOPY | PAGE_EXECUTE_READ | PAGE_EXECUTE_READWRITE |
-                       PAGE_EXECUTE_WRITECOPY)) != 0;
-}
-
-bool rangeReadable(HostAddr address, std::uint32_t length) {
-    if (length == 0) return true;
-    const std::uint64_t end = std::uint64_t{address} + length;
-    std::uint64_t at = address;
-    while (at < end) {
-        MEMORY_BASIC_INFORMATION region;
-        if (VirtualQuery(reinterpret_cast<const void*>(static_cast<std::uintptr_t>(at)), &region, sizeof region) !=
-            sizeof region)
-            return false;
-        if (region.State != MEM_COMMIT || !protectionReadable(region.Protect)) return false;
-        const std::uint64_t regionEnd =
-            std::uint64_t{reinterpret_cast<std::uintptr_t>(region.BaseAddress)} + region.RegionSize;
-        if (regionEnd <= at) return false;
-        at = regionEnd;
-    }
-    return true;
-}
-
-}  // namespace
-
 bool platformCopyIfReadable(HostAddr address, void* out, std::uint32_t length) {
-    if (!rangeReadable(address, length)) return false;
+    if (!platformReadable(reinterpret_cast<const void*>(static_cast<std::uintptr_t>(address)), length)) return false;
     std::memcpy(out, reinterpret_cast<const void*>(static_cast<std::uintptr_t>(address)), length);
     return true;
 }
@@ -158,10 +130,9 @@ std::uint32_t listModules() {
     return count;
 }
 
-// Only an image that is readable end to end is read for its version.
+// The version reader checks each of its reads itself.
 bool versionOf(const ModuleSpan& module, FileVersion* version) {
-    return rangeReadable(module.base, module.size) &&
-           moduleFileVersion(reinterpret_cast<const std::uint8_t*>(static_cast<std::uintptr_t>(module.base)),
+    return moduleFileVersion(reinterpret_cast<const std::uint8_t*>(static_cast<std::uintptr_t>(module.base)),
                              module.size, version);
 }
 
