@@ -162,7 +162,7 @@ has "kept your .*Tamrix.ini"
 same game/Tamrix.ini own.ini
 rm game/GAME.exe.tamrix-backup
 run 0 "$@" uninstall game/GAME.exe
-has "the original again"
+has "the original again" "kept game.Tamrix.dll: install did not copy it"
 same game/GAME.exe original.exe
 same game/Tamrix.dll dist/Tamrix.dll
 same game/Tamrix.ini own.ini

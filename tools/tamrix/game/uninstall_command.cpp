@@ -102,6 +102,8 @@ int runUninstall(const GameOptions& options) {
     else
         say(command, game + " is the original again (the SHA-256 install recorded)");
     if (removeDll) say(command, "removed " + dll + ", which install copied");
+    if (fate == DllFate::None && !(status.record.flags & kRecordCopiedModuleFile) && fileExists(dll))
+        say(command, "kept " + dll + ": install did not copy it (a Tamrix.dll was there before)");
     if (fate == DllFate::KeepReplaced)
         say(command, "kept " + dll + ": it is not the Tamrix.dll install copied (its SHA-256 differs from the one "
                                      "install recorded: replaced since); delete it yourself if you no longer want it");
