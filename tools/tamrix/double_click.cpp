@@ -77,7 +77,7 @@ int offerStep(const GameStatus& status, const std::string& folder) {
     const ModuleFile tools = readModuleFile(inFolder(toolFolder(), kModuleFileName));
     const ModuleFile& beside = status.moduleBeside;
     const auto versionOf = [](const ModuleFile& file) {
-        return file.versioned ? "version " + versionText(file.version) : std::string("no version");
+        return file.versioned ? "version " + versionText(file.version) : std::string("a build without a version");
     };
     if (tools.state == ModuleFile::State::Module &&
         (beside.state != ModuleFile::State::Module || releaseOf(beside) < releaseOf(tools))) {
