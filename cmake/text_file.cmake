@@ -1,7 +1,16 @@
-# cmake -DIN=FILE -DOUT=FILE -DCRLF=ON|OFF -P text_file.cmake: copies a text
-# file, with Windows line endings when CRLF is on (what the Windows files
-# of dist/ ship with).
+# cmake -DIN=FILE -DOUT=FILE -DCRLF=ON|OFF [-DVERSION_HEADER=FILE] -P text_file.cmake:
+# copies a text file, with Windows line endings when CRLF is on (what the
+# Windows files of dist/ ship with). With VERSION_HEADER, @TAMRIX_VERSION@
+# becomes the release's version as that header sets it (1.163.R.0).
 file(READ "${IN}" _text)
+if(VERSION_HEADER)
+  file(STRINGS "${VERSION_HEADER}" _release REGEX "^#define TAMRIX_RELEASE [0-9]+$")
+  string(REGEX REPLACE "^#define TAMRIX_RELEASE " "" _release "${_release}")
+  if(NOT _release MATCHES "^[0-9]+$")
+    message(FATAL_ERROR "${VERSION_HEADER} sets no TAMRIX_RELEASE")
+  endif()
+  string(REPLACE "@TAMRIX_VERSION@" "1.163.${_release}.0" _text "${_text}")
+endif()
 if(CRLF)
   string(REGEX REPLACE "\r?\n" "\r\n" _text "${_text}")
 endif()

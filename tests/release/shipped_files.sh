@@ -23,6 +23,11 @@ listed=$(awk '{print $2}' dist/SHA256SUMS | tr '\n' ' ')
 [ "$listed" = "${shipped[*]} " ] || fail "SHA256SUMS lists '$listed', not '${shipped[*]}'"
 (cd dist && sha256sum --quiet -c SHA256SUMS) || fail "SHA256SUMS does not check"
 
+# INSTALL.txt names the release's version, as the DLL's file properties do.
+release=$(sed -n 's/^#define TAMRIX_RELEASE \([0-9][0-9]*\)$/\1/p' src/tamrix_version.h)
+head -n1 dist/INSTALL.txt | has "^Tamrix 1\.163\.$release\.0: " || fail "INSTALL.txt's heading does not name 1.163.$release.0"
+has -F "@TAMRIX_VERSION@" dist/INSTALL.txt && fail "INSTALL.txt holds @TAMRIX_VERSION@ where the version goes"
+
 # The zip: the four files in their order, the bytes of dist/, the fixed time.
 names=$(zipinfo -1 dist/Tamrix.zip | tr '\n' ' ')
 [ "$names" = "${zipped[*]} " ] || fail "Tamrix.zip holds '$names', not '${zipped[*]}'"

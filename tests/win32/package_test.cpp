@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "tamrix_version.h"
 #include "win32/stand_in_host.h"
 
 namespace {
@@ -49,7 +50,8 @@ TEST(Package, VersionResourceNamesTheModuleAndItsVersion) {
     EXPECT_EQ(fixed->dwFileType, static_cast<DWORD>(VFT_DLL));
     EXPECT_EQ(fixed->dwFileVersionMS, fixed->dwProductVersionMS);
 
-    // The version is getVersion()'s 1163 as major 1, minor 163.
+    // The version is getVersion()'s 1163 as major 1, minor 163, then the
+    // release number, which the text says alike.
     TamrixLoad load;
     ASSERT_NO_FATAL_FAILURE(loadIntoStandInHost(load, "", Placement::Preferred));
     const auto getVersion = tamrixFunction<std::int32_t(__stdcall*)()>(load.module, "getVersion");
@@ -57,8 +59,12 @@ TEST(Package, VersionResourceNamesTheModuleAndItsVersion) {
 
     EXPECT_EQ(versionString(info, "ProductName"), "Tamrix");
     EXPECT_EQ(versionString(info, "OriginalFilename"), "Tamrix.dll");
-    EXPECT_EQ(versionString(info, "FileVersion"), "1.163.0.0");
-    EXPECT_EQ(versionString(info, "ProductVersion"), "1.163");
+    EXPECT_EQ(HIWORD(fixed->dwFileVersionLS), TAMRIX_RELEASE);
+    EXPECT_EQ(LOWORD(fixed->dwFileVersionLS), 0);
+    EXPECT_GE(TAMRIX_RELEASE, 1);  // the releases before the number are all 1.163.0.0
+    const std::string release = "1.163." + std::to_string(TAMRIX_RELEASE) + ".0";
+    EXPECT_EQ(versionString(info, "FileVersion"), release);
+    EXPECT_EQ(versionString(info, "ProductVersion"), release);
     EXPECT_EQ(versionString(info, "FileDescription").rfind("Tamrix: engine model", 0), 0u);
 }
 

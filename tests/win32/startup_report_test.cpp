@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "support/log_lines.h"
+#include "tamrix_version.h"
 #include "win32/dated_tree.h"
 #include "win32/stand_in_host.h"
 
@@ -112,8 +113,7 @@ TEST_F(StartUpLog, TheHostsReportSaysWhatStartUpDid) {
     EXPECT_EQ(modules[0].rfind("module: " + exe + " " + executable, 0), 0u) << modules[0];
     bool sawModule = false, sawNtdll = false;
     for (const std::string& line : modules) {
-        sawModule |= line.find("Tamrix.dll ") != std::string::npos && line.size() > 9 &&
-                     line.substr(line.size() - 10) == " 1.163.0.0";
+        sawModule |= line.find("Tamrix.dll ") != std::string::npos && line.ends_with(" " TAMRIX_FILE_VERSION);
         sawNtdll |= line.rfind("module: ntdll.dll ", 0) == 0;
     }
     EXPECT_TRUE(sawModule);

@@ -73,15 +73,26 @@ int offerStep(const GameStatus& status, const std::string& folder) {
                         inFolder(toolFolder(), "tamrix.exe").c_str(), status.game.c_str());
         return status.exitStatus;
     }
+    // An update only to a newer version; a missing or broken one is put back.
     const ModuleFile tools = readModuleFile(inFolder(toolFolder(), kModuleFileName));
+    const ModuleFile& beside = status.moduleBeside;
+    const auto versionOf = [](const ModuleFile& file) {
+        return file.versioned ? "version " + versionText(file.version) : std::string("a build without a version");
+    };
     if (tools.state == ModuleFile::State::Module &&
-        (status.moduleBeside.state != ModuleFile::State::Module || tools.sha256 != status.moduleBeside.sha256)) {
-        const std::string version = tools.versioned ? " version " + versionText(tools.version) : std::string();
-        return ask("Update the Tamrix.dll beside " + name + " to the one beside tamrix.exe" + version + "?", true)
+        (beside.state != ModuleFile::State::Module || releaseOf(beside) < releaseOf(tools))) {
+        const std::string from = beside.state == ModuleFile::State::Module ? " from " + versionOf(beside) : "";
+        return ask("Update the Tamrix.dll beside " + name + from + " to the one beside tamrix.exe, " +
+                       versionOf(tools) + "?",
+                   true)
                    ? runInstall(options)
                    : status.exitStatus;
     }
-    std::printf("\nTamrix is installed in %s, with the Tamrix.dll of this tool.", name.c_str());
+    if (tools.state == ModuleFile::State::Module && tools.sha256 != beside.sha256)
+        std::printf("\nTamrix is installed in %s, with a Tamrix.dll of %s; the one beside tamrix.exe, %s, is not\n"
+                    "newer, so it is not offered.", name.c_str(), versionOf(beside).c_str(), versionOf(tools).c_str());
+    else
+        std::printf("\nTamrix is installed in %s, with the Tamrix.dll of this tool.", name.c_str());
     return ask("Uninstall?", false) ? runUninstall(options) : status.exitStatus;
 }
 

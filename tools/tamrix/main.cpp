@@ -12,6 +12,7 @@
 #include "double_click.h"
 #include "game/game_command.h"
 #include "game/status_command.h"
+#include "tamrix_version.h"
 
 int main(int argc, char** argv) {
     CLI::App app{"tamrix: check a Tamrix.ini, fly it through the module's engine model, see which "
@@ -22,7 +23,7 @@ int main(int argc, char** argv) {
     app.require_subcommand(1);
     // A path such as /home/me/GAME.exe, given to tamrix.exe under Wine, is no /option.
     app.allow_windows_style_options(false);
-    app.set_version_flag("--version", "tamrix 1.163 (module version 1163)");
+    app.set_version_flag("--version", "tamrix " TAMRIX_FILE_VERSION " (module version 1163)");
 
     std::string checkIni = "Tamrix.ini";
     CLI::App* check = app.add_subcommand(

@@ -20,7 +20,7 @@ cd work || exit 1
 # Named so that no folder here holds an executable but the game folders.
 cp "$stand_in" original.game
 cp "$dll" current.dll
-dll_copies current.dll  # older.dll: version 1.162
+dll_copies current.dll  # older.dll: version 1.162, newer.dll 1.164, previous.dll 1.163.0.0
 
 fail() {
     echo "FAIL: $*"
@@ -89,10 +89,27 @@ mkdir game/Tamrix
 mv game/tamrix.exe game/Tamrix/
 cp current.dll game/Tamrix/Tamrix.dll
 double_click "$PWD/game/Tamrix" '\r'
-has "version1\.162,thistoolis1\.163" \
-    "UpdatetheTamrix.dllbesideGAME.exetotheonebesidetamrix.exeversion1\.163\?\[Y/n\]y" "tamrixinstall:"
-has "tamrixinstall:alreadyinstalled:.*updated.*Tamrix.dllfromversion1\.162toversion1\.163"
+has "version1\.162\.1\.0,olderthanthistool's1\.163\.1\.0" \
+    "UpdatetheTamrix.dllbesideGAME.exefromversion1\.162\.1\.0totheonebesidetamrix.exe,version1\.163\.1\.0\?\[Y/n\]y" \
+    "tamrixinstall:"
+has "tamrixinstall:alreadyinstalled:.*updated.*Tamrix.dllfromversion1\.162\.1\.0toversion1\.163\.1\.0"
 cmp -s game/Tamrix.dll current.dll || fail "the double click did not update Tamrix.dll"
+cmp -s game/Tamrix.dll.1.162.1.0.tamrix-backup older.dll || fail "the update did not keep the Tamrix.dll it replaced"
+
+# The previous release's Tamrix.dll, 1.163.0.0, is older: the update is offered.
+cp previous.dll game/Tamrix.dll
+double_click "$PWD/game/Tamrix" n
+has "UpdatetheTamrix.dllbesideGAME.exefromversion1\.163totheonebesidetamrix.exe,version1\.163\.1\.0\?\[Y/n\]n"
+cmp -s game/Tamrix.dll previous.dll || fail "answered no, the double click changed Tamrix.dll"
+
+# A newer Tamrix.dll beside the game: no update is offered, nothing replaced.
+cp newer.dll game/Tamrix.dll
+double_click "$PWD/game/Tamrix" '\r'
+has "version1\.164\.1\.0,newerthanthistool's1\.163\.1\.0" \
+    "withaTamrix.dllofversion1\.164\.1\.0;theonebesidetamrix.exe,version1\.163\.1\.0,isnotnewer" \
+    "Uninstall\?\[y/N\]n"
+lacks "Update"
+cmp -s game/Tamrix.dll newer.dll || fail "the double click replaced a newer Tamrix.dll"
 
 # Nothing fits: why, and what to do; where install refuses, tamrix run.
 rm -rf none

@@ -1,6 +1,7 @@
 // Replacing a file of the game's folder: the new file is on disk before it
 // takes the old one's name, and a replacement that fails at any step leaves
-// the old file as it was and no new file beside it.
+// the old file as it was and no new file beside it. Putting a file back
+// removes its backup only once the file is there again.
 #include "game/files.h"
 
 #include <gtest/gtest.h>
@@ -136,6 +137,40 @@ TEST_F(FileReplacement, AFailedStepLeavesTheOldFileAndNothingBeside) {
         }
         if (c.folderThere) {
             EXPECT_TRUE(fs::is_directory(path));
+        }
+    }
+}
+
+// Install's rollback: the executable written back, then its backup removed.
+// Where the write fails (at any of its steps) the backup is the one copy of
+// the original left, and stays.
+TEST_F(FileReplacement, PuttingBackRemovesTheBackupOnlyOnceTheFileIsBack) {
+    const struct {
+        const char* label;
+        ReplaceFileCalls calls;
+        bool putBack;
+    } cases[] = {
+        {"the write succeeds", {recordWrite, recordFlush, recordRename}, true},
+        {"the write fails", {failWrite, recordFlush, recordRename}, false},
+        {"the rename fails", {recordWrite, recordFlush, failRename}, false},
+    };
+    const Bytes original(3000, 0x11), installed(3500, 0x22);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        SetUp();
+        const std::string game = pathOf("GAME.exe"), backup = pathOf("GAME.exe.tamrix-backup");
+        ASSERT_NO_FATAL_FAILURE(put(game, installed));
+        ASSERT_NO_FATAL_FAILURE(put(backup, original));
+        replaceFileCalls = c.calls;
+        std::string error;
+        EXPECT_EQ(putBack(game, original, backup, error), c.putBack) << error;
+        if (c.putBack) {
+            EXPECT_EQ(names(), std::vector<std::string>{"GAME.exe"});
+            EXPECT_EQ(contents(game), original);
+        } else {
+            EXPECT_EQ(names(), (std::vector<std::string>{"GAME.exe", "GAME.exe.tamrix-backup"}));
+            EXPECT_EQ(contents(backup), original);
+            EXPECT_EQ(contents(game), installed);
         }
     }
 }

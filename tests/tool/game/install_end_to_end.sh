@@ -14,6 +14,7 @@ shift 4
 failures=0
 . "$(dirname "$0")/../output_checks.sh"
 . "$(dirname "$0")/dll_copies.sh"
+earlier=$(cd "$(dirname "$0")/../fixtures" && pwd)/installed_by_1.163.0.0.exe
 rm -rf work
 mkdir work
 cd work || exit 1
@@ -161,7 +162,7 @@ has "kept your .*Tamrix.ini"
 same game/Tamrix.ini own.ini
 rm game/GAME.exe.tamrix-backup
 run 0 "$@" uninstall game/GAME.exe
-has "the original again"
+has "the original again" "kept game.Tamrix.dll: install did not copy it"
 same game/GAME.exe original.exe
 same game/Tamrix.dll dist/Tamrix.dll
 same game/Tamrix.ini own.ini
@@ -279,6 +280,7 @@ done
 fixed=$(version_signature dist/Tamrix.dll)
 minor=$(u16 dist/Tamrix.dll $((fixed + 8)))
 major=$(u16 dist/Tamrix.dll $((fixed + 10)))
+release=$(u16 dist/Tamrix.dll $((fixed + 14)))
 mkdir -p dist/later dist/rebuilt
 cp dist/Tamrix.dll dist/later/Tamrix.dll
 patch dist/later/Tamrix.dll $((fixed + 8)) "$(printf '\\%03o' $((minor + 1)))"
@@ -293,15 +295,15 @@ fresh
 run 0 "$@" install game/GAME.exe --dll dist/Tamrix.dll
 cp game/GAME.exe installed.exe
 run 0 "$@" install game/GAME.exe --dll dist/later/Tamrix.dll
-has "already installed: .*updated game.Tamrix.dll from version $major.$minor to version $major.$((minor + 1)) \(from dist.later.Tamrix.dll\)"
+has "already installed: .*updated game.Tamrix.dll from version $major.$minor.$release.0 to version $major.$((minor + 1)).$release.0 \(from dist.later.Tamrix.dll\)"
 same game/GAME.exe installed.exe
 same game/Tamrix.dll dist/later/Tamrix.dll
 play
 with_module
 run 0 "$@" install game/GAME.exe --dll dist/rebuilt/Tamrix.dll
-has "updated game.Tamrix.dll from version $major.$((minor + 1)) to version $major.$minor "
+has "updated game.Tamrix.dll from version $major.$((minor + 1)).$release.0 to version $major.$minor.$release.0 "
 run 0 "$@" install game/GAME.exe --dll dist/Tamrix.dll
-has "updated game.Tamrix.dll from version $major.$minor \(SHA-256 [0-9a-f]{16}\.\.\.\) to version $major.$minor \(SHA-256 [0-9a-f]{16}\.\.\.\)"
+has "updated game.Tamrix.dll from version $major.$minor.$release.0 \(SHA-256 [0-9a-f]{16}\.\.\.\) to version $major.$minor.$release.0 \(SHA-256 [0-9a-f]{16}\.\.\.\)"
 same game/Tamrix.dll dist/Tamrix.dll
 run 0 "$@" install game/GAME.exe --dll dist/Tamrix.dll
 has "already installed: .*nothing changed"
@@ -312,10 +314,75 @@ fresh
 cp dist/Tamrix.dll game/Tamrix.dll
 run 0 "$@" install game/GAME.exe --dll dist/Tamrix.dll
 run 0 "$@" install game/GAME.exe --dll dist/later/Tamrix.dll
-has "updated game.Tamrix.dll from version $major.$minor to version $major.$((minor + 1))"
+has "updated game.Tamrix.dll from version $major.$minor.$release.0 to version $major.$((minor + 1)).$release.0"
 run 0 "$@" uninstall game/GAME.exe
 same game/GAME.exe original.exe
 same game/Tamrix.dll dist/later/Tamrix.dll
+
+# The DLL replaced by an update is kept beside it under its version, and
+# said; uninstall removes the DLL only while it is the one install copied
+# (by the SHA-256 install recorded), and says why it keeps another.
+fresh
+run 0 "$@" install game/GAME.exe --dll dist/Tamrix.dll
+run 0 "$@" install game/GAME.exe --dll dist/later/Tamrix.dll
+has "updated game.Tamrix.dll from version $major.$minor.$release.0 to version $major.$((minor + 1)).$release.0 .*; the one it replaced is kept as game.Tamrix.dll.$major.$minor.$release.0.tamrix-backup$"
+same game/Tamrix.dll.$major.$minor.$release.0.tamrix-backup dist/Tamrix.dll
+run 0 "$@" install game/GAME.exe --dll dist/rebuilt/Tamrix.dll
+run 0 "$@" install game/GAME.exe --dll dist/Tamrix.dll
+has "kept as game.Tamrix.dll.$major.$minor.$release.0-[0-9a-f]{8}.tamrix-backup$"
+same game/Tamrix.dll.$major.$minor.$release.0.tamrix-backup dist/Tamrix.dll
+cp dist/later/Tamrix.dll game/Tamrix.dll  # the player's own, put there by hand
+run 0 "$@" uninstall game/GAME.exe
+has "the original again" "kept game.Tamrix.dll: it is not the Tamrix.dll install copied"
+lacks "removed game.Tamrix.dll"
+same game/Tamrix.dll dist/later/Tamrix.dll
+absent game/Tamrix.dll.tamrix-sha256
+
+# The executable that install made but no longer installed (its own updater
+# replaced it), with a backup that differs from it: the backup is the only
+# copy of the old original, and stays.
+fresh
+run 0 "$@" install game/GAME.exe --dll dist/Tamrix.dll
+stub=$(LC_ALL=C grep -obUa "This program" original.exe | head -n1 | cut -d: -f1)
+cp original.exe updated.exe && patch updated.exe "$stub" u
+cp updated.exe game/GAME.exe
+run 0 "$@" uninstall game/GAME.exe
+has "not installed: .*nothing changed"
+same game/GAME.exe.tamrix-backup original.exe
+same game/GAME.exe updated.exe
+
+# The executable's write fails after the DLL it imports was removed (a
+# folder in the way of its new file): the DLL goes back, so that the game
+# still starts as it was.
+fresh
+run 0 "$@" install game/GAME.exe --dll dist/Tamrix.dll
+cp game/GAME.exe installed.exe
+mkdir game/GAME.exe.tamrix-new
+run 2 "$@" uninstall game/GAME.exe
+has "GAME.exe is unchanged$"
+same game/GAME.exe installed.exe
+same game/Tamrix.dll dist/Tamrix.dll
+same game/GAME.exe.tamrix-backup original.exe
+rmdir game/GAME.exe.tamrix-new
+play
+with_module
+
+# What the build of 1.163.0.0 installed (into the small executable of
+# pe_fixture.h, copying Tamrix.dll) this build uninstalls, and installs
+# again to the same bytes: the section's layout is the same in every
+# release. That build recorded no SHA-256 of the DLL it copied, so a
+# Tamrix.dll beside it is kept and said.
+for dll_there in no yes; do
+    rm -rf game && mkdir game
+    cp "$earlier" game/GAME.exe
+    [ $dll_there = yes ] && cp dist/Tamrix.dll game/Tamrix.dll
+    run 0 "$@" uninstall game/GAME.exe
+    has "game.GAME.exe is the original again"
+    [ $dll_there = yes ] && has "kept game.Tamrix.dll: install copied a Tamrix.dll, but no record of its SHA-256 reads"
+    rm -f game/Tamrix.dll
+    run 0 "$@" install game/GAME.exe --dll dist/Tamrix.dll
+    same game/GAME.exe "$earlier"
+done
 
 # same_but_checksum A B: A is B but for the PE checksum field.
 same_but_checksum() {
@@ -511,6 +578,34 @@ else
     run 2 "$@" run game/GAME.exe
     has "use tamrix.exe"
 fi
+
+# A downgrade is refused, with nothing changed, unless the player names the
+# older file: from here on the tool runs from a folder of its own holding
+# this build's Tamrix.dll, and a later one is beside the game.
+mkdir -p tool-copy
+count=$#
+for word; do
+    [ "$count" -eq 1 ] && cp "$word" tool-copy/ && word=$PWD/tool-copy/$(basename "$word")
+    set -- "$@" "$word"
+    shift
+    count=$((count - 1))
+done
+cp dist/Tamrix.dll tool-copy/Tamrix.dll
+for installed_first in yes no; do
+    fresh
+    cp dist/later/Tamrix.dll game/Tamrix.dll
+    [ $installed_first = yes ] && run 0 "$@" install game/GAME.exe --dll dist/later/Tamrix.dll
+    cp game/GAME.exe before.exe
+    run 1 "$@" install game/GAME.exe
+    has "refused: game.Tamrix.dll is version $major.$((minor + 1)).$release.0, newer than .*tool-copy.Tamrix.dll \(version $major.$minor.$release.0\); .*name it with --dll"
+    same game/Tamrix.dll dist/later/Tamrix.dll
+    same game/GAME.exe before.exe
+    [ $installed_first = yes ] || absent game/GAME.exe.tamrix-backup
+    run 0 "$@" install game/GAME.exe --dll tool-copy/Tamrix.dll
+    has "updated game.Tamrix.dll from version $major.$((minor + 1)).$release.0 to version $major.$minor.$release.0"
+    same game/Tamrix.dll tool-copy/Tamrix.dll
+    same game/Tamrix.dll.$major.$((minor + 1)).$release.0.tamrix-backup dist/later/Tamrix.dll
+done
 
 if [ "$failures" -ne 0 ]; then
     echo "$failures failure(s)"

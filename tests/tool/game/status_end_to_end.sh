@@ -72,7 +72,7 @@ fresh() {
 fresh "$@"
 for target in game game/GAME.exe; do
     run 0 "$@" status $target
-    has "^Game: game.GAME.exe" "fits the host build; Tamrix.dll is in its imports" "version 1.163, this tool's" \
+    has "^Game: game.GAME.exe" "fits the host build; Tamrix.dll is in its imports" "version 1.163.1.0, this tool's" \
         "tamrix check gives no warnings" "^Date folders: 1 in game.date$" "180601" \
         "last started with the module on 2026-12-24 at 16:30:05 \(Tamrix 1.163, C:.Games.My Sim.GAME.exe, pid 1234\)" \
         "fit the host build and patched 2 groups \(1 left out by the settings\)" "^All is well.$"
@@ -88,6 +88,11 @@ case_overlay() { "$@" uninstall game/GAME.exe; printf 'overlay data' >>game/GAME
 case_not_the_host() { cp "$other" game/GAME.exe; }
 case_dll_missing() { rm game/Tamrix.dll; }
 case_dll_older() { cp older.dll game/Tamrix.dll; }
+case_dll_newer() { cp newer.dll game/Tamrix.dll; }
+case_dll_previous() { cp previous.dll game/Tamrix.dll; }
+case_log_none_current() { rm game/Tamrix.log; }
+case_log_none_previous() { cp previous.dll game/Tamrix.dll; rm game/Tamrix.log; }
+case_log_none_unversioned() { cp unversioned.dll game/Tamrix.dll; rm game/Tamrix.log; }
 case_dll_unversioned() { cp unversioned.dll game/Tamrix.dll; }
 case_dll_other() { cp "$other" game/Tamrix.dll; }
 case_dll_beside_tool_other() { cp older.dll "$tool_folder/Tamrix.dll"; }
@@ -145,10 +150,15 @@ started_by_run 0 the module started with it last time \(by tamrix run or a loade
 overlay 1 ! tamrix install refuses it: it carries 12 bytes of data after its last section.*; what works instead: tamrix run game.GAME.exe starts the game with the module, the file unchanged
 not_the_host 1 ^  GAME.exe: does not fit: it is a DLL, not a program
 dll_missing 1 ! missing: the game will not start \(it imports Tamrix.dll\); tamrix install game.GAME.exe puts it back
-dll_older 1 ! version 1.162, this tool is 1.163: check, fly and dates show what 1.163 does
+dll_older 1 ! version 1.162.1.0, older than this tool's 1.163.1.0: check, fly and dates show what 1.163.1.0 does
+dll_newer 1 ! version 1.164.1.0, newer than this tool's 1.163.1.0: .*use the tool that came with it
+dll_previous 1 ! version 1.163, older than this tool's 1.163.1.0
+log_none_current 0 ^Tamrix.log: none: the module has not started in this folder yet
+log_none_previous 1 ^Tamrix.log: none: the Tamrix.dll beside the game is older than 1.163.1.0, and the releases before it write none
+log_none_unversioned 1 ^Tamrix.log: none: the Tamrix.dll beside the game is older than 1.163.1.0
 dll_unversioned 1 ! no version resource
 dll_other 1 ! not Tamrix.dll \(it exports no getVersion.*the game will not start
-dll_beside_tool_other 0 the Tamrix.dll beside tamrix .* is another file, version 1.162
+dll_beside_tool_other 0 the Tamrix.dll beside tamrix .* is another file, version 1.162.1.0
 ini_warnings 1 ! [0-9]+ warnings from tamrix check; tamrix check game.Tamrix.ini shows them all
 ini_folder 1 ! .*Tamrix.ini is a folder, not a settings file
 ini_utf16 1 ! .*UTF-16 without a byte-order mark
@@ -213,7 +223,7 @@ run 1 "$@" host game/GAME.exe
 has "^Does not fit: it is a DLL" "would write nothing. tamrix install refuses it.$"
 fresh "$@"
 run 0 "$@" host game/GAME.exe
-has "^Tamrix.dll is in its imports" "Tamrix.dll beside it: version 1.163.$"
+has "^Tamrix.dll is in its imports" "Tamrix.dll beside it: version 1.163.1.0.$"
 for dll in missing other; do
     if [ $dll = missing ]; then rm game/Tamrix.dll; else cp "$other" game/Tamrix.dll; fi
     run 1 "$@" host game/GAME.exe

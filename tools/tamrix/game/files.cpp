@@ -277,3 +277,8 @@ bool isReadOnly(const std::string& path) {
 }
 
 #endif
+
+bool putBack(const std::string& path, const Bytes& bytes, const std::string& backup, std::string& error) {
+    // The backup goes only once path holds the bytes again.
+    return replaceFile(path, bytes, error) && (backup.empty() || removeFile(backup, error));
+}

@@ -49,6 +49,11 @@ extern const ReplaceFileCalls kSystemReplaceFileCalls;
 
 bool removeFile(const std::string& path, std::string& error);
 
+// Writes bytes back to path (as replaceFile) and only then removes backup,
+// when one is named: where path cannot be written, the backup is the one
+// copy left, so it stays.
+bool putBack(const std::string& path, const Bytes& bytes, const std::string& backup, std::string& error);
+
 // The folder of a path ("." for a bare name), and a name in a folder.
 std::string folderOf(const std::string& path);
 std::string inFolder(const std::string& folder, const char* name);

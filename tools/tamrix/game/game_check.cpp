@@ -23,8 +23,15 @@ ModuleFile readModuleFile(const std::string& path) {
     if (!checkModuleFile(bytes, file.reason)) return file.state = ModuleFile::State::NotModule, file;
     file.state = ModuleFile::State::Module;
     file.sha256 = sha256(bytes.data(), bytes.size());
-    PeImage image;
     std::string ignored;
-    file.versioned = parsePe(bytes, image, ignored) && readFileVersion(bytes, image, file.version, ignored);
+    file.versioned = readFileVersion(bytes, file.version, ignored);
     return file;
+}
+
+FileVersion releaseOf(const ModuleFile& file) { return file.versioned ? file.version : FileVersion{}; }
+
+FileVersion releaseOf(const Bytes& dll) {
+    FileVersion version{};
+    std::string ignored;
+    return readFileVersion(dll, version, ignored) ? version : FileVersion{};
 }

@@ -26,6 +26,11 @@ struct ModuleFile {
     FileVersion version{};
     std::array<std::uint8_t, 32> sha256{};
 };
+// Where a Tamrix.dll stands among releases: one without a version resource
+// (a build older than 1.163) comes before any that has one.
+FileVersion releaseOf(const ModuleFile& file);
+FileVersion releaseOf(const Bytes& dll);
+
 // The Tamrix.dll at path: missing, unreadable, something else, or the
 // module with its file version where it has one.
 ModuleFile readModuleFile(const std::string& path);

@@ -129,7 +129,9 @@ void addInstallCommands(CLI::App& app) {
                    "Adds Tamrix.dll to GAME.exe's imports, so that Windows loads the module before any of the "
                    "game's code. Keeps the original as GAME.exe.tamrix-backup, copies Tamrix.dll beside it and the "
                    "sample Tamrix.ini where there is none. On an installed game it replaces a Tamrix.dll that "
-                   "differs from the one given (an upgrade) and says from which version to which. Exit status: 0 "
+                   "differs from the one given (an upgrade), says from which version to which and keeps the one it "
+                   "replaces as Tamrix.dll.VERSION.tamrix-backup; it puts an older Tamrix.dll in place of a newer one "
+                   "only when named with --dll. Exit status: 0 "
                    "installed (or already), 1 refused (the file is unchanged), 2 a file cannot be read or written "
                    "(the game running, say).",
                    options, runInstall)

@@ -1,11 +1,14 @@
 // tamrix install: the module added to the executable's imports, with a
 // backup; on an installed game, the Tamrix.dll beside it brought up to the
 // one given. Its steps, each of which a second run picks up where a killed
-// one stopped: 1 the backup, 2 the executable, 3 Tamrix.dll, 4 the sample
-// Tamrix.ini. The executable goes before the DLL, so that the record of
-// whether install put the DLL there is written before any DLL is.
+// one stopped: 1 the backup, 2 the executable, 3 Tamrix.dll (the one it
+// replaces kept beside it, and the record of the one install copied), 4 the
+// sample Tamrix.ini. The executable goes before the DLL, so that the record
+// of whether install put the DLL there is written before any DLL is.
 #include "game/game_command.h"
 
+#include "game/copied_module.h"
+#include "game/game_check.h"
 #include "game/module_import.h"
 #include "game/sha256.h"
 #include "game/version_resource.h"
@@ -14,10 +17,9 @@ namespace {
 
 // "version 1.163", or where a file reads no version, why not.
 std::string versionOf(const Bytes& dll) {
-    PeImage image;
     FileVersion version{};
     std::string error;
-    if (!parsePe(dll, image, error) || !readFileVersion(dll, image, version, error)) return "no version (" + error + ")";
+    if (!readFileVersion(dll, version, error)) return "no version (" + error + ")";
     return "version " + versionText(version);
 }
 
@@ -32,6 +34,24 @@ std::string fromTo(const Bytes& before, const Bytes& after) {
     return "from " + from + " to " + to;
 }
 
+// The Tamrix.dll that an update replaces, kept beside it under its version
+// ("Tamrix.dll.1.163.tamrix-backup"), never over another file: a backup of
+// that name holding other bytes gets the SHA-256's first digits as well.
+bool keepReplaced(const std::string& dllPath, const Bytes& replaced, std::string& kept, std::string& error) {
+    FileVersion version{};
+    std::string ignored;
+    const std::string stem =
+        dllPath + (readFileVersion(replaced, version, ignored) ? "." + versionText(version) : std::string());
+    const std::string digits = sha256Hex(replaced.data(), replaced.size()).substr(0, 8);
+    for (const std::string& name : {stem + kBackupSuffix, stem + "-" + digits + kBackupSuffix}) {
+        Bytes there;
+        kept = name;
+        if (!fileExists(name)) return replaceFile(name, replaced, error);
+        if (readFile(name, there, error) && there == replaced) return true;
+    }
+    return error = "cannot keep the Tamrix.dll it replaces: " + kept + " is another file", false;
+}
+
 }  // namespace
 
 int runInstall(const GameOptions& options) {
@@ -41,8 +61,9 @@ int runInstall(const GameOptions& options) {
     Bytes original;
     if (const int status = holdGame(command, game, held, original)) return status;
     const ExecutableCheck check = checkExecutable(original);
-    const bool wasInstalled =
-        check.isPe && check.host.fits && moduleImportStatus(original, check).state == ModuleImport::Installed;
+    const ModuleImportStatus imported = check.isPe && check.host.fits ? moduleImportStatus(original, check)
+                                                                      : ModuleImportStatus{};
+    const bool wasInstalled = imported.state == ModuleImport::Installed;
     const std::string dllTarget = besideGame(game, kModuleFileName);
     const bool dllWasThere = fileExists(dllTarget);
     Bytes installed;
@@ -64,6 +85,19 @@ int runInstall(const GameOptions& options) {
         return fail(command, 2, error + "; nothing was changed");
     }
 
+    // The DLL beside the game, read before anything changes: never an older
+    // one in its place unless the player names it.
+    Bytes there;
+    const bool readThere = dllWasThere && readFile(dllTarget, there, error);
+    const bool same = readThere && there == dll;
+    std::string ignored;
+    if (readThere && !same && options.dll.empty() && checkModuleFile(there, ignored) &&
+        releaseOf(dll) < releaseOf(there))
+        return fail(command, 1, "refused: " + dllTarget + " is " + versionOf(there) + ", newer than " + dllSource +
+                                    " (" + versionOf(dll) + "); to put the older one in its place, name it with "
+                                    "--dll " + dllSource + "; " + (wasInstalled ? game + " is installed as it was"
+                                                                               : "nothing was changed"));
+
     // The backup first, never overwritten: one already there must be this file.
     const std::string backup = backupOf(game);
     bool madeBackup = false;
@@ -82,25 +116,30 @@ int runInstall(const GameOptions& options) {
         afterStep(1);
         held.release();
         if (!replaceFile(game, installed, error)) {
-            std::string ignored;
             if (madeBackup) removeFile(backup, ignored);
             return fail(command, 2, error + "; " + game + " is unchanged");
         }
         afterStep(2);
     }
 
-    // The DLL the executable imports, the one given where it differs.
-    Bytes there;
-    const bool readThere = dllWasThere && readFile(dllTarget, there, error);
-    const bool same = readThere && there == dll;
-    if (!same && !replaceFile(dllTarget, dll, error)) {
+    // The DLL the executable imports, the one given where it differs, the
+    // one it replaces kept.
+    std::string kept;
+    if (!same && !((!readThere || keepReplaced(dllTarget, there, kept, error)) && replaceFile(dllTarget, dll, error))) {
         if (wasInstalled) return fail(command, 2, error + "; " + game + " is installed as it was");
         // Without its DLL the game would not start: the executable goes back.
-        std::string ignored;
-        const bool back = replaceFile(game, original, ignored) && (!madeBackup || removeFile(backup, ignored));
+        const bool back = putBack(game, original, madeBackup ? backup : std::string(), ignored);
         return fail(command, 2, error + (back ? "; nothing was changed"
                                               : "; " + game + " now needs it: run tamrix install or uninstall again"));
     }
+    // What uninstall may remove: the DLL install put there, by its SHA-256.
+    const bool copiedByInstall =
+        wasInstalled ? (imported.record.flags & kRecordCopiedModuleFile) != 0 : !dllWasThere;
+    const std::string record = besideGame(game, kCopiedModuleRecordName);
+    Bytes recorded;
+    const Bytes recordBytes = copiedModuleRecord(sha256(dll.data(), dll.size()));
+    const bool recordWritten = !copiedByInstall || (readFile(record, recorded, ignored) && recorded == recordBytes) ||
+                               replaceFile(record, recordBytes, error);
     afterStep(3);
     // Said once the DLL is there too: a failed copy above puts the executable back.
     if (!wasInstalled) say(command, game + " now loads Tamrix.dll at start-up; the original is kept as " + backup);
@@ -108,9 +147,14 @@ int runInstall(const GameOptions& options) {
     if (same)
         say(command, already + (wasInstalled ? "nothing changed" : "kept " + dllTarget + ", the same file"));
     else if (readThere)
-        say(command, already + "updated " + dllTarget + " " + fromTo(there, dll) + " (from " + dllSource + ")");
+        say(command, already + "updated " + dllTarget + " " + fromTo(there, dll) + " (from " + dllSource +
+                         "); the one it replaced is kept as " + kept);
     else
         say(command, already + "copied " + (wasInstalled ? "the missing " : "") + dllTarget + " from " + dllSource);
+
+    if (!recordWritten)
+        say(command, "could not record which Tamrix.dll it copied (" + error + "); tamrix uninstall will leave " +
+                         dllTarget + " in place");
 
     // The sample settings only where there are none.
     const std::string settings = besideGame(game, kSettingsFileName);

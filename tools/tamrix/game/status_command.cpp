@@ -10,7 +10,6 @@
 #include <system_error>
 
 #include "commands.h"
-#include "core/exports.h"
 #include "game/game_command.h"
 #include "game/startup_log.h"
 #include "settings/check.h"
@@ -50,12 +49,6 @@ struct Report {
 
 bool isExecutableName(const std::string& name) {
     return name.size() > 4 && sameIgnoringCase(name.substr(name.size() - 4), ".exe");
-}
-
-// The module's version this tool is made of: 1163 is 1.163.
-FileVersion toolVersion() {
-    const auto version = static_cast<std::uint16_t>(getVersion());
-    return {static_cast<std::uint16_t>(version / 1000), static_cast<std::uint16_t>(version % 1000), 0, 0};
 }
 
 // A file found as the game finds it: in any case of its name.
@@ -115,7 +108,7 @@ void moduleStatus(const std::string& game, GameStatus& status, Report& report) {
     status.moduleBeside = readModuleFile(inGameFolder(folder, kModuleFileName));
     const ModuleFile& dll = status.moduleBeside;
     const bool installed = status.state == ModuleImport::Installed;
-    const std::string tool = versionText(toolVersion());
+    const std::string tool = versionText(thisRelease());
     report.heading("Tamrix.dll: " + dll.path);
     switch (dll.state) {
         case ModuleFile::State::Missing:
@@ -139,11 +132,14 @@ void moduleStatus(const std::string& game, GameStatus& status, Report& report) {
     if (!dll.versioned) {
         report.problem("no version resource (a build older than 1.163, or not one of ours); this tool is " + tool +
                        ": put the Tamrix.dll that came with it beside the game");
-    } else if (dll.version != toolVersion()) {
-        report.problem("version " + versionText(dll.version) + ", this tool is " + tool +
+    } else if (dll.version < thisRelease()) {
+        report.problem("version " + versionText(dll.version) + ", older than this tool's " + tool +
                        ": check, fly and dates show what " + tool +
                        " does; put the Tamrix.dll that came with this tool in its place (tamrix install " + game +
                        " does, with that one beside tamrix), or use the tool that came with yours");
+    } else if (dll.version > thisRelease()) {
+        report.problem("version " + versionText(dll.version) + ", newer than this tool's " + tool +
+                       ": check, fly and dates show what " + tool + " does; use the tool that came with it");
     } else {
         report.note("version " + versionText(dll.version) + ", this tool's");
     }
@@ -391,6 +387,11 @@ GameStatus showStatus(const std::string& target) {
     } else if (!logProblem.empty()) {
         report.heading("Tamrix.log: " + logPath);
         report.problem("not the module's start-up report: " + logProblem + "; start the game to have it written anew");
+    } else if (status.moduleBeside.state == ModuleFile::State::Module &&
+               releaseOf(status.moduleBeside) < kFirstReleaseWritingLog) {
+        report.heading("Tamrix.log: none: the Tamrix.dll beside the game is older than " +
+                       versionText(kFirstReleaseWritingLog) + ", and the releases before it write none (or the "
+                       "module has not started in this folder yet)");
     } else {
         report.heading("Tamrix.log: none: the module has not started in this folder yet (or [System] Log is 0)");
     }

@@ -2,12 +2,13 @@
 // keeping what was changed in it since. Its steps, each of which a second
 // run picks up where a killed one stopped: 1 the Tamrix.dll install copied
 // removed (while the executable still records that it did), 2 the
-// executable, 3 the backup.
+// executable, 3 the backup and the record of the DLL.
 #include "game/game_command.h"
 
 #include <filesystem>
 #include <system_error>
 
+#include "game/copied_module.h"
 #include "game/module_import.h"
 #include "game/sha256.h"
 
@@ -21,6 +22,23 @@ void sayKept(const char* command, const std::string& game) {
     if (hasSettings || hasDates)
         say(command, "kept " + (hasSettings ? settings : "") + (hasSettings && hasDates ? " and " : "") +
                          (hasDates ? "the date folders in " + dates : ""));
+}
+
+// What uninstall does with the Tamrix.dll beside the game.
+enum class DllFate { None, Unreadable, Remove, KeepReplaced, KeepUnrecorded };
+
+// The DLL is removed only when install copied it and it is still that file,
+// by the SHA-256 install recorded.
+DllFate dllFate(const InstallRecord& record, const std::string& dll, const std::string& recordPath, Bytes& dllBytes,
+                std::string& error) {
+    if (!(record.flags & kRecordCopiedModuleFile) || !fileExists(dll)) return DllFate::None;
+    if (!readFile(dll, dllBytes, error)) return error = "cannot read " + dll + ": " + error, DllFate::Unreadable;
+    Bytes recorded;
+    std::array<std::uint8_t, 32> copied{};
+    std::string ignored;
+    if (!readFile(recordPath, recorded, ignored) || !parseCopiedModuleRecord(recorded, copied))
+        return DllFate::KeepUnrecorded;
+    return sha256(dllBytes.data(), dllBytes.size()) == copied ? DllFate::Remove : DllFate::KeepReplaced;
 }
 
 }  // namespace
@@ -41,6 +59,8 @@ int runUninstall(const GameOptions& options) {
     if (status.state == ModuleImport::Absent) {
         // A backup of this very file is what an uninstall stopped before its
         // last step (or an install before its second) leaves.
+        if (const std::string record = besideGame(game, kCopiedModuleRecordName); fileExists(record))
+            removeFile(record, refusal);  // what a killed run leaves
         if (backupRead && backupBytes == installed && removeFile(backup, error))
             say(command, "not installed: " + game + " does not load Tamrix.dll; removed " + backup +
                              ", a copy of it left by an earlier run");
@@ -58,17 +78,22 @@ int runUninstall(const GameOptions& options) {
     if (!giveBackModuleImport(installed, result, keptChanges, refusal))
         return fail(command, 1, "refused: " + refusal + "; " + game + " is unchanged");
 
-    const std::string dll = besideGame(game, kModuleFileName);
+    const std::string dll = besideGame(game, kModuleFileName), dllRecord = besideGame(game, kCopiedModuleRecordName);
     Bytes dllBytes;
-    const bool removeDll = (status.record.flags & kRecordCopiedModuleFile) && fileExists(dll);
-    if (removeDll && (!readFile(dll, dllBytes, error) || !removeFile(dll, error)))
+    const DllFate fate = dllFate(status.record, dll, dllRecord, dllBytes, error);
+    const bool removeDll = fate == DllFate::Remove;
+    if (fate == DllFate::Unreadable || (removeDll && !removeFile(dll, error)))
         return fail(command, 2, error + "; " + game + " is unchanged");
     afterStep(1);
     held.release();
     if (!replaceFile(game, result, error)) {
+        // The executable still imports the DLL: it goes back, or the game would not start.
         std::string ignored;
-        if (removeDll) replaceFile(dll, dllBytes, ignored);
-        return fail(command, 2, error + "; " + game + " is unchanged");
+        const bool dllBack = !removeDll || replaceFile(dll, dllBytes, ignored);
+        return fail(command, 2, error + "; " + game + " is unchanged" +
+                                    (dllBack ? std::string()
+                                             : ", but " + dll + " is gone and the game does not start without it: "
+                                               "tamrix install " + game + " puts it back"));
     }
     afterStep(2);
     if (keptChanges)
@@ -77,6 +102,15 @@ int runUninstall(const GameOptions& options) {
     else
         say(command, game + " is the original again (the SHA-256 install recorded)");
     if (removeDll) say(command, "removed " + dll + ", which install copied");
+    if (fate == DllFate::None && !(status.record.flags & kRecordCopiedModuleFile) && fileExists(dll))
+        say(command, "kept " + dll + ": install did not copy it (a Tamrix.dll was there before)");
+    if (fate == DllFate::KeepReplaced)
+        say(command, "kept " + dll + ": it is not the Tamrix.dll install copied (its SHA-256 differs from the one "
+                                     "install recorded: replaced since); delete it yourself if you no longer want it");
+    if (fate == DllFate::KeepUnrecorded)
+        say(command, "kept " + dll + ": install copied a Tamrix.dll, but no record of its SHA-256 reads (" +
+                         dllRecord + "; an earlier release kept none), so this may be another; delete it yourself "
+                         "if you no longer want it");
 
     const bool backupIsOriginal =
         backupRead && sha256(backupBytes.data(), backupBytes.size()) == status.record.originalSha256;
@@ -91,6 +125,7 @@ int runUninstall(const GameOptions& options) {
     } else {
         say(command, error + ": delete it yourself; it is a copy of " + game);
     }
+    if (fileExists(dllRecord) && !removeFile(dllRecord, error)) say(command, error);
     afterStep(3);
     sayKept(command, game);
     return 0;

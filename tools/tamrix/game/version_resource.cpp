@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "tamrix_version.h"
+
 namespace {
 
 constexpr int kResourceDirectory = 2;
@@ -34,6 +36,13 @@ bool readFileVersion(const Bytes& bytes, const PeImage& image, FileVersion& vers
     }
     return false;
 }
+
+bool readFileVersion(const Bytes& bytes, FileVersion& version, std::string& error) {
+    PeImage image;
+    return parsePe(bytes, image, error) && readFileVersion(bytes, image, version, error);
+}
+
+FileVersion thisRelease() { return {TAMRIX_VERSION_NUMBERS}; }
 
 std::string versionText(const FileVersion& version) {
     char text[32];

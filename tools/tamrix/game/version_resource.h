@@ -12,5 +12,16 @@
 // not read.
 bool readFileVersion(const Bytes& bytes, const PeImage& image, FileVersion& version, std::string& error);
 
+// The same for a whole file, parsed here.
+bool readFileVersion(const Bytes& bytes, FileVersion& version, std::string& error);
+
+// This tool's release, 1.163.R.0, which the Tamrix.dll that came with it
+// carries too. Versions compare as their four numbers in order.
+FileVersion thisRelease();
+
+// The first release whose module writes Tamrix.log: the earlier ones, all
+// 1.163.0.0, write none.
+constexpr FileVersion kFirstReleaseWritingLog = {1, 163, 1, 0};
+
 // "1.163", with the build and revision only where they are not 0 ("1.163.0.2").
 std::string versionText(const FileVersion& version);
