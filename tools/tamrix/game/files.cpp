@@ -162,6 +162,14 @@ bool removeFile(const std::string& path, std::string& error) {
     return false;
 }
 
+bool lastWriteTime(const std::string& path, std::int64_t& time) {
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data)) return false;
+    time = static_cast<std::int64_t>((static_cast<std::uint64_t>(data.ftLastWriteTime.dwHighDateTime) << 32) |
+                                     data.ftLastWriteTime.dwLowDateTime);
+    return true;
+}
+
 std::string folderOf(const std::string& path) {
     const std::size_t separator = path.find_last_of("\\/:");
     if (separator == std::string::npos) return ".";
@@ -170,7 +178,10 @@ std::string folderOf(const std::string& path) {
 
 std::string inFolder(const std::string& folder, const char* name) {
     if (folder.empty() || folder.back() == '\\' || folder.back() == '/' || folder.back() == ':') return folder + name;
-    return folder + "\\" + name;
+    // The separator the folder is written with, so that a path given with
+    // '/' (a Unix path under Wine) does not come out with both kinds.
+    const std::size_t last = folder.find_last_of("\\/");
+    return folder + (last != std::string::npos ? folder[last] : '\\') + name;
 }
 
 std::string toolPath() {
@@ -248,6 +259,13 @@ bool removeFile(const std::string& path, std::string& error) {
     if (unlink(path.c_str()) == 0) return true;
     error = "cannot remove " + path + ": " + std::strerror(errno);
     return false;
+}
+
+bool lastWriteTime(const std::string& path, std::int64_t& time) {
+    struct stat info;
+    if (stat(path.c_str(), &info) != 0) return false;
+    time = static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
+    return true;
 }
 
 std::string folderOf(const std::string& path) {

@@ -34,11 +34,18 @@ struct StartupReport {
     std::vector<std::string> replaced;    // settings lines holding "taken as"
     std::vector<std::string> otherPlugins;  // slot lines whose holder is another module's code
     std::vector<std::string> dates;       // the "dates:" lines, as they stand
+
+    // Every whole report ends with its "module:" lines (the executable is
+    // one), unless it filled all the room the report has; one without them
+    // was cut short (start-up stopped, or the file was cut).
+    bool whole = false;
+    std::string lastWord;  // the word before the colon of the report's last line ("settings")
 };
 
 // Reads a report from the bytes of Tamrix.log (at most kStartupReportLimit
 // of them are looked at; CR LF or LF line ends; bytes outside printable
-// ASCII are kept as '?'). False, with the reason, when the first line is not
+// ASCII are kept as '?'; the request lines that follow a report are not
+// part of it). False, with the reason, when the first line is not
 // the module's.
 bool readStartupReport(const std::string& bytes, StartupReport& report, std::string& error);
 

@@ -191,7 +191,9 @@ std::string settingsFileProblem(const std::string& path) {
     if (bytes.size() >= 4 && zeros * 2 + 1 >= bytes.size())
         return path + " is UTF-16 without a byte-order mark: the module reads none of its settings from it (save it "
                       "with a byte-order mark, or as plain text)";
-    return path + " is not a text file (it holds NUL bytes): the module would read next to nothing from it";
+    return path + " is not a text file (it holds NUL bytes): the module would read next to nothing from it; save it "
+                  "as plain text (the sample Tamrix.ini that came with tamrix is one), or move it away: without "
+                  "it every setting takes its default";
 }
 
 bool settingsFileMissing(const std::string& path) {
