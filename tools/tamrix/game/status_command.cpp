@@ -15,6 +15,7 @@
 #include "game/startup_log.h"
 #include "game/virtual_store.h"
 #include "module_run.h"
+#include "shell_words.h"
 #include "settings/check.h"
 #include "windows_names.h"
 
@@ -206,7 +207,7 @@ void settingsStatus(const std::string& folder, Report& report) {
         return;
     }
     report.problem(std::to_string(warnings.size()) + " warning" + (warnings.size() == 1 ? "" : "s") +
-                   " from tamrix check; tamrix check " + path + " shows " + (warnings.size() == 1 ? "it" : "them all") +
+                   " from tamrix check; " + shellCommand({"tamrix", "check", path}) + " shows " + (warnings.size() == 1 ? "it" : "them all") +
                    " with every setting:");
     for (std::size_t i = 0; i < std::min(warnings.size(), kWarningsShown); ++i) report.note("  warning: " + warnings[i]);
     if (warnings.size() > kWarningsShown)
@@ -338,10 +339,11 @@ void noLogStatus(const std::string& game, const GameStatus& status, const GameFi
     const bool older = dll.state == ModuleFile::State::Module && (!dll.versioned || dll.version != toolVersion());
     report.note("  the Tamrix.dll that ran is too old to write one" +
                 std::string(older ? " (the one beside the game is not this tool's)" : ""));
-    report.note("  the module was not loaded: the game has not started since " +
-                std::string(status.state == ModuleImport::Installed ? "tamrix install"
-                                                                    : "with it (it is not installed: tamrix install " +
-                                                                          game + ", or tamrix run " + game + ")"));
+    report.note("  the module was not loaded: " +
+                std::string(status.state == ModuleImport::Installed
+                                ? "the game has not started since tamrix install"
+                                : "the game has not started with it (it is not installed: tamrix install " + game +
+                                      ", or tamrix run " + game + ")"));
 }
 
 }  // namespace

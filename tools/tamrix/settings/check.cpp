@@ -14,6 +14,9 @@
 
 #include "commands.h"
 #include "engine/atmosphere.h"
+#include "game/files.h"
+#include "game/virtual_store.h"
+#include "shell_words.h"
 #include "module_run.h"
 #include "settings/settings_catalog.h"
 #include "settings/settings_text.h"
@@ -226,6 +229,15 @@ int runCheck(const std::string& givenPath, bool pathGiven) {
     const StartUp run = startModule(settingsPath);
     std::vector<std::string> warnings = warningsFor(bytes, run);
 
+    // A copy in Windows' VirtualStore is what the game reads in its place.
+    const GameFile inStore =
+        findGameFile(folderOf(settingsPath), std::filesystem::path(settingsPath).filename().string().c_str());
+    if (!inStore.inStore.empty())
+        warnings.insert(warnings.begin(),
+                        "the game does not read " + settingsPath + ": Windows gives it the copy in its VirtualStore, " +
+                            inStore.inStore + ", in its place (saved there by a program that could not write the "
+                            "game's folder); " + shellCommand({"tamrix", "check", inStore.inStore}) +
+                            " shows what the game reads, and with that copy deleted the game reads this file");
     if (noFileHere) {
         std::printf("No %s here: the module runs on every default, as listed below\n", settingsPath.c_str());
         warnings.insert(warnings.begin(), "there is no " + settingsPath +
