@@ -11,6 +11,7 @@ set -u
 stand_in=$1
 dll=$2
 other=$3
+kind=$4
 shift 4
 failures=0
 . "$(dirname "$0")/../output_checks.sh"
@@ -211,6 +212,47 @@ run 0 "$@" status game
 lacks "All is well"
 has "^Nothing to look at, but the Tamrix.dll beside tamrix is another than the game's \(above\)\.$"
 rm -f "$tool_folder/Tamrix.dll"
+
+# A game under Program Files: Windows' VirtualStore, as Windows lays it out
+# in the Wine prefix (Wine redirects nothing, and gives tamrix.exe its own
+# LOCALAPPDATA; the native tool is given the same folder), shadows the game
+# folder's Tamrix.ini, holds the Tamrix.log and a date folder.
+local_app_data=$(winepath -u "$(wine cmd /c echo %LOCALAPPDATA% 2>/dev/null | tr -d '\r')" 2>/dev/null)
+programs="$WINEPREFIX/drive_c/Program Files (x86)"
+place="Tamrix status $kind"
+store="$local_app_data/VirtualStore/Program Files (x86)/$place/game"
+work=$PWD
+rm -rf "$programs/$place" "$local_app_data/VirtualStore/Program Files (x86)/$place"
+mkdir -p "$programs/$place" "$store/date/180601"
+cp original.exe current.dll "$programs/$place/"
+cd "$programs/$place" || exit 1
+fresh "$@"
+mv game/Tamrix.log "$store/"
+printf '[Engine]\r\nType=9\r\n' >"$store/Tamrix.ini"
+echo stored >"$store/date/180601/marker.txt"
+echo added >"$store/date/180601/added.txt"
+run 1 env LOCALAPPDATA="$local_app_data" "$@" status game
+has "^Tamrix.ini: .*VirtualStore.Program Files \(x86\).$place.game.Tamrix.ini$" \
+    "^  the game reads and writes this copy in Windows' VirtualStore, not game.Tamrix.ini" \
+    "^  ! game.Tamrix.ini is not read while this copy is there: edit this one" "warning: Engine Type = 9 is above 5" \
+    "^Windows' VirtualStore holds date folders for this game too, .*VirtualStore.Program Files \(x86\).$place.game.date" \
+    "^  180601.marker.txt: in place of game.date.180601.marker.txt$" "^  180601.added.txt: not in game.date$" \
+    "^Tamrix.log: .*VirtualStore.Program Files \(x86\).$place.game.Tamrix.log$" \
+    "last started with the module on 2026-12-24 at 16:30:05"
+cd game || exit 1
+run 1 env LOCALAPPDATA="$local_app_data" "$@" check
+has "warning: the game does not read Tamrix.ini: Windows gives it the copy in its VirtualStore, .*$place.game.Tamrix.ini, in its place"
+run 1 env LOCALAPPDATA="$local_app_data" "$@" dates
+has "^  180601.marker.txt: in place of .*date.180601.marker.txt$"
+cd .. || exit 1
+rm "$store/Tamrix.log" "$store/Tamrix.ini"
+rm -r "$store/date"
+run 0 env LOCALAPPDATA="$local_app_data" "$@" status game
+has "^Tamrix.ini: game.Tamrix.ini$" \
+    "^    Windows puts it in the VirtualStore, .*VirtualStore.Program Files \(x86\).$place.game.Tamrix.log \(none there now\)$"
+lacks "VirtualStore holds"
+cd "$work" || exit 1
+rm -rf "$programs/$place" "$local_app_data/VirtualStore/Program Files (x86)/$place"
 
 # A folder: the one executable that fits, or a list of them with why not.
 fresh "$@"
