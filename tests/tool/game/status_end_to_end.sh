@@ -300,6 +300,18 @@ for dll in missing other; do
         "^Put it back with: tamrix install game.GAME.exe$" "^or take the module out with: tamrix uninstall game.GAME.exe$"
 done
 
+# A folder named Tamrix.dll beside an installed game: host, install and
+# status say what it is and what to do, not the system's "access denied".
+fresh "$@"
+rm game/Tamrix.dll
+mkdir game/Tamrix.dll
+run 1 "$@" host game/GAME.exe
+has "^But game.Tamrix.dll cannot be read \(it is a folder, not a file\): the game will not start" \
+    "^Move that folder away, then put it back with: tamrix install game.GAME.exe$"
+run 2 "$@" install game/GAME.exe --dll current.dll
+has "cannot write game.Tamrix.dll: a folder of that name is in the way: move it away and try again"
+lacks "Access denied|Is a directory"
+
 if [ "$failures" -ne 0 ]; then
     echo "$failures failure(s)"
     exit 1

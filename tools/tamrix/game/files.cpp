@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 
 #if defined(_WIN32)
 #include <windows.h>
@@ -17,6 +19,14 @@ namespace {
 
 constexpr const char* kNewSuffix = ".tamrix-new";
 constexpr const char* kFolderError = "it is a folder, not a file";
+// A folder where a file is to go: the system says no more than "access
+// denied" (Windows) or "is a directory".
+constexpr const char* kFolderInTheWay = "a folder of that name is in the way: move it away and try again";
+
+bool isFolder(const std::string& path) {
+    std::error_code error;
+    return std::filesystem::is_directory(path, error);
+}
 
 #if defined(_WIN32)
 std::string systemMessage(DWORD code) {
@@ -142,6 +152,7 @@ bool readFile(const std::string& path, Bytes& bytes, std::string& error) {
 }
 
 bool replaceFile(const std::string& path, const Bytes& bytes, std::string& error) {
+    if (isFolder(path)) return error = "cannot write " + path + ": " + kFolderInTheWay, false;
     const std::string temporary = path + kNewSuffix;
     HANDLE file = CreateFileA(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
                               nullptr);
@@ -233,6 +244,7 @@ bool readFile(const std::string& path, Bytes& bytes, std::string& error) {
 }
 
 bool replaceFile(const std::string& path, const Bytes& bytes, std::string& error) {
+    if (isFolder(path)) return error = "cannot write " + path + ": " + kFolderInTheWay, false;
     const std::string temporary = path + kNewSuffix;
     struct stat info;
     const mode_t mode = stat(path.c_str(), &info) == 0 ? (info.st_mode & 07777) : 0644;
