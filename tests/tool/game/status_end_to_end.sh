@@ -254,6 +254,12 @@ lacks "VirtualStore holds"
 cd "$work" || exit 1
 rm -rf "$programs/$place" "$local_app_data/VirtualStore/Program Files (x86)/$place"
 
+# A folder given by its full Unix path: every path it prints keeps '/'.
+fresh "$@"
+run 0 "$@" status "$PWD/game"
+has "^Tamrix.dll: $PWD/game/Tamrix.dll$" "^Tamrix.ini: $PWD/game/Tamrix.ini$" "^Tamrix.log: $PWD/game/Tamrix.log$"
+lacks 'game[\\]'
+
 # A folder: the one executable that fits, or a list of them with why not.
 fresh "$@"
 cp "$other" game/Other.exe

@@ -166,9 +166,8 @@ int runDates(const DatesOptions& options) {
         sayFolderComesFirst(options);
         return 2;
     }
-    fs::path dateFolder = findIgnoringCase(folder, "date");
-    if (dateFolder.empty() && sameIgnoringCase(folder.filename().string(), "date")) dateFolder = folder;
-    if (dateFolder.empty()) dateFolder = folder / "date";
+    fs::path dateFolder = foundInFolder(folder.string(), "date");
+    if (!fs::exists(dateFolder, error) && sameIgnoringCase(folder.filename().string(), "date")) dateFolder = folder;
 
     // The folder's entries in the order the system lists them, as the
     // module's listing sees them.

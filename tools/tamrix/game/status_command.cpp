@@ -215,16 +215,16 @@ void settingsStatus(const std::string& folder, Report& report) {
 }
 
 void datesStatus(const std::string& folder, Report& report) {
-    const fs::path dateFolder = findIgnoringCase(folder, "date");
+    const std::string dateFolder = foundInFolder(folder, "date");
     std::error_code error;
-    if (dateFolder.empty() || !fs::is_directory(dateFolder, error)) {
+    if (!fs::is_directory(dateFolder, error)) {
         report.heading("Date folders: none (no campaign-dated files)");
         return;
     }
     int count = 0;
     for (fs::directory_iterator it(dateFolder, error), end; !error && it != end; it.increment(error))
         count += it->is_directory(error) && it->path().filename().string()[0] != '.';
-    report.heading("Date folders: " + std::to_string(count) + " in " + dateFolder.string());
+    report.heading("Date folders: " + std::to_string(count) + " in " + dateFolder);
     std::fflush(stdout);
     DatesOptions options;
     options.folder = folder;

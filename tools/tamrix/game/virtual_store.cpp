@@ -98,14 +98,14 @@ std::string virtualStoreFolder(const std::string& gameFolder) {
 
 GameFile findGameFile(const std::string& gameFolder, const char* name) {
     GameFile file;
-    const fs::path here = findIgnoringCase(gameFolder, name);
-    file.inGameFolder = here.empty() ? inFolder(gameFolder, name) : here.string();
+    file.inGameFolder = foundInFolder(gameFolder, name);
     std::vector<std::string> below;
-    fs::path at = storeFor(gameFolder, below);
+    std::string at = storeFor(gameFolder, below);
     if (at.empty()) return file;
     below.push_back(name);
+    std::error_code error;
     for (const std::string& part : below)
-        if ((at = findIgnoringCase(at, part)).empty()) return file;
-    file.inStore = at.string();
+        if (!fs::exists(at = foundInFolder(at, part), error)) return file;
+    file.inStore = at;
     return file;
 }
