@@ -193,7 +193,8 @@ bool isDateName(const char* name) {
 // The listing once more, as scanDateDirectories takes it, for what it left
 // out or what will surprise.
 void datesLines(ReportText& text) {
-    reportLine(text, "dates: %u date directories listed; default campaign day %04u-%02u-%02u", dateDirCount,
+    reportLine(text, "dates: %u date director%s listed; default campaign day %04u-%02u-%02u", dateDirCount,
+               dateDirCount == 1 ? "y" : "ies",
                kDefaultCampaignDate.year, kDefaultCampaignDate.month, kDefaultCampaignDate.day);
     ListedEntry entry;
     const WinHandle listing = platformListFirst("date\\*", &entry);

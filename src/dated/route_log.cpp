@@ -7,6 +7,7 @@
 #include "core/exports.h"
 #include "core/report_text.h"
 #include "dated/calendar.h"
+#include "dated/error_names.h"
 #include "dated/routed_calls.h"
 #include "dated/routing_rule.h"
 #include "host/patch_writer.h"
@@ -87,8 +88,8 @@ void logRoute(RouteKind kind, const char* request, const char* copy, bool failed
     length = appendAscii(line, length, kLineSize - 2, request);
     length = appendAscii(line, length, kLineSize - 2, " -> ");
     if (failed) {
-        char text[24];
-        std::snprintf(text, sizeof text, "error %u", static_cast<unsigned>(error));
+        char text[48];
+        describeSystemError(error, text, sizeof text);
         length = appendAscii(line, length, kLineSize - 2, text);
     } else {
         length = appendAscii(line, length, kLineSize - 2, copy != nullptr ? copy : "its own file");

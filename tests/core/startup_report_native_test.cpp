@@ -225,6 +225,26 @@ TEST_F(StartUpReport, DateLinesNameWhatTheWalkMakesOfTheListing) {
     EXPECT_EQ(dates, expected);
 }
 
+TEST_F(StartUpReport, TheCountOfDirectoriesReadsAsEnglish) {
+    const struct {
+        std::vector<const char*> names;
+        const char* line;
+    } cases[] = {
+        {{}, "dates: 0 date directories listed; default campaign day 1918-07-01"},
+        {{"180601"}, "dates: 1 date directory listed; default campaign day 1918-07-01"},
+        {{"180601", "181101"}, "dates: 2 date directories listed; default campaign day 1918-07-01"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        clearStandinFiles();
+        resetStandinReport();
+        for (const char* name : c.names) addListedEntry(name, kDirectoryAttribute);
+        const std::vector<std::string> dates = linesStarting(startWith(""), "dates: ");
+        ASSERT_FALSE(dates.empty());
+        EXPECT_EQ(dates.front(), c.line);
+    }
+}
+
 TEST_F(StartUpReport, DirectoriesBeyondTheTableAreNamed) {
     // Real dates in order, 28 days a month from January 1915 on.
     std::vector<std::string> names;

@@ -33,6 +33,7 @@ TEST_F(RouteLog, EachDistinctRequestDateAndResultOnce) {
     logRoute(RouteKind::Open, "data\\missing.dat", nullptr, true, 2);
     logRoute(RouteKind::Open, "data\\missing.dat", "ignored when failed", true, 2);
     logRoute(RouteKind::Open, "data\\missing.dat", nullptr, true, 5);     // another error
+    logRoute(RouteKind::Open, "data\\missing.dat", nullptr, true, 9999);  // one without a name
     logRoute(RouteKind::Open, "data\\plane.dat", nullptr, false, 0);      // the copy gone: its own file
     logRoute(RouteKind::Search, "data\\plane.dat", nullptr, false, 0);    // a search of the same name
     logRoute(RouteKind::Open, "caf\xE9\n.dat", nullptr, false, 0);
@@ -42,8 +43,9 @@ TEST_F(RouteLog, EachDistinctRequestDateAndResultOnce) {
     EXPECT_EQ(standinLogText(),
               "route: 1918-07-01 open data\\plane.dat -> date\\180601\\plane.dat\r\n"
               "route: 1918-07-01 search data\\*.dat -> its own file\r\n"
-              "route: 1918-07-01 open data\\missing.dat -> error 2\r\n"
-              "route: 1918-07-01 open data\\missing.dat -> error 5\r\n"
+              "route: 1918-07-01 open data\\missing.dat -> file not found (2)\r\n"
+              "route: 1918-07-01 open data\\missing.dat -> access denied (5)\r\n"
+              "route: 1918-07-01 open data\\missing.dat -> error 9999\r\n"
               "route: 1918-07-01 open data\\plane.dat -> its own file\r\n"
               "route: 1918-07-01 search data\\plane.dat -> its own file\r\n"
               "route: 1918-07-01 open caf??.dat -> its own file\r\n"

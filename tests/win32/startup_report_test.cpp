@@ -234,7 +234,7 @@ TEST_F(StartUpLog, LogTwoNamesEachDistinctRequestOnce) {
     const std::map<std::string, int> expected = {
         {"route: 1918-07-01 open data\\x.dat -> date\\180601\\x.dat", 1},
         {"route: 1918-07-01 open data\\own.dat -> its own file", 1},
-        {"route: 1918-07-01 open data\\missing.dat -> error 2", 1},
+        {"route: 1918-07-01 open data\\missing.dat -> file not found (2)", 1},
         {"route: 1918-07-01 search data\\x.dat -> date\\180601\\x.dat", 1},
         {"route: 1918-07-01 search data\\*.dat -> its own file", 1},
     };

@@ -11,8 +11,20 @@
 
 #include "game/game_command.h"
 #include "game/status_command.h"
+#include "shell_words.h"
 
 namespace {
+
+// A full path with one kind of separator, as cmd and a shortcut take it
+// (Wine gives a Unix path with '/').
+std::string windowsPath(const std::string& path) {
+    std::error_code error;
+    std::string full = std::filesystem::absolute(path, error).string();
+    if (error) full = path;
+    for (char& c : full)
+        if (c == '/') c = '\\';
+    return full;
+}
 
 // The answer to a question whose default is yes or no: y, n, or Enter for
 // the default; other keys are asked again.
@@ -50,12 +62,20 @@ int offerStep(const GameStatus& status, const std::string& folder) {
     GameOptions options;
     options.game = status.game;  // options.dll stays empty: the Tamrix.dll beside the tool
     if (status.game.empty()) {
-        std::printf("\nNothing to install: %s\n",
-                    folderExecutables(folder).fitting > 1
-                        ? "more than one executable here fits. Open a command prompt in this folder and run\n"
-                          "  tamrix install GAME.exe\nfor the one you play."
-                        : "no executable in this folder is the host build the module fits. Unpack the zip into\n"
-                          "the game's folder, beside its executable, and start tamrix.exe there.");
+        const FolderExecutables found = folderExecutables(folder);
+        if (found.fitting <= 1) {
+            std::printf("\nNothing to install: no executable in this folder is the host build the module fits. "
+                        "Unpack the zip into\nthe game's folder, beside its executable, and start tamrix.exe there.\n");
+            return status.exitStatus;
+        }
+        // Full paths, so that the command works in any folder the prompt is in.
+        std::printf("\nNothing to install: more than one executable here fits. Open a command prompt and run,\n"
+                    "for the one you play:\n");
+        for (std::size_t i = 0; i < found.paths.size(); ++i)
+            if (found.reasons[i].empty())
+                std::printf("  %s\n", shellCommand({windowsPath(inFolder(toolFolder(), "tamrix.exe")), "install",
+                                                   windowsPath(found.paths[i])})
+                                          .c_str());
         return status.exitStatus;
     }
     if (status.state == ModuleImport::Unrecognised) {
@@ -70,7 +90,7 @@ int offerStep(const GameStatus& status, const std::string& folder) {
         if (status.verdict.runWorks)
             std::printf("Start the game with the module by tamrix run instead: make a shortcut to\n"
                         "  \"%s\" run \"%s\"\nand start the game by it.\n",
-                        inFolder(toolFolder(), "tamrix.exe").c_str(), status.game.c_str());
+                        windowsPath(inFolder(toolFolder(), "tamrix.exe")).c_str(), windowsPath(status.game).c_str());
         return status.exitStatus;
     }
     // An update only to a newer version; a missing or broken one is put back.

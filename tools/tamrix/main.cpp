@@ -113,7 +113,7 @@ int main(int argc, char** argv) {
         {"dates", "Which campaign-dated copy of each file the host gets on a date."},
         {"host", "Whether GAME.exe is the host build the module fits."},
         {"install", "Adds Tamrix.dll to GAME.exe's imports, keeping a backup."},
-        {"uninstall", "Gives GAME.exe back byte for byte."},
+        {"uninstall", "Takes the module out of GAME.exe: the original again, or with later changes kept."},
         {"run", "Starts GAME.exe with the module loaded, the file unchanged (tamrix.exe)."},
         {"status", "Where things stand for a game: executable, DLL, settings, date folders, last start."},
     };

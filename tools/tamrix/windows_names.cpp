@@ -1,5 +1,7 @@
 #include "windows_names.h"
 
+#include "game/files.h"
+
 #include <algorithm>
 #include <map>
 #include <set>
@@ -51,6 +53,11 @@ std::vector<std::string> windowsParts(const std::string& fileName) {
 #endif
 
 }  // namespace
+
+std::string foundInFolder(const std::string& folder, const std::string& name) {
+    const fs::path found = findIgnoringCase(folder.empty() ? "." : folder, name);
+    return inFolder(folder, found.empty() ? name.c_str() : found.filename().string().c_str());
+}
 
 bool isWindowsName(const std::string& name) {
     for (const char c : name) {

@@ -24,6 +24,11 @@ bool listedBefore(const std::string& a, const std::string& b);
 // none. A folder is listed once, at its first lookup.
 std::filesystem::path findIgnoringCase(const std::filesystem::path& directory, const std::string& name);
 
+// FOLDER's entry NAME as findIgnoringCase finds it, written as FOLDER is
+// (with its separator: a folder given with '/' keeps it); FOLDER and NAME
+// joined when there is none. Empty only for a FOLDER that is empty too.
+std::string foundInFolder(const std::string& folder, const std::string& name);
+
 // PATH as the game's file calls find it: natively each part that is not
 // there as spelt is the first entry of its folder that differs from it in
 // ASCII case only (a tamrix.ini for Tamrix.ini); tamrix.exe leaves that to

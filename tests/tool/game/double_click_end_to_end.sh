@@ -111,6 +111,18 @@ has "version1\.164\.1\.0,newerthanthistool's1\.163\.1\.0" \
 lacks "Update"
 cmp -s game/Tamrix.dll newer.dll || fail "the double click replaced a newer Tamrix.dll"
 
+# Installed, nothing wrong, another Tamrix.dll of the same version beside
+# the tool: the offer to update does not follow "All is well."
+folder game
+wine "$exe" install game/GAME.exe --dll current.dll >/dev/null 2>&1 || fail "the fixture did not install"
+mkdir game/Tamrix
+mv game/tamrix.exe game/Tamrix/
+{ cat current.dll; printf 'rebuilt'; } >game/Tamrix/Tamrix.dll
+double_click "$PWD/game/Tamrix" n
+has "Nothingtolookat,buttheTamrix.dllbesidetamrixisanotherthanthegame's\(above\)\." \
+    "UpdatetheTamrix.dllbesideGAME.exetotheonebesidetamrix.exeversion1\.163\?\[Y/n\]n"
+lacks "Alliswell"
+
 # Nothing fits: why, and what to do; where install refuses, tamrix run.
 rm -rf none
 mkdir none
@@ -118,11 +130,28 @@ cp "$exe" none/tamrix.exe
 double_click "$PWD/none"
 has "Nothingtoinstall:noexecutableinthisfolderisthehostbuildthemodulefits\.Unpackthezipintothegame'sfolder"
 lacks "\[[Yy]/[Nn]\]"
-folder game
-cp original.game game/Copy.exe
-double_click "$PWD/game"
-has "Nothingtoinstall:morethanoneexecutableherefits\.Openacommandpromptinthisfolderandruntamrixinstall"
+# Two games, the zip in a subfolder: a command for each, with full paths
+# quoted for cmd and one kind of separator, that works in any folder.
+folder "my game"
+cp original.game "my game/Copy.exe"
+mkdir "my game/Tamrix"
+mv "my game/tamrix.exe" "my game/Tamrix/"
+cp current.dll "my game/Tamrix/Tamrix.dll"
+double_click "$PWD/my game/Tamrix"
+has "Nothingtoinstall:morethanoneexecutableherefits\.Openacommandpromptandrun,fortheoneyouplay:"
 lacks "\[[Yy]/[Nn]\]"
+tool_path=$(winepath -w "my game/Tamrix/tamrix.exe" 2>/dev/null)
+for name in GAME Copy; do
+    command="\"$tool_path\" install \"$(winepath -w "my game/$name.exe" 2>/dev/null)\""
+    grep -qF -- "$(printf '%s' "$command" | tr -d ' ')" out.txt || fail "no command for $name.exe in what it showed"
+    case $command in */*) fail "two kinds of separator in the command for $name.exe" ;; esac
+done
+# Typed into cmd in another folder (a batch file holds the line as typed:
+# Wine's command line would escape its quotes).
+printf '%s\r\n' "$command" >typed.bat
+typed=$(winepath -w typed.bat 2>/dev/null)
+(cd / && wine cmd /c "$typed" >/dev/null 2>&1) || fail "the command shown for Copy.exe failed in another folder"
+cmp -s "my game/Copy.exe.tamrix-backup" original.game || fail "the command shown did not install Copy.exe"
 folder game
 printf 'overlay data' >>game/GAME.exe
 cp game/GAME.exe overlay.exe.copy

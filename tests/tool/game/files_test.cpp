@@ -176,3 +176,30 @@ TEST_F(FileReplacement, PuttingBackRemovesTheBackupOnlyOnceTheFileIsBack) {
 }
 
 }  // namespace
+
+namespace {
+
+// A name in a folder takes the folder's own separator, so that a path given
+// with '/' (a Unix path under Wine) never comes out with both kinds.
+TEST(FolderPaths, ANameTakesTheSeparatorOfItsFolder) {
+    const struct {
+        const char* folder;
+        const char* path;
+    } cases[] = {
+#if defined(_WIN32)
+        {"game", "game\\Tamrix.dll"},
+        {"C:\\Games\\Sim", "C:\\Games\\Sim\\Tamrix.dll"},
+        {"/home/player/game", "/home/player/game/Tamrix.dll"},
+        {"Z:\\home/player", "Z:\\home/player/Tamrix.dll"},
+        {"C:", "C:Tamrix.dll"},
+        {"C:\\", "C:\\Tamrix.dll"},
+#else
+        {"game", "game/Tamrix.dll"},
+        {"/home/player/game", "/home/player/game/Tamrix.dll"},
+        {"/", "/Tamrix.dll"},
+#endif
+    };
+    for (const auto& c : cases) EXPECT_EQ(inFolder(c.folder, "Tamrix.dll"), c.path) << c.folder;
+}
+
+}  // namespace

@@ -478,11 +478,18 @@ run 1 "$@" uninstall dist/Tamrix.dll
 has "dist.Tamrix.dll is Tamrix.dll, the module, not the game's executable"
 run 1 "$@" uninstall dist/Other.dll
 has "dist.Other.dll is a DLL, not the game's executable"
+# uninstall's help promises the original only where it gives it back.
+run 0 "$@" uninstall --help
+has "^Takes the module out of GAME.exe: the original again, or with later changes kept\.$"
+lacks "^Gives GAME.exe back byte for byte"
 # A read-only executable: refused with the reason, its attributes kept.
 fresh
 chmod a-w game/GAME.exe
 run 1 "$@" install game/GAME.exe --dll dist/Tamrix.dll
 has "game.GAME.exe is read-only"
+# What to do, in the words of the system the tool runs on.
+if [ "$kind" = exe ]; then has "clear its read-only attribute \(in its Properties\)"; else
+    has "is read-only: no one may write it; give yourself write permission \(chmod u\+w\)"; lacks "Properties"; fi
 absent game/GAME.exe.tamrix-backup
 absent game/Tamrix.dll
 chmod u+w game/GAME.exe

@@ -40,6 +40,7 @@ TEST(StartupLog, EveryAgreedLineIsRead) {
         "dates: \"notes\" is no date",
         "module: GAME.exe C:\\Games\\GAME.exe 1.0.0.0",
         "route: 1918-07-01 open data\\plane.dat -> date\\180601\\data\\plane.dat",
+        "route: 1918-07-01 open data\\gone.dat -> file not found (2)",
     }));
     EXPECT_EQ(r.version, "1.163");
     EXPECT_EQ(r.date, "2026-12-24");
@@ -59,6 +60,33 @@ TEST(StartupLog, EveryAgreedLineIsRead) {
     EXPECT_EQ(r.otherPlugins, std::vector<std::string>{
                                   "CreateFileA held SlotHook.dll+0x1040 (C:\\Games\\SlotHook.dll); routed calls go on to it"});
     EXPECT_EQ(r.dates.size(), 2u);
+    EXPECT_TRUE(r.whole);
+}
+
+TEST(StartupLog, AReportWithoutItsModuleLinesWasCutShort) {
+    std::string full = crlf({kFirst, "host: fits", "settings: C:\\Games\\Tamrix.ini"});
+    while (full.size() < kStartupReportLimit - 300) full += "dates: \"" + std::string(200, 'n') + "\" is no date\r\n";
+    const struct {
+        const char* name;
+        std::string text;
+        bool whole;
+        const char* lastWord;
+    } cases[] = {
+        {"ends with its modules", crlf({kFirst, "host: fits", "settings: C:\\Tamrix.ini", "module: GAME.exe C:\\GAME.exe"}),
+         true, "module"},
+        {"cut after settings", crlf({kFirst, "host: fits", "settings: C:\\Games\\Tamrix.ini"}), false, "settings"},
+        {"cut in the groups", crlf({kFirst, "host: fits", "settings: C:\\Tamrix.ini", "patched: motion hook 0x1-0x2"}),
+         false, "patched"},
+        {"request lines but no modules", crlf({kFirst, "host: fits", "route: 1918-07-01 open a -> its own file",
+                                               "module: after the requests"}),
+         false, "host"},
+        {"filled all its room", full, true, "dates"},
+    };
+    for (const auto& c : cases) {
+        const StartupReport r = read(c.text);
+        EXPECT_EQ(r.whole, c.whole) << c.name;
+        EXPECT_EQ(r.lastWord, c.lastWord) << c.name;
+    }
 }
 
 TEST(StartupLog, HostThatDoesNotFitAndNoSettingsFile) {

@@ -11,6 +11,7 @@ set -u
 stand_in=$1
 dll=$2
 other=$3
+kind=$4
 shift 4
 failures=0
 . "$(dirname "$0")/../output_checks.sh"
@@ -83,7 +84,15 @@ done
 # Each thing status names, in a case of its own: NAME STATUS PATTERN; the
 # case's function changes the all-well folder.
 case_not_installed() { "$@" uninstall game/GAME.exe; rm game/Tamrix.log; }
-case_started_by_run() { "$@" uninstall game/GAME.exe; }
+case_started_by_run() { "$@" uninstall game/GAME.exe; good_log; }
+# A report from before uninstall tells nothing of how the game starts now.
+case_log_before_uninstall() { "$@" uninstall game/GAME.exe; }
+# Windows finds GAME.exe for game.exe: tamrix run game.exe writes that name.
+case_run_in_other_case() {
+    "$@" uninstall game/GAME.exe
+    good_log
+    sed -i 's/GAME\.exe pid/game.exe pid/' game/Tamrix.log
+}
 case_overlay() { "$@" uninstall game/GAME.exe; printf 'overlay data' >>game/GAME.exe; rm game/Tamrix.log; }
 case_not_the_host() { cp "$other" game/GAME.exe; }
 case_dll_missing() { rm game/Tamrix.dll; }
@@ -95,14 +104,18 @@ case_log_none_previous() { cp previous.dll game/Tamrix.dll; rm game/Tamrix.log; 
 case_log_none_unversioned() { cp unversioned.dll game/Tamrix.dll; rm game/Tamrix.log; }
 case_dll_unversioned() { cp unversioned.dll game/Tamrix.dll; }
 case_dll_other() { cp "$other" game/Tamrix.dll; }
+case_dll_folder() { rm game/Tamrix.dll; mkdir game/Tamrix.dll; }
 case_dll_beside_tool_other() { cp older.dll "$tool_folder/Tamrix.dll"; }
 case_ini_warnings() { printf '[Engine]\r\nChances=250\r\nTpye=3\r\nType=9\r\n[Wind]\r\nVelocity=-5\r\n' >game/Tamrix.ini; }
 case_ini_folder() { rm game/Tamrix.ini; mkdir game/Tamrix.ini; }
+case_ini_binary() { printf 'MZ\220\000\003\000\000\000' >game/Tamrix.ini; }
+case_ini_marked() { printf '\357\273\277[Engine]\r\nType=3\r\n' >game/Tamrix.ini; }
 case_ini_utf16() { printf '\000[\000E\000n\000g\000i\000n\000e\000]' >game/Tamrix.ini; }
 case_dates_flagged() { mkdir game/date/notes game/date/170230; }
+module_line='module: GAME.exe C:\Games\My Sim\GAME.exe 1.0.0.0'
 case_log_host() {
     log game/Tamrix.log "$first" 'host: does not fit: loaded at 0x10000000; nothing patched' \
-        'settings: C:\Games\My Sim\Tamrix.ini'
+        'settings: C:\Games\My Sim\Tamrix.ini' "$module_line"
 }
 case_log_failed() { good_log; printf 'failed: info line: write at 0x4C0010 (error 998)\r\n' >>game/Tamrix.log; }
 case_log_plugin() {
@@ -111,10 +124,17 @@ case_log_plugin() {
 }
 case_log_replaced() { good_log; printf 'setting: [Engine] Chances=100 (file: 250, taken as 100)\r\n' >>game/Tamrix.log; }
 case_log_no_settings() {
-    log game/Tamrix.log "$first" 'host: fits' 'settings: none at C:\Users\me\Tamrix.ini; every setting at its default'
+    log game/Tamrix.log "$first" 'host: fits' 'settings: none at C:\Users\me\Tamrix.ini; every setting at its default' \
+        'patched: aircraft hook 0x4A1B20-0x4A1B2B' "$module_line"
 }
+case_log_cut_after_settings() { log game/Tamrix.log "$first" 'host: fits' 'settings: C:\Games\My Sim\Tamrix.ini'; }
+case_log_none() { rm game/Tamrix.log; }
+case_log_none_log0() { rm game/Tamrix.log; printf '[System]\r\nLog=0\r\n' >game/Tamrix.ini; }
 case_log_cut() { log game/Tamrix.log "$first"; }
-case_log_other_executable() { log game/Tamrix.log "${first%%GAME.exe*}Other.exe pid 9" 'host: fits'; }
+case_log_other_executable() {
+    log game/Tamrix.log "${first%%GAME.exe*}Other.exe pid 9" 'host: fits' 'patched: aircraft hook 0x4A1B20-0x4A1B2B' \
+        'module: Other.exe C:\Games\My Sim\Other.exe'
+}
 case_log_no_report() { printf 'MZ\220\000\003\000' >game/Tamrix.log; }
 case_log_folder() { rm game/Tamrix.log; mkdir game/Tamrix.log; }
 # crash_log WHERE OUTCOME: the report, then a crash block at WHERE.
@@ -147,21 +167,26 @@ while read -r name status pattern; do
 done <<'EOF'
 not_installed 1 ! the game starts without the module: tamrix install game.GAME.exe adds it, or tamrix run game.GAME.exe
 started_by_run 0 the module started with it last time \(by tamrix run or a loader\); tamrix install game.GAME.exe adds it
+run_in_other_case 0 the module started with it last time \(by tamrix run or a loader\)
+log_before_uninstall 1 ^  written before GAME.exe was last changed \(by install, uninstall or an update of the game\)
 overlay 1 ! tamrix install refuses it: it carries 12 bytes of data after its last section.*; what works instead: tamrix run game.GAME.exe starts the game with the module, the file unchanged
 not_the_host 1 ^  GAME.exe: does not fit: it is a DLL, not a program
 dll_missing 1 ! missing: the game will not start \(it imports Tamrix.dll\); tamrix install game.GAME.exe puts it back
 dll_older 1 ! version 1.162.1.0, older than this tool's 1.163.1.0: check, fly and dates show what 1.163.1.0 does
 dll_newer 1 ! version 1.164.1.0, newer than this tool's 1.163.1.0: .*use the tool that came with it
 dll_previous 1 ! version 1.163, older than this tool's 1.163.1.0
-log_none_current 0 ^Tamrix.log: none: the module has not started in this folder yet
+log_none_current 0 ^Tamrix.log: none \(
 log_none_previous 1 ^Tamrix.log: none: the Tamrix.dll beside the game is older than 1.163.1.0, and the releases before it write none
 log_none_unversioned 1 ^Tamrix.log: none: the Tamrix.dll beside the game is older than 1.163.1.0
 dll_unversioned 1 ! no version resource
 dll_other 1 ! not Tamrix.dll \(it exports no getVersion.*the game will not start
+dll_folder 2 ! it is a folder, not the module: the game will not start \(it imports Tamrix.dll\); move that folder away, then tamrix install game.GAME.exe puts the module there
 dll_beside_tool_other 0 the Tamrix.dll beside tamrix .* is another file, version 1.162.1.0
 ini_warnings 1 ! [0-9]+ warnings from tamrix check; tamrix check game.Tamrix.ini shows them all
 ini_folder 1 ! .*Tamrix.ini is a folder, not a settings file
 ini_utf16 1 ! .*UTF-16 without a byte-order mark
+ini_binary 1 ! .*Tamrix.ini is not a text file .*; save it as plain text
+ini_marked 1 ^    warning: line 1: the file starts with a UTF-8 byte-order mark: on Windows the game does not find the section \[Engine\] of line 1 \(Wine's reader does\)
 dates_flagged 1 ! tamrix dates flags the entries above; tamrix dates game shows which copy the host gets
 log_host 1 ! it found no host build \(loaded at 0x10000000\) and patched nothing
 log_failed 1 ! a write failed: info line: write at 0x4C0010 \(error 998\); that part of the module does not work
@@ -169,9 +194,12 @@ log_plugin 1 ! another plug-in on a slot: CreateFileA held SlotHook.dll\+0x1040
 log_replaced 1 ! a setting replaced: \[Engine\] Chances=100 \(file: 250, taken as 100\); tamrix check says why
 log_no_settings 1 ! it found no Tamrix.ini \(it looked at C:.Users.me.Tamrix.ini\) though there is one here
 log_cut 1 ! the report ends before it says whether the game fit
+log_cut_after_settings 1 ! it fit the host build, but the report ends after its settings: line, before the modules every whole report ends with
+log_none 0 ^    the module was not loaded: the game has not started since tamrix install$
+log_none_log0 0 ^    \[System\] Log is 0 in game.Tamrix.ini: the module writes none \(this is so here\)
 log_other_executable 0 that was Other.exe, not GAME.exe
 log_no_report 1 ! not the module's start-up report: its first line is not the module's
-log_folder 2 ! cannot be read: it is a folder, not a file
+log_folder 2 ! cannot be read: it is a folder, not a file: the module cannot write its report there; move that folder away
 crash_module 1 ! the game crashed on 2026-12-25 at 12:55:30: a fault in Tamrix.dll \(the motion hook, updateLinearMotion\+0x2A\): report it with Tamrix.log$
 crash_patched 1 ! a fault on 2026-12-25 at 12:55:30, which the game caught and went on: a fault in the game's code at 0x5078A7, in bytes Tamrix.dll patched \(jam clearing\): report it with Tamrix.log$
 crash_game 1 ! the game crashed on 2026-12-25 at 12:55:30: in the game's own code at 0x4A1234, not in Tamrix's
@@ -179,11 +207,90 @@ crash_other 1 ! the game crashed on 2026-12-25 at 12:55:30: in OTHER.dll \(versi
 crash_cut 1 ! the game crashed on .*: a fault in Tamrix.dll \(the motion hook, Tamrix.dll\+0x1F00\): report it with Tamrix.log \(the report of it is cut short\)$
 EOF
 
-# The warnings are check's, the first few of them.
+# The warnings are check's, the first three of them, and how many more.
 fresh "$@"
 case_ini_warnings
 run 1 "$@" status game
-has "warning: Engine Chances = 250 is outside 1..100" "^    \.\.\.$"
+has "warning: Engine Chances = 250 is outside 1..100" "^    \.\.\. and 1 more$"
+shown=$(grep -c "^    warning: " out.txt)
+[ "$shown" -eq 3 ] || fail "status showed $shown of check's 4 warnings, not 3"
+printf '[Engine]\r\nChances=250\r\nType=9\r\n' >game/Tamrix.ini
+run 1 "$@" status game
+lacks "more$"
+[ "$(grep -c "^    warning: " out.txt)" -eq 2 ] || fail "status did not show both of check's 2 warnings"
+
+# No report of this executable's start: the possible reasons, each a line;
+# a report older than the executable does not count as a start with the
+# module, nor does a report cut short end on "All is well."
+fresh "$@"
+rm game/Tamrix.log
+run 0 "$@" status game
+has "^Tamrix.log: none \(game.Tamrix.log\)$" "^    \[System\] Log is 0 \(it is not, here\)$" \
+    "^    the game cannot write its folder" "^    Windows puts it in the VirtualStore" "too old to write one" \
+    "^    the module was not loaded"
+for name in log_before_uninstall log_cut_after_settings; do
+    fresh "$@"
+    case_$name "$@" >/dev/null 2>&1
+    run 1 "$@" status game
+    lacks "All is well"
+    lacks "the module started with it last time"
+done
+
+# Nothing wrong, but another Tamrix.dll beside the tool: the double-click
+# offers it next, so status does not end on "All is well."
+fresh "$@"
+case_dll_beside_tool_other
+run 0 "$@" status game
+lacks "All is well"
+has "^Nothing to look at, but the Tamrix.dll beside tamrix is another than the game's \(above\)\.$"
+rm -f "$tool_folder/Tamrix.dll"
+
+# A game under Program Files: Windows' VirtualStore, as Windows lays it out
+# in the Wine prefix (Wine redirects nothing, and gives tamrix.exe its own
+# LOCALAPPDATA; the native tool is given the same folder), shadows the game
+# folder's Tamrix.ini, holds the Tamrix.log and a date folder.
+local_app_data=$(winepath -u "$(wine cmd /c echo %LOCALAPPDATA% 2>/dev/null | tr -d '\r')" 2>/dev/null)
+programs="$WINEPREFIX/drive_c/Program Files (x86)"
+place="Tamrix status $kind"
+store="$local_app_data/VirtualStore/Program Files (x86)/$place/game"
+work=$PWD
+rm -rf "$programs/$place" "$local_app_data/VirtualStore/Program Files (x86)/$place"
+mkdir -p "$programs/$place" "$store/date/180601"
+cp original.exe current.dll "$programs/$place/"
+cd "$programs/$place" || exit 1
+fresh "$@"
+mv game/Tamrix.log "$store/"
+printf '[Engine]\r\nType=9\r\n' >"$store/Tamrix.ini"
+echo stored >"$store/date/180601/marker.txt"
+echo added >"$store/date/180601/added.txt"
+run 1 env LOCALAPPDATA="$local_app_data" "$@" status game
+has "^Tamrix.ini: .*VirtualStore.Program Files \(x86\).$place.game.Tamrix.ini$" \
+    "^  the game reads and writes this copy in Windows' VirtualStore, not game.Tamrix.ini" \
+    "^  ! game.Tamrix.ini is not read while this copy is there: edit this one" "warning: Engine Type = 9 is above 5" \
+    "^Windows' VirtualStore holds date folders for this game too, .*VirtualStore.Program Files \(x86\).$place.game.date" \
+    "^  180601.marker.txt: in place of game.date.180601.marker.txt$" "^  180601.added.txt: not in game.date$" \
+    "^Tamrix.log: .*VirtualStore.Program Files \(x86\).$place.game.Tamrix.log$" \
+    "last started with the module on 2026-12-24 at 16:30:05"
+cd game || exit 1
+run 1 env LOCALAPPDATA="$local_app_data" "$@" check
+has "warning: the game does not read Tamrix.ini: Windows gives it the copy in its VirtualStore, .*$place.game.Tamrix.ini, in its place"
+run 1 env LOCALAPPDATA="$local_app_data" "$@" dates
+has "^  180601.marker.txt: in place of .*date.180601.marker.txt$"
+cd .. || exit 1
+rm "$store/Tamrix.log" "$store/Tamrix.ini"
+rm -r "$store/date"
+run 0 env LOCALAPPDATA="$local_app_data" "$@" status game
+has "^Tamrix.ini: game.Tamrix.ini$" \
+    "^    Windows puts it in the VirtualStore, .*VirtualStore.Program Files \(x86\).$place.game.Tamrix.log \(none there now\)$"
+lacks "VirtualStore holds"
+cd "$work" || exit 1
+rm -rf "$programs/$place" "$local_app_data/VirtualStore/Program Files (x86)/$place"
+
+# A folder given by its full Unix path: every path it prints keeps '/'.
+fresh "$@"
+run 0 "$@" status "$PWD/game"
+has "^Tamrix.dll: $PWD/game/Tamrix.dll$" "^Tamrix.ini: $PWD/game/Tamrix.ini$" "^Tamrix.log: $PWD/game/Tamrix.log$"
+lacks 'game[\\]'
 
 # A folder: the one executable that fits, or a list of them with why not.
 fresh "$@"
@@ -230,6 +337,18 @@ for dll in missing other; do
     has "^But game.Tamrix.dll (is missing|is not Tamrix.dll \(it exports no getVersion.*\)): the game will not start" \
         "^Put it back with: tamrix install game.GAME.exe$" "^or take the module out with: tamrix uninstall game.GAME.exe$"
 done
+
+# A folder named Tamrix.dll beside an installed game: host, install and
+# status say what it is and what to do, not the system's "access denied".
+fresh "$@"
+rm game/Tamrix.dll
+mkdir game/Tamrix.dll
+run 1 "$@" host game/GAME.exe
+has "^But game.Tamrix.dll cannot be read \(it is a folder, not a file\): the game will not start" \
+    "^Move that folder away, then put it back with: tamrix install game.GAME.exe$"
+run 2 "$@" install game/GAME.exe --dll current.dll
+has "cannot write game.Tamrix.dll: a folder of that name is in the way: move it away and try again"
+lacks "Access denied|Is a directory"
 
 if [ "$failures" -ne 0 ]; then
     echo "$failures failure(s)"

@@ -31,10 +31,36 @@ for file in forms.ini forms-utf8.ini forms-utf16le.ini forms-utf16be.ini; do
         "^ +B +15 +file " "^ +Chances +12 +file " "^ +Temperature +-5 +file " "^ +Pressure +700 +file " \
         "line 2: TamrixDT = \"99999999999\" does not fit in 32 bits: the module reads 1215752191" \
         "line 5: Angle = \"017\" is read as the decimal 17" \
-        "line 9: Chances = \"12abc\" is not a whole number: the module reads only the digits it starts with, here 12" \
-        "^3 warnings:"
+        "line 9: Chances = \"12abc\" is not a whole number: the module reads only the digits it starts with, here 12"
+    # Where Windows' reader differs from Wine's, a warning of its own.
+    case $file in
+    forms-utf8.ini) has "^4 warnings:" "line 1: the file starts with a UTF-8 byte-order mark: on Windows" ;;
+    forms-utf16be.ini) has "^4 warnings:" "UTF-16 big-endian: Wine reads it, but whether Windows does is not known" ;;
+    *) has "^3 warnings:" ;;
+    esac
     printable
 done
+
+# Notepad's files: a UTF-8 byte-order mark hides a section header on line 1
+# from Windows' reader (not from Wine's); a mark before a blank line, a
+# comment or a key hides nothing that counts.
+while IFS='|' read -r text warned; do
+    { printf '\357\273\277'; printf "$text"; } >marked.ini
+    run 1 "$@" check marked.ini
+    if [ -n "$warned" ]; then
+        has "^  warning: line 1: the file starts with a UTF-8 byte-order mark: on Windows the game does not find the section $warned"
+    else
+        lacks "byte-order mark"
+    fi
+    run 0 "$@" fly --ini marked.ini --seed 1
+    if [ -n "$warned" ]; then has "^warning: marked.ini: line 1: the file starts with a UTF-8 byte-order mark"; fi
+done <<'EOF'
+[Engine]\r\nType=3\r\nChances=50\r\n[Wind]\r\nVelocity=-1\r\n|\[Engine\] of line 1 \(Wine's reader does\), and every key in it takes its default there \(Type = 3 is 0, Chances = 50 is 20\)\. Save
+[Engine]\nType=3\n[Engine]\nType=4\n[Wind]\nVelocity=-1\n|\[Engine\] of line 1 .*\(Type = 3 is 0\); the \[Engine\] of line 3 is read in its place
+[Engine]\nType=0\n[Wind]\nVelocity=-1\n|\[Engine\] of line 1 \(Wine's reader does\), and every key in it takes its default there\. Save
+\r\n[Engine]\r\nType=3\r\n[Wind]\r\nVelocity=-1\r\n|
+; settings\n[Engine]\nType=3\n[Wind]\nVelocity=-1\n|
+EOF
 
 # A character beyond ASCII in a value is echoed as written: UTF-8 with or
 # without a byte-order mark, UTF-16, or a byte of Windows-1252.

@@ -20,6 +20,8 @@
 #include "dated/calendar.h"
 #include "dated/date_directories.h"
 #include "dated/routing_rule.h"
+#include "game/virtual_store.h"
+#include "shell_words.h"
 #include "windows_names.h"
 
 namespace fs = std::filesystem;
@@ -41,24 +43,6 @@ bool looksLikeHostFile(const std::string& name) {
     return letter;
 }
 
-// A word of a command line as the user types it again: quoted where the
-// shell (cmd on Windows) would take it apart.
-std::string typed(const std::string& word) {
-#if defined(_WIN32)
-    if (word.find_first_of(" \t&|<>^") == std::string::npos) return word;
-    std::string quoted(1, '"');
-    quoted.append(word).push_back('"');
-    return quoted;
-#else
-    if (word.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789._/-+=:,") ==
-        std::string::npos)
-        return word;
-    std::string quoted = "'";
-    for (const char c : word) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return quoted + "'";
-#endif
-}
-
 // For a FOLDER that is a file the host opens: the command meant, with the
 // current folder first.
 void sayFolderComesFirst(const DatesOptions& options) {
@@ -67,8 +51,7 @@ void sayFolderComesFirst(const DatesOptions& options) {
     if (!options.date.empty()) words.insert(words.end(), {"--date", options.date});
     words.push_back(options.folder);
     words.insert(words.end(), options.files.begin(), options.files.end());
-    std::string meant;
-    for (const std::string& word : words) meant.append(meant.empty() ? "" : " ").append(typed(word));
+    const std::string meant = shellCommand(words);
     std::fprintf(stderr, "tamrix dates: %s looks like a file the host opens; FOLDER comes first, the files after it: %s\n",
                  options.folder.c_str(), meant.c_str());
 }
@@ -95,6 +78,36 @@ std::size_t columnWidth(const Names& names, NameOf&& nameOf, std::size_t least, 
         if (size <= most) width = std::max(width, size);
     }
     return width;
+}
+
+// Date folders in Windows' VirtualStore: the game sees each file there as
+// if it stood in the game's own date folder, in place of one of the same
+// path. Says which, at most kStoreFilesShown of them; false when there are
+// none.
+constexpr std::size_t kStoreFilesShown = 10;
+bool sayStoreDateFiles(const fs::path& gameFolder, const fs::path& dateFolder) {
+    const GameFile store = findGameFile(gameFolder.string(), "date");
+    std::error_code error;
+    if (store.inStore.empty() || !fs::is_directory(store.inStore, error)) return false;
+    std::vector<std::string> lines;
+    for (fs::recursive_directory_iterator it(store.inStore, error), end; !error && it != end; it.increment(error)) {
+        if (!it->is_regular_file(error)) continue;
+        const fs::path relative = it->path().lexically_relative(store.inStore);
+        const std::string here = pathAsFound((dateFolder / relative).string());
+        lines.push_back(relative.string() + (fs::exists(here, error) ? ": in place of " + here : ": not in " +
+                                                                                             dateFolder.string()));
+    }
+    std::sort(lines.begin(), lines.end(), listedBefore);
+    std::printf("Windows' VirtualStore holds date folders for this game too, %s: the game sees each file there as "
+                "if it stood in %s, in place of one of the same path (the listing below is of %s alone):\n",
+                store.inStore.c_str(), dateFolder.string().c_str(), dateFolder.string().c_str());
+    for (std::size_t i = 0; i < std::min(lines.size(), kStoreFilesShown); ++i) std::printf("  %s\n", lines[i].c_str());
+    if (lines.size() > kStoreFilesShown) std::printf("  ... and %zu more\n", lines.size() - kStoreFilesShown);
+    if (lines.empty()) std::printf("  (no files in them)\n");
+    std::printf("Move what you want the game to have into %s (an editor run as administrator can), and delete "
+                "the VirtualStore's date folder.\n\n",
+                dateFolder.string().c_str());
+    return true;
 }
 
 }  // namespace
@@ -125,9 +138,8 @@ int runDates(const DatesOptions& options) {
         sayFolderComesFirst(options);
         return 2;
     }
-    fs::path dateFolder = findIgnoringCase(folder, "date");
-    if (dateFolder.empty() && sameIgnoringCase(folder.filename().string(), "date")) dateFolder = folder;
-    if (dateFolder.empty()) dateFolder = folder / "date";
+    fs::path dateFolder = foundInFolder(folder.string(), "date");
+    if (!fs::exists(dateFolder, error) && sameIgnoringCase(folder.filename().string(), "date")) dateFolder = folder;
 
     if (options.timeline) return runTimeline(options, folder, dateFolder);
     const std::vector<DateFolderEntry> entries = listDateFolder(dateFolder);
@@ -145,7 +157,7 @@ int runDates(const DatesOptions& options) {
     formatDateString(dateString, m, d, y);
     const std::uint32_t stop = walkStop(dateString);
 
-    int warnings = 0;
+    int warnings = sayStoreDateFiles(dateFolder.parent_path(), dateFolder) ? 1 : 0;
     std::printf("Date directories in %s, in listing order", dateFolder.string().c_str());
     std::printf(" (campaign date %04d-%02d-%02d, date string %s):\n", y, m, d, dateString);
     if (!folderExists) {

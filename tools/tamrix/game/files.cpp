@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 
 #if defined(_WIN32)
 #include <windows.h>
@@ -17,6 +19,14 @@ namespace {
 
 constexpr const char* kNewSuffix = ".tamrix-new";
 constexpr const char* kFolderError = "it is a folder, not a file";
+// A folder where a file is to go: the system says no more than "access
+// denied" (Windows) or "is a directory".
+constexpr const char* kFolderInTheWay = "a folder of that name is in the way: move it away and try again";
+
+bool isFolder(const std::string& path) {
+    std::error_code error;
+    return std::filesystem::is_directory(path, error);
+}
 
 #if defined(_WIN32)
 std::string systemMessage(DWORD code) {
@@ -142,6 +152,7 @@ bool readFile(const std::string& path, Bytes& bytes, std::string& error) {
 }
 
 bool replaceFile(const std::string& path, const Bytes& bytes, std::string& error) {
+    if (isFolder(path)) return error = "cannot write " + path + ": " + kFolderInTheWay, false;
     const std::string temporary = path + kNewSuffix;
     HANDLE file = CreateFileA(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
                               nullptr);
@@ -162,6 +173,14 @@ bool removeFile(const std::string& path, std::string& error) {
     return false;
 }
 
+bool lastWriteTime(const std::string& path, std::int64_t& time) {
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data)) return false;
+    time = static_cast<std::int64_t>((static_cast<std::uint64_t>(data.ftLastWriteTime.dwHighDateTime) << 32) |
+                                     data.ftLastWriteTime.dwLowDateTime);
+    return true;
+}
+
 std::string folderOf(const std::string& path) {
     const std::size_t separator = path.find_last_of("\\/:");
     if (separator == std::string::npos) return ".";
@@ -170,7 +189,10 @@ std::string folderOf(const std::string& path) {
 
 std::string inFolder(const std::string& folder, const char* name) {
     if (folder.empty() || folder.back() == '\\' || folder.back() == '/' || folder.back() == ':') return folder + name;
-    return folder + "\\" + name;
+    // The separator the folder is written with, so that a path given with
+    // '/' (a Unix path under Wine) does not come out with both kinds.
+    const std::size_t last = folder.find_last_of("\\/");
+    return folder + (last != std::string::npos ? folder[last] : '\\') + name;
 }
 
 std::string toolPath() {
@@ -222,6 +244,7 @@ bool readFile(const std::string& path, Bytes& bytes, std::string& error) {
 }
 
 bool replaceFile(const std::string& path, const Bytes& bytes, std::string& error) {
+    if (isFolder(path)) return error = "cannot write " + path + ": " + kFolderInTheWay, false;
     const std::string temporary = path + kNewSuffix;
     struct stat info;
     const mode_t mode = stat(path.c_str(), &info) == 0 ? (info.st_mode & 07777) : 0644;
@@ -248,6 +271,13 @@ bool removeFile(const std::string& path, std::string& error) {
     if (unlink(path.c_str()) == 0) return true;
     error = "cannot remove " + path + ": " + std::strerror(errno);
     return false;
+}
+
+bool lastWriteTime(const std::string& path, std::int64_t& time) {
+    struct stat info;
+    if (stat(path.c_str(), &info) != 0) return false;
+    time = static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
+    return true;
 }
 
 std::string folderOf(const std::string& path) {

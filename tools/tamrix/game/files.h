@@ -54,6 +54,11 @@ bool removeFile(const std::string& path, std::string& error);
 // copy left, so it stays.
 bool putBack(const std::string& path, const Bytes& bytes, const std::string& backup, std::string& error);
 
+// When the file was last written, in the system's finest unit (100 ns on
+// Windows, 1 ns natively: only compared with another of the same system);
+// false when it cannot be told.
+bool lastWriteTime(const std::string& path, std::int64_t& time);
+
 // The folder of a path ("." for a bare name), and a name in a folder.
 std::string folderOf(const std::string& path);
 std::string inFolder(const std::string& folder, const char* name);

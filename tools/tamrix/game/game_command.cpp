@@ -38,8 +38,11 @@ std::string whatIsNoGame(const Bytes& bytes) {
 
 #if defined(_WIN32)
 constexpr const char* kSeparators = "\\/:";
+constexpr const char* kReadOnlyAdvice = "clear its read-only attribute (in its Properties) and try again";
 #else
 constexpr const char* kSeparators = "/";
+// Natively read-only is no write permission for anyone (isReadOnly).
+constexpr const char* kReadOnlyAdvice = "no one may write it; give yourself write permission (chmod u+w) and try again";
 #endif
 
 }  // namespace
@@ -49,8 +52,7 @@ int holdGame(const char* command, const std::string& game, HeldFile& held, Bytes
         return fail(command, 1, "refused: " + game + " is the backup tamrix install keeps of the game's "
                                 "executable; name the executable itself; nothing was changed");
     if (isReadOnly(game))
-        return fail(command, 1, "refused: " + game + " is read-only: clear its read-only attribute (in its "
-                                "Properties) and try again; nothing was changed");
+        return fail(command, 1, "refused: " + game + " is read-only: " + kReadOnlyAdvice + "; nothing was changed");
     std::string error, what;
     switch (held.open(bytes, error)) {
         case OpenResult::Opened:

@@ -3,6 +3,8 @@
 #include "game/game_command.h"
 
 #include <cstdio>
+#include <filesystem>
+#include <system_error>
 
 #include "game/game_check.h"
 #include "game/host_build.h"
@@ -25,9 +27,11 @@ int sayModuleBeside(const std::string& game) {
                              : dll.state == ModuleFile::State::Unreadable
                                  ? dll.path + " cannot be read (" + dll.reason + ")"
                                  : dll.path + " is not Tamrix.dll (" + dll.reason + ")";
+    std::error_code error;
+    const bool folder = std::filesystem::is_directory(dll.path, error);
     std::printf("But %s: the game will not start (Windows refuses a program whose imports it cannot load).\n"
-                "Put it back with: tamrix install %s\nor take the module out with: tamrix uninstall %s\n",
-                what.c_str(), game.c_str(), game.c_str());
+                "%sut it back with: tamrix install %s\nor take the module out with: tamrix uninstall %s\n",
+                what.c_str(), folder ? "Move that folder away, then p" : "P", game.c_str(), game.c_str());
     return 1;
 }
 

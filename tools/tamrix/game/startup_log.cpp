@@ -158,7 +158,18 @@ bool readStartupReport(const std::string& bytes, StartupReport& report, std::str
     if (lines.empty()) return error = "it is empty", false;
     if (!readFirstLine(lines.front(), report))
         return error = "its first line is not the module's (\"Tamrix VERSION DATE TIME EXECUTABLE pid N\")", false;
-    for (std::size_t i = 1; i < lines.size(); ++i) readLine(lines[i], report);
+    std::size_t length = lines.front().size() + 2;
+    bool modules = false;
+    for (std::size_t i = 1; i < lines.size() && !startsWith(lines[i], "route: ") && !startsWith(lines[i], "crash:"); ++i) {
+        readLine(lines[i], report);
+        modules = modules || startsWith(lines[i], "module: ");
+        const std::size_t colon = lines[i].find(':');
+        if (colon != std::string::npos) report.lastWord = lines[i].substr(0, colon);
+        length += lines[i].size() + 2;
+    }
+    // A full report stops at the last whole line that fit: within a line of
+    // the limit.
+    report.whole = modules || length + kStartupLineLimit * 2 > kStartupReportLimit;
     readCrashLines(bytes.size() > kStartupReportLimit ? reportLines(bytes, kTamrixLogLimit) : lines, report);
     return true;
 }

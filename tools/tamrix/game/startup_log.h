@@ -37,6 +37,12 @@ struct StartupReport {
     std::vector<std::string> otherPlugins;  // slot lines whose holder is another module's code
     std::vector<std::string> dates;       // the "dates:" lines, as they stand
 
+    // Every whole report ends with its "module:" lines (the executable is
+    // one), unless it filled all the room the report has; one without them
+    // was cut short (start-up stopped, or the file was cut).
+    bool whole = false;
+    std::string lastWord;  // the word before the colon of the report's last line ("settings")
+
     // A crash block: lines starting "crash:", from the one with its time to
     // the one that says what came of it.
     struct Crash {
@@ -51,7 +57,8 @@ struct StartupReport {
 
 // Reads a report from the bytes of Tamrix.log (at most kStartupReportLimit
 // of them are looked at for the report, kTamrixLogLimit for crash blocks;
-// CR LF or LF line ends; bytes outside printable ASCII are kept as '?').
+// CR LF or LF line ends; bytes outside printable ASCII are kept as '?'; the
+// request lines and crash blocks that follow a report are not part of it).
 // False, with the reason, when the first line is not the module's.
 bool readStartupReport(const std::string& bytes, StartupReport& report, std::string& error);
 

@@ -12,6 +12,9 @@
 #include "commands.h"
 #include "game/game_command.h"
 #include "game/startup_log.h"
+#include "game/virtual_store.h"
+#include "module_run.h"
+#include "shell_words.h"
 #include "settings/check.h"
 #include "windows_names.h"
 
@@ -25,6 +28,10 @@ constexpr std::size_t kWarningsShown = 3;
 struct Report {
     int problems = 0;
     bool unreadable = false;
+    // Set where nothing is wrong but the Tamrix.dll beside tamrix is
+    // another: the double-click offers it next, so the report does not end
+    // on "All is well."
+    bool otherModuleBesideTool = false;
 
     void heading(const std::string& text) const { std::printf("%s\n", text.c_str()); }
     void note(const std::string& text) const { std::printf("  %s\n", text.c_str()); }
@@ -39,7 +46,9 @@ struct Report {
     }
     // The last line, and the exit status.
     int finish() const {
-        if (problems == 0)
+        if (problems == 0 && otherModuleBesideTool)
+            std::printf("Nothing to look at, but the Tamrix.dll beside tamrix is another than the game's (above).\n");
+        else if (problems == 0)
             std::printf("All is well.\n");
         else
             std::printf("%d thing%s to look at (marked !).\n", problems, problems == 1 ? "" : "s");
@@ -51,14 +60,8 @@ bool isExecutableName(const std::string& name) {
     return name.size() > 4 && sameIgnoringCase(name.substr(name.size() - 4), ".exe");
 }
 
-// A file found as the game finds it: in any case of its name.
-std::string inGameFolder(const std::string& folder, const char* name) {
-    const fs::path found = findIgnoringCase(folder, name);
-    return found.empty() ? inFolder(folder, name) : found.string();
-}
-
 void executableStatus(const std::string& game, const Bytes& bytes, GameStatus& status, Report& report,
-                      const StartupReport* lastStart) {
+                      const StartupReport* lastStart, bool logBeforeExecutable) {
     const ExecutableCheck check = checkExecutable(bytes);
     report.heading("Game: " + game);
     if (!check.isPe) {
@@ -86,7 +89,10 @@ void executableStatus(const std::string& game, const Bytes& bytes, GameStatus& s
     status.verdict = installVerdict(bytes, check);
     report.note("fits the host build; Tamrix.dll is not in its imports");
     // run, or a loader of the player's own, starts it with the module as well.
-    const bool startedWithModule = lastStart != nullptr && lastStart->host == StartupReport::Host::Fits &&
+    // A report older than the file tells of a start of the file before
+    // (installed then, say, and uninstalled since), not of this one.
+    const bool startedWithModule = lastStart != nullptr && !logBeforeExecutable &&
+                                   lastStart->host == StartupReport::Host::Fits &&
                                    sameIgnoringCase(startupExecutableName(*lastStart), fs::path(game).filename().string());
     if (status.verdict.installs && startedWithModule) {
         report.note("the module started with it last time (by tamrix run or a loader); tamrix install " + game +
@@ -105,7 +111,9 @@ void executableStatus(const std::string& game, const Bytes& bytes, GameStatus& s
 
 void moduleStatus(const std::string& game, GameStatus& status, Report& report) {
     const std::string folder = folderOf(game);
-    status.moduleBeside = readModuleFile(inGameFolder(folder, kModuleFileName));
+    // Windows keeps executables and DLLs out of the VirtualStore: the loader
+    // takes the one in the folder.
+    status.moduleBeside = readModuleFile(findGameFile(folder, kModuleFileName).inGameFolder);
     const ModuleFile& dll = status.moduleBeside;
     const bool installed = status.state == ModuleImport::Installed;
     const std::string tool = versionText(thisRelease());
@@ -119,6 +127,12 @@ void moduleStatus(const std::string& game, GameStatus& status, Report& report) {
                 report.note("none beside the game (tamrix install copies one; tamrix run takes the one beside tamrix)");
             return;
         case ModuleFile::State::Unreadable:
+            if (std::error_code error; fs::is_directory(dll.path, error)) {
+                report.cannotRead("it is a folder, not the module: " +
+                                  std::string(installed ? "the game will not start (it imports Tamrix.dll); " : "") +
+                                  "move that folder away, then tamrix install " + game + " puts the module there");
+                return;
+            }
             report.cannotRead("cannot be read (" + dll.reason + ")" +
                               (installed ? ": the game will not start; tamrix install " + game + " puts it back" : ""));
             return;
@@ -144,14 +158,30 @@ void moduleStatus(const std::string& game, GameStatus& status, Report& report) {
         report.note("version " + versionText(dll.version) + ", this tool's");
     }
     const ModuleFile beside = readModuleFile(inFolder(toolFolder(), kModuleFileName));
-    if (beside.state == ModuleFile::State::Module && beside.sha256 != dll.sha256)
+    if (beside.state == ModuleFile::State::Module && beside.sha256 != dll.sha256) {
+        report.otherModuleBesideTool = true;
         report.note("the Tamrix.dll beside tamrix (" + beside.path + ") is another file" +
                     (beside.versioned ? ", version " + versionText(beside.version) : std::string()));
+    }
+}
+
+// A copy in the VirtualStore that the game reads and writes in place of the
+// file in its folder.
+void storeCopyStatus(const GameFile& file, const char* name, Report& report) {
+    if (file.inStore.empty()) return;
+    report.note("the game reads and writes this copy in Windows' VirtualStore, not " + file.inGameFolder +
+                " (Windows puts a file there that the game, or an editor, could not write in the game's folder)");
+    std::error_code error;
+    if (std::string(name) == kSettingsFileName && fs::exists(file.inGameFolder, error))
+        report.problem(file.inGameFolder + " is not read while this copy is there: edit this one, or move your "
+                       "settings into the game folder's (with an editor run as administrator) and delete this copy");
 }
 
 void settingsStatus(const std::string& folder, Report& report) {
-    const std::string path = inGameFolder(folder, kSettingsFileName);
+    const GameFile file = findGameFile(folder, kSettingsFileName);
+    const std::string& path = file.used();
     report.heading("Tamrix.ini: " + path);
+    storeCopyStatus(file, kSettingsFileName, report);
     std::error_code error;
     if (!fs::exists(path, error) && !error) {
         report.note("none: every setting takes its default");
@@ -173,23 +203,24 @@ void settingsStatus(const std::string& folder, Report& report) {
         return;
     }
     report.problem(std::to_string(warnings.size()) + " warning" + (warnings.size() == 1 ? "" : "s") +
-                   " from tamrix check; tamrix check " + path + " shows " + (warnings.size() == 1 ? "it" : "them all") +
+                   " from tamrix check; " + shellCommand({"tamrix", "check", path}) + " shows " + (warnings.size() == 1 ? "it" : "them all") +
                    " with every setting:");
     for (std::size_t i = 0; i < std::min(warnings.size(), kWarningsShown); ++i) report.note("  warning: " + warnings[i]);
-    if (warnings.size() > kWarningsShown) report.note("  ...");
+    if (warnings.size() > kWarningsShown)
+        report.note("  ... and " + std::to_string(warnings.size() - kWarningsShown) + " more");
 }
 
 void datesStatus(const std::string& folder, Report& report) {
-    const fs::path dateFolder = findIgnoringCase(folder, "date");
+    const std::string dateFolder = foundInFolder(folder, "date");
     std::error_code error;
-    if (dateFolder.empty() || !fs::is_directory(dateFolder, error)) {
+    if (!fs::is_directory(dateFolder, error)) {
         report.heading("Date folders: none (no campaign-dated files)");
         return;
     }
     int count = 0;
     for (fs::directory_iterator it(dateFolder, error), end; !error && it != end; it.increment(error))
         count += it->is_directory(error) && it->path().filename().string()[0] != '.';
-    report.heading("Date folders: " + std::to_string(count) + " in " + dateFolder.string());
+    report.heading("Date folders: " + std::to_string(count) + " in " + dateFolder);
     std::fflush(stdout);
     DatesOptions options;
     options.folder = folder;
@@ -201,13 +232,14 @@ void datesStatus(const std::string& folder, Report& report) {
 
 // The last start-up report, read as far as the report goes; false when
 // there is none.
-bool readLastStart(const std::string& folder, std::string& path, StartupReport& start, std::string& problem,
-                   bool& unreadable) {
-    path = inGameFolder(folder, "Tamrix.log");
+bool readLastStart(const GameFile& log, StartupReport& start, std::string& problem, bool& unreadable) {
+    const std::string& path = log.used();
     std::error_code error;
     if (!fs::exists(path, error)) return false;
     unreadable = true;
-    if (fs::is_directory(path, error)) return problem = "it is a folder, not a file", false;
+    if (fs::is_directory(path, error))
+        return problem = "it is a folder, not a file: the module cannot write its report there; move that folder away",
+               false;
     std::ifstream in(path, std::ios::binary);
     std::string bytes(kTamrixLogLimit + 1, '\0');
     if (!in) return problem = "it cannot be opened", false;
@@ -259,15 +291,34 @@ std::string crashInWords(const StartupReport::Crash& crash) {
     return when + whose;
 }
 
-void lastStartStatus(const std::string& game, const std::string& logPath, const StartupReport& start, Report& report) {
+// Whether the file at LOG was last written before the one at GAME.
+bool writtenBefore(const std::string& log, const std::string& game) {
+    std::int64_t logTime = 0, gameTime = 0;
+    return lastWriteTime(log, logTime) && lastWriteTime(game, gameTime) && logTime < gameTime;
+}
+
+void lastStartStatus(const std::string& game, const GameFile& log, const StartupReport& start, bool beforeExecutable,
+                     Report& report) {
     const std::string folder = folderOf(game);
-    report.heading("Tamrix.log: " + logPath);
+    report.heading("Tamrix.log: " + log.used());
+    storeCopyStatus(log, "Tamrix.log", report);
     report.note("the game last started with the module on " + start.date + " at " + start.time + " (Tamrix " +
                 start.version + ", " + start.executable + ", pid " + start.pid + ")");
+    if (beforeExecutable)
+        report.note("written before " + fs::path(game).filename().string() +
+                    " was last changed (by install, uninstall or an update of the game): it tells of a start "
+                    "before that change, not of how the game starts now");
     if (!sameIgnoringCase(startupExecutableName(start), fs::path(game).filename().string()))
         report.note("that was " + startupExecutableName(start) + ", not " + fs::path(game).filename().string());
     switch (start.host) {
         case StartupReport::Host::Fits:
+            if (!start.whole) {
+                report.problem("it fit the host build, but the report ends after its " + start.lastWord +
+                               ": line, before the modules every whole report ends with: start-up stopped there "
+                               "(the game crashed or was ended) or the file was cut; start the game again, and if "
+                               "it stays so, send Tamrix.log with a report");
+                break;
+            }
             report.note("it fit the host build and patched " + std::to_string(start.patched.size()) + " group" +
                         (start.patched.size() == 1 ? "" : "s") +
                         (start.notPatched.empty() ? std::string()
@@ -284,7 +335,7 @@ void lastStartStatus(const std::string& game, const std::string& logPath, const 
     }
     if (start.settingsRead) report.note("it read " + start.settingsPath);
     std::error_code error;
-    if (start.settingsNone && fs::exists(inGameFolder(folder, kSettingsFileName), error))
+    if (start.settingsNone && fs::exists(findGameFile(folder, kSettingsFileName).used(), error))
         report.problem("it found no Tamrix.ini (it looked at " + start.settingsPath +
                        ") though there is one here: the game ran from another folder; start it from its own folder");
     for (const std::string& failed : start.failed)
@@ -298,6 +349,38 @@ void lastStartStatus(const std::string& game, const std::string& logPath, const 
         report.problem("a setting replaced: " + setting + "; tamrix check says why: give it a value the module takes");
     for (std::size_t i = 1; i < start.dates.size(); ++i) report.note("dates: " + start.dates[i]);
     for (const StartupReport::Crash& crash : start.crashes) report.problem(crashInWords(crash));
+}
+
+// No Tamrix.log in the game's folder nor in its VirtualStore: what can be
+// told of why.
+void noLogStatus(const std::string& game, const GameStatus& status, const GameFile& log, Report& report) {
+    const std::string folder = folderOf(game);
+    report.heading("Tamrix.log: none (" + log.inGameFolder + ")");
+    report.note("the module writes it at every start of the game; there is none when:");
+    const GameFile settings = findGameFile(folder, kSettingsFileName);
+    const StartUp run = startModule(settingsFileMissing(settings.used()) ? "" : settings.used());
+    const SettingRead* logSetting = findRead(run, "System", "Log");
+    if (logSetting != nullptr && logSetting->value == 0)
+        report.note("  [System] Log is 0 in " + settings.used() + ": the module writes none (this is so here)");
+    else
+        report.note("  [System] Log is 0 (it is not, here)");
+    report.note("  the game cannot write its folder (a read-only folder, or one of another user's)");
+    const std::string store = virtualStoreFolder(folder);
+    if (!store.empty())
+        report.note("  Windows puts it in the VirtualStore, " + inFolder(store, "Tamrix.log") + " (none there now)");
+    else
+        report.note("  Windows puts it in the VirtualStore (%LOCALAPPDATA%\\VirtualStore\\...), for a game under "
+                    "Program Files" +
+                    std::string(std::getenv("LOCALAPPDATA") == nullptr ? ": set LOCALAPPDATA to look there" : ""));
+    const ModuleFile& dll = status.moduleBeside;
+    const bool older = dll.state == ModuleFile::State::Module && (!dll.versioned || dll.version != thisRelease());
+    report.note("  the Tamrix.dll that ran is too old to write one" +
+                std::string(older ? " (the one beside the game is not this tool's)" : ""));
+    report.note("  the module was not loaded: " +
+                std::string(status.state == ModuleImport::Installed
+                                ? "the game has not started since tamrix install"
+                                : "the game has not started with it (it is not installed: tamrix install " + game +
+                                      ", or tamrix run " + game + ")"));
 }
 
 }  // namespace
@@ -370,22 +453,24 @@ GameStatus showStatus(const std::string& target) {
     }
     status.game = game;
     const std::string folder = folderOf(game);
-    std::string logPath, logProblem;
+    const GameFile log = findGameFile(folder, "Tamrix.log");
+    std::string logProblem;
     StartupReport lastStart;
     bool logUnreadable = false;
-    const bool started = readLastStart(folder, logPath, lastStart, logProblem, logUnreadable);
+    const bool started = readLastStart(log, lastStart, logProblem, logUnreadable);
+    const bool beforeExecutable = started && writtenBefore(log.used(), game);
 
-    executableStatus(game, bytes, status, report, started ? &lastStart : nullptr);
+    executableStatus(game, bytes, status, report, started ? &lastStart : nullptr, beforeExecutable);
     moduleStatus(game, status, report);
     settingsStatus(folder, report);
     datesStatus(folder, report);
     if (started) {
-        lastStartStatus(game, logPath, lastStart, report);
+        lastStartStatus(game, log, lastStart, beforeExecutable, report);
     } else if (logUnreadable) {
-        report.heading("Tamrix.log: " + logPath);
+        report.heading("Tamrix.log: " + log.used());
         report.cannotRead("cannot be read: " + logProblem);
     } else if (!logProblem.empty()) {
-        report.heading("Tamrix.log: " + logPath);
+        report.heading("Tamrix.log: " + log.used());
         report.problem("not the module's start-up report: " + logProblem + "; start the game to have it written anew");
     } else if (status.moduleBeside.state == ModuleFile::State::Module &&
                releaseOf(status.moduleBeside) < kFirstReleaseWritingLog) {
@@ -393,7 +478,7 @@ GameStatus showStatus(const std::string& target) {
                        versionText(kFirstReleaseWritingLog) + ", and the releases before it write none (or the "
                        "module has not started in this folder yet)");
     } else {
-        report.heading("Tamrix.log: none: the module has not started in this folder yet (or [System] Log is 0)");
+        noLogStatus(game, status, log, report);
     }
     status.exitStatus = report.finish();
     return status;

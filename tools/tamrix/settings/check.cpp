@@ -14,6 +14,9 @@
 
 #include "commands.h"
 #include "engine/atmosphere.h"
+#include "game/files.h"
+#include "game/virtual_store.h"
+#include "shell_words.h"
 #include "module_run.h"
 #include "settings/settings_catalog.h"
 #include "settings/settings_text.h"
@@ -191,7 +194,9 @@ std::string settingsFileProblem(const std::string& path) {
     if (bytes.size() >= 4 && zeros * 2 + 1 >= bytes.size())
         return path + " is UTF-16 without a byte-order mark: the module reads none of its settings from it (save it "
                       "with a byte-order mark, or as plain text)";
-    return path + " is not a text file (it holds NUL bytes): the module would read next to nothing from it";
+    return path + " is not a text file (it holds NUL bytes): the module would read next to nothing from it; save it "
+                  "as plain text (the sample Tamrix.ini that came with tamrix is one), or move it away: without "
+                  "it every setting takes its default";
 }
 
 bool settingsFileMissing(const std::string& path) {
@@ -224,6 +229,15 @@ int runCheck(const std::string& givenPath, bool pathGiven) {
     const StartUp run = startModule(settingsPath);
     std::vector<std::string> warnings = warningsFor(bytes, run);
 
+    // A copy in Windows' VirtualStore is what the game reads in its place.
+    const GameFile inStore =
+        findGameFile(folderOf(settingsPath), std::filesystem::path(settingsPath).filename().string().c_str());
+    if (!inStore.inStore.empty())
+        warnings.insert(warnings.begin(),
+                        "the game does not read " + settingsPath + ": Windows gives it the copy in its VirtualStore, " +
+                            inStore.inStore + ", in its place (saved there by a program that could not write the "
+                            "game's folder); " + shellCommand({"tamrix", "check", inStore.inStore}) +
+                            " shows what the game reads, and with that copy deleted the game reads this file");
     if (noFileHere) {
         std::printf("No %s here: the module runs on every default, as listed below\n", settingsPath.c_str());
         warnings.insert(warnings.begin(), "there is no " + settingsPath +

@@ -172,6 +172,66 @@ void valueTextWarning(const std::string& where, const SettingInfo& setting, std:
     }
 }
 
+// Where the settings reader of Windows differs from Wine's (which the
+// module's reads here follow): what the game does on Windows with this file.
+//
+// A UTF-8 byte-order mark: Windows' reader does not know it, so its three
+// bytes stand before the first line's text. A section header on line 1 is
+// then no header: Windows does not find that section, every key in it takes
+// its default, and a later section of the same name counts in its place.
+// Wine's reader skips the mark and finds the section.
+//
+// UTF-16 big-endian after its mark: Wine reads it; whether Windows does is
+// not known here, so the warning says so.
+class WindowsReading {
+public:
+    WindowsReading(const std::string& bytes, const std::vector<ProfileLine>& lines) {
+        utf16BigEndian_ = bytes.compare(0, 2, "\xFE\xFF") == 0;
+        if (bytes.compare(0, 3, "\xEF\xBB\xBF") != 0) return;
+        for (const ProfileLine& line : lines) {
+            if (line.kind == ProfileLine::Blank) continue;
+            if (line.number == 1 && line.kind == ProfileLine::Section) lost_ = line.name;
+            return;
+        }
+    }
+
+    // Notes a key of the file as the module reads it under Wine.
+    void key(const std::string& section, bool firstOfName, const SettingInfo& setting, const SettingRead& read) {
+        if (lost_.empty() || !firstOfName || !sameProfileName(lost_, section) || !read.fromFile ||
+            read.value == static_cast<std::uint32_t>(setting.defaultValue))
+            return;
+        lostKeys_.push_back(std::string(setting.key) + " = " + shownValue(setting, read.value) + " is " +
+                            shownValue(setting, static_cast<std::uint32_t>(setting.defaultValue)));
+    }
+    // A section header of the file after the first line.
+    void section(const std::string& name, const ProfileLine& line) {
+        if (!lost_.empty() && line.number != 1 && sameProfileName(lost_, name) && laterSection_.empty())
+            laterSection_ = "; the [" + name + "] of line " + std::to_string(line.number) + " is read in its place";
+    }
+
+    void warn(std::vector<std::string>& warnings, std::size_t at, const std::string& shownName) const {
+        if (utf16BigEndian_)
+            warnings.insert(warnings.begin() + static_cast<std::ptrdiff_t>(at),
+                            "the file is UTF-16 big-endian: Wine reads it, but whether Windows does is not known "
+                            "here; save it as UTF-16 LE or as plain text to be sure");
+        if (lost_.empty()) return;
+        std::string keys;
+        for (const std::string& key : lostKeys_) keys += (keys.empty() ? " (" : ", ") + key;
+        if (!keys.empty()) keys += ")";
+        warnings.insert(warnings.begin() + static_cast<std::ptrdiff_t>(at),
+                        "line 1: the file starts with a UTF-8 byte-order mark: on Windows the game does not find "
+                        "the section [" + shownName + "] of line 1 (Wine's reader does), and every key in it takes "
+                        "its default there" + keys + laterSection_ + ". Save the file without the mark (in "
+                        "Notepad: \"UTF-8\", not \"UTF-8 with BOM\"), or start it with a blank line");
+    }
+
+private:
+    std::u16string lost_;  // the section Windows does not find
+    std::string laterSection_;
+    std::vector<std::string> lostKeys_;
+    bool utf16BigEndian_ = false;
+};
+
 }  // namespace
 
 void lintSettingsText(const std::string& bytes, const StartUp& run, std::vector<std::string>& warnings) {
@@ -179,17 +239,23 @@ void lintSettingsText(const std::string& bytes, const StartUp& run, std::vector<
     bool beforeAnySection = true, sectionCounts = true;
     std::set<std::string> keysSeen;
     const std::u16string text = decodeProfileText(bytes);
+    const std::vector<ProfileLine> lines = profileLines(text);
+    WindowsReading windows(bytes, lines);
+    const std::size_t firstWarning = warnings.size();
+    std::string firstSection;
     // Only a text read a byte a unit has as many units as the file has bytes
     // (a byte-order mark takes bytes of its own).
     const bool bytewise = text.size() == bytes.size();
     const auto shown = [&](std::u16string_view units) {
         return shownText(bytewise ? asTyped(units) : std::u16string(units));
     };
-    for (const ProfileLine& line : profileLines(text)) {
+    for (const ProfileLine& line : lines) {
         const std::string where = "line " + std::to_string(line.number) + ": ";
         const std::string name = shown(line.name);
         if (line.kind == ProfileLine::Blank || line.kind == ProfileLine::Comment) continue;
         if (line.kind == ProfileLine::Section) {
+            windows.section(name, line);
+            if (beforeAnySection) firstSection = name;
             section = name;
             beforeAnySection = false;
             sectionCounts = line.counts;
@@ -243,9 +309,11 @@ void lintSettingsText(const std::string& bytes, const StartUp& run, std::vector<
             warnings.push_back(where + setting->key + " has no value: the default " +
                                std::to_string(setting->defaultValue) + " is used");
         } else {
+            windows.key(section, sectionCounts, *setting, *read);
             valueTextWarning(where, *setting, line.value, shown(line.value), read->value, warnings);
         }
     }
+    windows.warn(warnings, firstWarning, firstSection);
 }
 
 std::string shownValue(const SettingInfo& s, std::uint32_t value) {
