@@ -19,6 +19,7 @@
 #include "dated/calendar.h"
 #include "dated/date_directories.h"
 #include "dated/routing_rule.h"
+#include "game/utf8_paths.h"
 #include "standin/fake_host.h"
 #include "standin/files.h"
 #include "windows_names.h"
@@ -45,7 +46,7 @@ struct CaselessLess {
 // otherwise than the path asked for; empty where it is not.
 std::string spellingNote(const fs::path& dateFolder, const fs::path& asked, const fs::path& onDisk) {
     if (onDisk == asked) return {};
-    return "  (the file " + (dateFolder.filename() / onDisk.lexically_relative(dateFolder)).string() + ")";
+    return "  (the file " + textOf(dateFolder.filename() / onDisk.lexically_relative(dateFolder)) + ")";
 }
 
 // The name the module routes by: what follows the last backslash.
@@ -140,7 +141,7 @@ int runDates(const DatesOptions& options) {
     // FOLDER holds "date" (found without regard to case, as the game finds
     // it), or is the "date" folder itself.
     std::error_code error;
-    fs::path folder = options.folder;
+    fs::path folder = pathOf(options.folder);
     if (folder.filename().empty() && folder.has_parent_path()) folder = folder.parent_path();
     if (!fs::exists(folder, error)) {
         std::fprintf(stderr, "tamrix dates: no folder %s\n", options.folder.c_str());
@@ -154,7 +155,7 @@ int runDates(const DatesOptions& options) {
         return 2;
     }
     fs::path dateFolder = findIgnoringCase(folder, "date");
-    if (dateFolder.empty() && sameIgnoringCase(folder.filename().string(), "date")) dateFolder = folder;
+    if (dateFolder.empty() && sameIgnoringCase(textOf(folder.filename()), "date")) dateFolder = folder;
     if (dateFolder.empty()) dateFolder = folder / "date";
 
     // The folder's entries in the order the system lists them, as the
@@ -163,7 +164,7 @@ int runDates(const DatesOptions& options) {
     const bool folderExists = fs::is_directory(dateFolder, error);
     if (folderExists) {
         for (const fs::directory_entry& entry : fs::directory_iterator(dateFolder, error))
-            entries.push_back(FolderEntry{entry.path().filename().string(), entry.is_directory(error)});
+            entries.push_back(FolderEntry{textOf(entry.path().filename()), entry.is_directory(error)});
 #if !defined(_WIN32)
         // The module runs under Wine here, which lists a folder in its own
         // name order; on Windows the order is the file system's.
@@ -184,8 +185,8 @@ int runDates(const DatesOptions& options) {
         std::set<std::string, CaselessLess> names;
         for (const FolderEntry& entry : entries) {
             if (!entry.directory) continue;
-            for (const fs::directory_entry& file : fs::directory_iterator(dateFolder / entry.name, error)) {
-                const std::string name = file.path().filename().string();
+            for (const fs::directory_entry& file : fs::directory_iterator(dateFolder / pathOf(entry.name), error)) {
+                const std::string name = textOf(file.path().filename());
                 if (file.is_regular_file(error) && isWindowsName(name)) names.insert(name);
             }
         }
@@ -203,7 +204,7 @@ int runDates(const DatesOptions& options) {
             if (copy.kind == DatedCopy::None) continue;
             const std::string candidate = std::string(kDateDirPrefix) + entry.name + "\\" + name;
             addStandinFile(candidate);
-            const fs::path asked = dateFolder / entry.name / name;
+            const fs::path asked = dateFolder / pathOf(entry.name) / pathOf(name);
             copies[candidate] = FoundCopy{copy.kind, spellingNote(dateFolder, asked, copy.onDisk)};
         }
     }
@@ -217,13 +218,13 @@ int runDates(const DatesOptions& options) {
     const std::uint32_t stop = walkStop(dateString);
 
     int warnings = 0;
-    std::printf("Date directories in %s, in listing order", dateFolder.string().c_str());
+    std::printf("Date directories in %s, in listing order", textOf(dateFolder).c_str());
     std::printf(" (campaign date %04d-%02d-%02d, date string %s):\n", y, m, d, dateString);
     if (!folderExists) {
         if (fs::exists(dateFolder, error))
-            std::printf("  %s is a file, not a folder: nothing is routed\n", dateFolder.string().c_str());
+            std::printf("  %s is a file, not a folder: nothing is routed\n", textOf(dateFolder).c_str());
         else
-            std::printf("  no folder %s: nothing is routed\n", dateFolder.string().c_str());
+            std::printf("  no folder %s: nothing is routed\n", textOf(dateFolder).c_str());
         ++warnings;
     } else if (dateDirCount == 0) {
         std::printf("  no date directories: nothing is routed\n");

@@ -16,12 +16,13 @@
 #include "module_text.h"
 #include "fly/plot.h"
 #include "fly/wear_runs.h"
+#include "game/utf8_paths.h"
 #include "windows_names.h"
 
 namespace {
 
 bool readText(const std::string& path, std::string& text) {
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(pathOf(path), std::ios::binary);
     if (!in) return false;
     std::stringstream all;
     all << in.rdbuf();
@@ -35,17 +36,17 @@ std::string outputProblem(const std::string& path) {
     namespace fs = std::filesystem;
     std::error_code error;
     if (path.empty()) return "";
-    if (fs::is_directory(path, error)) return "it is a folder";
-    const fs::path folder = fs::path(path).parent_path();
+    if (fs::is_directory(pathOf(path), error)) return "it is a folder";
+    const fs::path folder = pathOf(path).parent_path();
     if (folder.empty() || fs::is_directory(folder, error)) return "";
-    return fs::exists(folder, error) ? folder.string() + " is a file, not a folder"
-                                     : "there is no folder " + folder.string();
+    return fs::exists(folder, error) ? textOf(folder) + " is a file, not a folder"
+                                     : "there is no folder " + textOf(folder);
 }
 
 // Writes the file; on failure the system's reason.
 std::string writeText(const std::string& path, const std::string& text) {
     errno = 0;
-    std::ofstream out(path, std::ios::binary);
+    std::ofstream out(pathOf(path), std::ios::binary);
     out << text;
     if (out.flush()) return "";
     return errno != 0 ? std::generic_category().message(errno) : "the write failed";
@@ -255,7 +256,7 @@ int runFly(const FlyOptions& given) {
     if (!options.profile.empty()) {
         const std::string& path = options.profile;
         std::error_code folder;
-        const std::string problem = std::filesystem::is_directory(path, folder) ? path + " is a folder, not a profile"
+        const std::string problem = std::filesystem::is_directory(pathOf(path), folder) ? path + " is a folder, not a profile"
                                     : !readText(path, csvText)                   ? "cannot read the profile " + path
                                     : csvText.find('\0') != std::string::npos
                                         ? path + " is not a text file (it holds NUL bytes), not a profile"

@@ -9,9 +9,11 @@
 #include <cstdint>
 #include <cstring>
 
+#include "game/console_text.h"
 #include "game/files.h"
 #include "game/module_import.h"
 #include "game/pe_file.h"
+#include "game/utf8_paths.h"
 #endif
 
 std::string windowsCommandLine(const std::vector<std::string>& arguments) {
@@ -126,6 +128,25 @@ bool addModuleToImports(HANDLE process, std::uintptr_t fileBase, const std::stri
     return true;
 }
 
+// The DLL's path as the loader reads an import's name: in the ANSI code
+// page. Where the path does not survive it, its short form, whose names
+// are ASCII where the volume keeps short names; empty where neither does.
+std::string loaderPath(const std::string& path) {
+    const auto ansiOf = [](const std::wstring& wide) {
+        BOOL lost = FALSE;
+        const int size = static_cast<int>(wide.size());
+        const int length = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide.data(), size, nullptr, 0, nullptr, &lost);
+        std::string ansi(static_cast<std::size_t>(length), '\0');
+        WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide.data(), size, ansi.data(), length, nullptr, &lost);
+        return lost || length == 0 ? std::string() : ansi;
+    };
+    const std::wstring wide = wideOf(path);
+    if (const std::string ansi = ansiOf(wide); !ansi.empty()) return ansi;
+    wchar_t shortPath[MAX_PATH] = {};
+    const DWORD length = GetShortPathNameW(wide.c_str(), shortPath, MAX_PATH);
+    return length == 0 || length >= MAX_PATH ? std::string() : ansiOf(shortPath);
+}
+
 // What a loader failure means for the module.
 const char* loaderFailure(DWORD status) {
     switch (status) {
@@ -141,34 +162,44 @@ const char* loaderFailure(DWORD status) {
 
 int launchWithModule(const std::string& game, std::uint32_t imageBase, const std::string& dllPath, bool alreadyImported,
                      const std::vector<std::string>& arguments) {
-    char fullGame[MAX_PATH * 4] = {};
-    if (GetFullPathNameA(game.c_str(), sizeof fullGame, fullGame, nullptr) == 0) {
+    const std::string fullGame = fullPathOf(game);
+    if (fullGame.empty()) {
         std::fprintf(stderr, "tamrix run: cannot find %s\n", game.c_str());
+        return 2;
+    }
+    const std::string importedPath = alreadyImported ? dllPath : loaderPath(dllPath);
+    if (importedPath.empty()) {
+        std::fprintf(stderr,
+                     "tamrix run: cannot name %s to the game's loader, which reads the names of the ANSI code page "
+                     "only: put Tamrix.dll beside the game, or name one in a folder whose name the code page holds\n",
+                     dllPath.c_str());
         return 2;
     }
     std::vector<std::string> line{fullGame};
     line.insert(line.end(), arguments.begin(), arguments.end());
-    std::string commandLine = windowsCommandLine(line);
+    std::wstring commandLine = wideOf(windowsCommandLine(line));
 
-    STARTUPINFOA startup{};
+    STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
-    startup.hStdOutput = GetStdHandle(STD_OUTPUT_HANDLE);
-    startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
+    startup.hStdInput = originalStandardHandle(STD_INPUT_HANDLE);
+    startup.hStdOutput = originalStandardHandle(STD_OUTPUT_HANDLE);
+    startup.hStdError = originalStandardHandle(STD_ERROR_HANDLE);
     PROCESS_INFORMATION started{};
-    const std::string folder = folderOf(fullGame);
-    if (!CreateProcessA(fullGame, commandLine.data(), nullptr, nullptr, TRUE, CREATE_SUSPENDED, nullptr,
+    const std::wstring folder = wideOf(folderOf(fullGame));
+    // What the tool wrote stands before what the game writes.
+    std::fflush(nullptr);
+    if (!CreateProcessW(wideOf(fullGame).c_str(), commandLine.data(), nullptr, nullptr, TRUE, CREATE_SUSPENDED, nullptr,
                         folder.c_str(), &startup, &started)) {
-        std::fprintf(stderr, "tamrix run: cannot start %s (error %lu)\n", fullGame, GetLastError());
+        std::fprintf(stderr, "tamrix run: cannot start %s (error %lu)\n", fullGame.c_str(), GetLastError());
         return 2;
     }
     std::string error;
-    if (!alreadyImported && !addModuleToImports(started.hProcess, imageBase, dllPath, error)) {
+    if (!alreadyImported && !addModuleToImports(started.hProcess, imageBase, importedPath, error)) {
         TerminateProcess(started.hProcess, 2);
         CloseHandle(started.hThread);
         CloseHandle(started.hProcess);
-        std::fprintf(stderr, "tamrix run: cannot add the module to %s: %s\n", fullGame, error.c_str());
+        std::fprintf(stderr, "tamrix run: cannot add the module to %s: %s\n", fullGame.c_str(), error.c_str());
         return 2;
     }
     ResumeThread(started.hThread);

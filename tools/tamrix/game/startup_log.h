@@ -37,8 +37,8 @@ struct StartupReport {
 };
 
 // Reads a report from the bytes of Tamrix.log (at most kStartupReportLimit
-// of them are looked at; CR LF or LF line ends; bytes outside printable
-// ASCII are kept as '?'). False, with the reason, when the first line is not
+// of them are looked at; CR LF or LF line ends; UTF-8, each byte that
+// begins no printable character kept as '?'). False, with the reason, when the first line is not
 // the module's.
 bool readStartupReport(const std::string& bytes, StartupReport& report, std::string& error);
 

@@ -13,6 +13,7 @@
 #include "core/exports.h"
 #include "game/game_command.h"
 #include "game/startup_log.h"
+#include "game/utf8_paths.h"
 #include "settings/check.h"
 #include "windows_names.h"
 
@@ -60,8 +61,8 @@ FileVersion toolVersion() {
 
 // A file found as the game finds it: in any case of its name.
 std::string inGameFolder(const std::string& folder, const char* name) {
-    const fs::path found = findIgnoringCase(folder, name);
-    return found.empty() ? inFolder(folder, name) : found.string();
+    const fs::path found = findIgnoringCase(pathOf(folder), name);
+    return found.empty() ? inFolder(folder, name) : textOf(found);
 }
 
 void executableStatus(const std::string& game, const Bytes& bytes, GameStatus& status, Report& report,
@@ -94,7 +95,7 @@ void executableStatus(const std::string& game, const Bytes& bytes, GameStatus& s
     report.note("fits the host build; Tamrix.dll is not in its imports");
     // run, or a loader of the player's own, starts it with the module as well.
     const bool startedWithModule = lastStart != nullptr && lastStart->host == StartupReport::Host::Fits &&
-                                   sameIgnoringCase(startupExecutableName(*lastStart), fs::path(game).filename().string());
+                                   sameIgnoringCase(startupExecutableName(*lastStart), textOf(pathOf(game).filename()));
     if (status.verdict.installs && startedWithModule) {
         report.note("the module started with it last time (by tamrix run or a loader); tamrix install " + game +
                     " adds it for every start");
@@ -157,13 +158,13 @@ void settingsStatus(const std::string& folder, Report& report) {
     const std::string path = inGameFolder(folder, kSettingsFileName);
     report.heading("Tamrix.ini: " + path);
     std::error_code error;
-    if (!fs::exists(path, error) && !error) {
+    if (!fs::exists(pathOf(path), error) && !error) {
         report.note("none: every setting takes its default");
         return;
     }
     Bytes bytes;
     std::string readError;
-    if (!fs::is_directory(path, error) && !readFile(path, bytes, readError)) {
+    if (!fs::is_directory(pathOf(path), error) && !readFile(path, bytes, readError)) {
         report.cannotRead("cannot be read: " + readError);
         return;
     }
@@ -184,7 +185,7 @@ void settingsStatus(const std::string& folder, Report& report) {
 }
 
 void datesStatus(const std::string& folder, Report& report) {
-    const fs::path dateFolder = findIgnoringCase(folder, "date");
+    const fs::path dateFolder = findIgnoringCase(pathOf(folder), "date");
     std::error_code error;
     if (dateFolder.empty() || !fs::is_directory(dateFolder, error)) {
         report.heading("Date folders: none (no campaign-dated files)");
@@ -192,8 +193,8 @@ void datesStatus(const std::string& folder, Report& report) {
     }
     int count = 0;
     for (fs::directory_iterator it(dateFolder, error), end; !error && it != end; it.increment(error))
-        count += it->is_directory(error) && it->path().filename().string()[0] != '.';
-    report.heading("Date folders: " + std::to_string(count) + " in " + dateFolder.string());
+        count += it->is_directory(error) && textOf(it->path().filename())[0] != '.';
+    report.heading("Date folders: " + std::to_string(count) + " in " + textOf(dateFolder));
     std::fflush(stdout);
     DatesOptions options;
     options.folder = folder;
@@ -209,10 +210,10 @@ bool readLastStart(const std::string& folder, std::string& path, StartupReport& 
                    bool& unreadable) {
     path = inGameFolder(folder, "Tamrix.log");
     std::error_code error;
-    if (!fs::exists(path, error)) return false;
+    if (!fs::exists(pathOf(path), error)) return false;
     unreadable = true;
-    if (fs::is_directory(path, error)) return problem = "it is a folder, not a file", false;
-    std::ifstream in(path, std::ios::binary);
+    if (fs::is_directory(pathOf(path), error)) return problem = "it is a folder, not a file", false;
+    std::ifstream in(pathOf(path), std::ios::binary);
     std::string bytes(kStartupReportLimit + 1, '\0');
     if (!in) return problem = "it cannot be opened", false;
     in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
@@ -228,8 +229,8 @@ void lastStartStatus(const std::string& game, const std::string& logPath, const 
     report.heading("Tamrix.log: " + logPath);
     report.note("the game last started with the module on " + start.date + " at " + start.time + " (Tamrix " +
                 start.version + ", " + start.executable + ", pid " + start.pid + ")");
-    if (!sameIgnoringCase(startupExecutableName(start), fs::path(game).filename().string()))
-        report.note("that was " + startupExecutableName(start) + ", not " + fs::path(game).filename().string());
+    if (!sameIgnoringCase(startupExecutableName(start), textOf(pathOf(game).filename())))
+        report.note("that was " + startupExecutableName(start) + ", not " + textOf(pathOf(game).filename()));
     switch (start.host) {
         case StartupReport::Host::Fits:
             report.note("it fit the host build and patched " + std::to_string(start.patched.size()) + " group" +
@@ -248,7 +249,7 @@ void lastStartStatus(const std::string& game, const std::string& logPath, const 
     }
     if (start.settingsRead) report.note("it read " + start.settingsPath);
     std::error_code error;
-    if (start.settingsNone && fs::exists(inGameFolder(folder, kSettingsFileName), error))
+    if (start.settingsNone && fs::exists(pathOf(inGameFolder(folder, kSettingsFileName)), error))
         report.problem("it found no Tamrix.ini (it looked at " + start.settingsPath +
                        ") though there is one here: the game ran from another folder; start it from its own folder");
     for (const std::string& failed : start.failed)
@@ -269,8 +270,8 @@ FolderExecutables folderExecutables(const std::string& folder) {
     FolderExecutables found;
     std::error_code error;
     std::vector<std::string> names;
-    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
-        const std::string name = it->path().filename().string();
+    for (fs::directory_iterator it(pathOf(folder), error), end; !error && it != end; it.increment(error)) {
+        const std::string name = textOf(it->path().filename());
         if (isExecutableName(name) && !it->is_directory(error)) names.push_back(name);
     }
     if (error) {
@@ -302,7 +303,7 @@ GameStatus showStatus(const std::string& target) {
     Report report;
     std::error_code error;
     std::string game = target;
-    if (fs::is_directory(target, error)) {
+    if (fs::is_directory(pathOf(target), error)) {
         const FolderExecutables found = folderExecutables(target);
         if (!found.readable) {
             std::fprintf(stderr, "tamrix status: cannot read the folder %s: %s\n", target.c_str(), found.error.c_str());
@@ -311,7 +312,7 @@ GameStatus showStatus(const std::string& target) {
         if (found.picked.empty()) {
             report.heading("Executables in " + target + ":");
             for (std::size_t i = 0; i < found.paths.size(); ++i)
-                report.note(fs::path(found.paths[i]).filename().string() +
+                report.note(textOf(pathOf(found.paths[i]).filename()) +
                             (found.reasons[i].empty() ? ": fits" : ": does not fit: " + found.reasons[i]));
             if (found.paths.empty())
                 report.problem("no executable (.exe) here: give the game's folder, or its executable");
