@@ -102,13 +102,14 @@ void sayFolderComesFirst(const DatesOptions& options) {
                  options.folder.c_str(), meant.c_str());
 }
 
-// A row of a table: LEAD, then NAME in a column WIDTH wide, then TEXT. A
-// longer name stands alone and its text goes below it, in its column.
+// A row of a table: LEAD, then NAME in a column WIDTH characters wide, then
+// TEXT. A longer name stands alone and its text goes below it, in its column.
 void printRow(const std::string& lead, const std::string& name, std::size_t width, const std::string& text) {
     if (text.empty()) {
         std::printf("%s%s\n", lead.c_str(), name.c_str());
-    } else if (name.size() <= width) {
-        std::printf("%s%-*s%s\n", lead.c_str(), static_cast<int>(width), name.c_str(), text.c_str());
+    } else if (characterCount(name) <= width) {
+        std::printf("%s%s%*s%s\n", lead.c_str(), name.c_str(), static_cast<int>(width - characterCount(name)), "",
+                    text.c_str());
     } else {
         std::printf("%s%s\n%*s%s\n", lead.c_str(), name.c_str(), static_cast<int>(lead.size() + width), "",
                     text.c_str());
@@ -120,7 +121,7 @@ template <typename Names, typename NameOf>
 std::size_t columnWidth(const Names& names, NameOf&& nameOf, std::size_t least, std::size_t most) {
     std::size_t width = least;
     for (const auto& entry : names) {
-        const std::size_t size = nameOf(entry).size();
+        const std::size_t size = characterCount(nameOf(entry));
         if (size <= most) width = std::max(width, size);
     }
     return width;
@@ -244,7 +245,9 @@ int runDates(const DatesOptions& options) {
         if (name[0] == '.') continue;
         if (position >= dateDirCount || dateDirs[position] + kDateDirPrefixLength != name) {
             const bool tooLong = name.size() > kLongestDateDirName;
-            printRow(unnumbered, tooLong ? name.substr(0, 60) + "..." : name, nameWidth,
+            std::size_t cut = 60;  // on a whole character
+            while (tooLong && cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80) --cut;
+            printRow(unnumbered, tooLong ? name.substr(0, cut) + "..." : name, nameWidth,
                      tooLong ? "name too long to be used: left out"
                              : "beyond the 1024 directories the module keeps: left out");
             ++warnings;

@@ -62,18 +62,21 @@ bool isConsole(HANDLE handle) {
     return handle != nullptr && handle != INVALID_HANDLE_VALUE && GetConsoleMode(handle, &mode);
 }
 
-// Puts the pipe's writing end in place of the stream's descriptor and of
-// the process's standard handle, unbuffered, as the console was.
-bool leadThroughPipe(FILE* stream, int descriptor, DWORD which, HANDLE pipe) {
+// Puts a copy of the handle in place of the stream's descriptor and of the
+// process's standard handle, unbuffered, as the console was.
+bool leadTo(FILE* stream, int descriptor, DWORD which, HANDLE handle) {
     HANDLE own = nullptr;
-    if (!DuplicateHandle(GetCurrentProcess(), pipe, GetCurrentProcess(), &own, 0, FALSE, DUPLICATE_SAME_ACCESS))
+    if (!DuplicateHandle(GetCurrentProcess(), handle, GetCurrentProcess(), &own, 0, FALSE, DUPLICATE_SAME_ACCESS))
         return false;
     const int opened = _open_osfhandle(reinterpret_cast<intptr_t>(own), _O_BINARY | _O_WRONLY);
     if (opened < 0) return CloseHandle(own), false;
     std::fflush(stream);
-    const bool ok = _dup2(opened, descriptor) == 0;
-    _close(opened);
-    if (!ok) return false;
+    // A descriptor closed before is the lowest free, and may be the new one.
+    if (opened != descriptor) {
+        const bool ok = _dup2(opened, descriptor) == 0;
+        _close(opened);
+        if (!ok) return false;
+    }
     SetStdHandle(which, reinterpret_cast<HANDLE>(_get_osfhandle(descriptor)));
     std::setvbuf(stream, nullptr, _IONBF, 0);
     return true;
@@ -83,16 +86,26 @@ bool leadThroughPipe(FILE* stream, int descriptor, DWORD which, HANDLE pipe) {
 
 void writeConsoleAsWideText() {
     if (relayThread != nullptr) return;
-    originalOutput = GetStdHandle(STD_OUTPUT_HANDLE);
-    originalError = GetStdHandle(STD_ERROR_HANDLE);
+    // Copies of the console's handles: the descriptors' own are closed as
+    // the pipe takes their place.
+    const auto copyOf = [](DWORD which) {
+        HANDLE copy = nullptr;
+        const HANDLE handle = GetStdHandle(which);
+        return isConsole(handle) && DuplicateHandle(GetCurrentProcess(), handle, GetCurrentProcess(), &copy, 0,
+                                                    TRUE, DUPLICATE_SAME_ACCESS)
+                   ? copy
+                   : handle;
+    };
+    originalOutput = copyOf(STD_OUTPUT_HANDLE);
+    originalError = copyOf(STD_ERROR_HANDLE);
     const bool output = isConsole(originalOutput), error = isConsole(originalError);
     if (!output && !error) return;
     HANDLE reading = nullptr, writing = nullptr;
     if (!CreatePipe(&reading, &writing, nullptr, 0)) return;
     relay = Relay{reading, output ? originalOutput : originalError};
     // One pipe for both streams on the console keeps their lines in order.
-    outputLed = output && leadThroughPipe(stdout, 1, STD_OUTPUT_HANDLE, writing);
-    errorLed = error && leadThroughPipe(stderr, 2, STD_ERROR_HANDLE, writing);
+    outputLed = output && leadTo(stdout, 1, STD_OUTPUT_HANDLE, writing);
+    errorLed = error && leadTo(stderr, 2, STD_ERROR_HANDLE, writing);
     CloseHandle(writing);
     relayThread = CreateThread(nullptr, 0, relayText, nullptr, 0, nullptr);
     std::atexit(finishConsoleText);
@@ -102,16 +115,17 @@ void finishConsoleText() {
     if (relayThread == nullptr) return;
     std::fflush(stdout);
     std::fflush(stderr);
-    // The pipe ends when no descriptor holds its writing end any more.
+    // The pipe ends when no descriptor holds its writing end any more; the
+    // streams write to the console itself again.
     if (outputLed) _close(1);
     if (errorLed) _close(2);
-    outputLed = errorLed = false;
     WaitForSingleObject(relayThread, 10000);
     CloseHandle(relayThread);
     CloseHandle(relay.from);
     relayThread = nullptr;
-    SetStdHandle(STD_OUTPUT_HANDLE, originalOutput);
-    SetStdHandle(STD_ERROR_HANDLE, originalError);
+    if (outputLed) leadTo(stdout, 1, STD_OUTPUT_HANDLE, originalOutput);
+    if (errorLed) leadTo(stderr, 2, STD_ERROR_HANDLE, originalError);
+    outputLed = errorLed = false;
 }
 
 void* originalStandardHandle(unsigned long which) {

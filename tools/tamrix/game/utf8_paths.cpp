@@ -4,6 +4,12 @@
 #include <windows.h>
 #endif
 
+std::size_t characterCount(const std::string& utf8) {
+    std::size_t count = 0;
+    for (const char c : utf8) count += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    return count;
+}
+
 #if defined(_WIN32)
 
 std::wstring wideOf(const std::string& utf8) {

@@ -11,6 +11,9 @@
 std::filesystem::path pathOf(const std::string& utf8);
 std::string textOf(const std::filesystem::path& path);
 
+// The characters of UTF-8 text, as a column of a table counts them.
+std::size_t characterCount(const std::string& utf8);
+
 #if defined(_WIN32)
 // UTF-8 and UTF-16; a byte or unit that is not valid becomes U+FFFD.
 std::wstring wideOf(const std::string& utf8);

@@ -7,16 +7,19 @@
 // is not found; Wine puts a stub in the slot and starts it), whether its
 // motion site is patched, what the CreateFileA slot holds, and the first
 // line of data\marker.txt opened through that slot (as the host opens its
-// files), then its arguments.
+// files), then its arguments; first of all its ANSI code page, the one its
+// arguments and the host's file names are in.
 //   --wait FILE   makes FILE.running, then stays running until FILE exists
 //                 (at most a minute)
 //   --exit N      exits with status N (default 0)
+//   --open FILE   opens FILE through the slot as well, after the marker
 #include <windows.h>
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "host/addresses.h"
 
@@ -51,6 +54,19 @@ const char* moduleImportSlot() {
     return "no import of Tamrix.dll";
 }
 
+// The first line of a file opened through the host's CreateFileA slot.
+std::string firstLine(CreateFileFunction createFile, const char* path) {
+    HANDLE file = createFile(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return std::string("(cannot open ") + path + ")";
+    char line[128] = {};
+    DWORD got = 0;
+    ReadFile(file, line, sizeof line - 1, &got, nullptr);
+    line[got] = '\0';
+    line[std::strcspn(line, "\r\n")] = '\0';
+    CloseHandle(file);
+    return line;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -67,23 +83,17 @@ int main(int argc, char** argv) {
     }
     const auto* site = reinterpret_cast<const unsigned char*>(std::uintptr_t{kMotionSite});
     const auto createFile = *reinterpret_cast<CreateFileFunction*>(std::uintptr_t{kHostCreateFileSlot});
+    std::printf("code page: %u\n", GetACP());
     std::printf("module: %s\n", GetModuleHandleA("Tamrix.dll") ? "loaded" : "not loaded");
     std::printf("getVersion slot: %s\n", moduleImportSlot());
     std::printf("motion site: %s\n", site[0] == 0x54 && site[1] == 0x56 && site[2] == 0xB8 ? "patched" : "not patched");
     std::printf("CreateFileA slot: %s\n",
                 reinterpret_cast<void*>(createFile) == kernelFunction("CreateFileA") ? "the kernel's" : "another function");
 
-    char marker[128] = "(cannot open data\\marker.txt)";
-    HANDLE file = createFile("data\\marker.txt", GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                             FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file != INVALID_HANDLE_VALUE) {
-        DWORD got = 0;
-        ReadFile(file, marker, sizeof marker - 1, &got, nullptr);
-        marker[got] = '\0';
-        marker[std::strcspn(marker, "\r\n")] = '\0';
-        CloseHandle(file);
-    }
-    std::printf("marker: %s\n", marker);
+    std::printf("marker: %s\n", firstLine(createFile, "data\\marker.txt").c_str());
+    for (int i = 1; i + 1 < argc; ++i)
+        if (std::strcmp(argv[i], "--open") == 0)
+            std::printf("opened %s: %s\n", argv[i + 1], firstLine(createFile, argv[i + 1]).c_str());
     for (int i = 1; i < argc; ++i) std::printf("argument %d: [%s]\n", i, argv[i]);
     std::fflush(stdout);
     return status;
