@@ -128,23 +128,24 @@ bool addModuleToImports(HANDLE process, std::uintptr_t fileBase, const std::stri
     return true;
 }
 
-// The DLL's path as the loader reads an import's name: in the ANSI code
-// page. Where the path does not survive it, its short form, whose names
-// are ASCII where the volume keeps short names; empty where neither does.
-std::string loaderPath(const std::string& path) {
-    const auto ansiOf = [](const std::wstring& wide) {
-        BOOL lost = FALSE;
-        const int size = static_cast<int>(wide.size());
-        const int length = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide.data(), size, nullptr, 0, nullptr, &lost);
-        std::string ansi(static_cast<std::size_t>(length), '\0');
-        WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide.data(), size, ansi.data(), length, nullptr, &lost);
-        return lost || length == 0 ? std::string() : ansi;
+// The DLL's path as the loader reads an import's name: a string of bytes,
+// which Windows reads in the ANSI code page and Wine as Latin-1, so that
+// only ASCII means the same to both. A DLL in the game's own folder goes by
+// its file name (the loader looks there first); another by its short path,
+// where the volume keeps short names of ASCII. Empty where neither serves.
+std::string loaderPath(const std::string& dll, const std::string& game) {
+    const auto ascii = [](const std::string& text) {
+        return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
     };
-    const std::wstring wide = wideOf(path);
-    if (const std::string ansi = ansiOf(wide); !ansi.empty()) return ansi;
+    if (ascii(dll)) return dll;
+    const std::string name = dll.substr(dll.find_last_of("\\/") + 1);
+    if (ascii(name) && CompareStringOrdinal(wideOf(folderOf(dll)).c_str(), -1, wideOf(folderOf(game)).c_str(), -1,
+                                            TRUE) == CSTR_EQUAL)
+        return name;
     wchar_t shortPath[MAX_PATH] = {};
-    const DWORD length = GetShortPathNameW(wide.c_str(), shortPath, MAX_PATH);
-    return length == 0 || length >= MAX_PATH ? std::string() : ansiOf(shortPath);
+    const DWORD length = GetShortPathNameW(wideOf(dll).c_str(), shortPath, MAX_PATH);
+    const std::string shortened = length == 0 || length >= MAX_PATH ? std::string() : utf8Of(shortPath);
+    return ascii(shortened) ? shortened : std::string();
 }
 
 // What a loader failure means for the module.
@@ -167,11 +168,12 @@ int launchWithModule(const std::string& game, std::uint32_t imageBase, const std
         std::fprintf(stderr, "tamrix run: cannot find %s\n", game.c_str());
         return 2;
     }
-    const std::string importedPath = alreadyImported ? dllPath : loaderPath(dllPath);
+    const std::string importedPath = alreadyImported ? dllPath : loaderPath(dllPath, fullGame);
     if (importedPath.empty()) {
         std::fprintf(stderr,
-                     "tamrix run: cannot name %s to the game's loader, which reads the names of the ANSI code page "
-                     "only: put Tamrix.dll beside the game, or name one in a folder whose name the code page holds\n",
+                     "tamrix run: cannot name %s to the game's loader, which takes a DLL's path in ASCII only (this "
+                     "one has no short name of ASCII either): put Tamrix.dll beside the game, or name one in a "
+                     "folder of an ASCII name\n",
                      dllPath.c_str());
         return 2;
     }
