@@ -47,7 +47,8 @@ void platformUtf8OfAnsi(const char* ansi, char* out, std::uint32_t size) {
     // holds the bytes it is given; a longer text ends where the room does.
     constexpr int kRoom = 2400;
     WCHAR wide[kRoom];
-    const int bytes = static_cast<int>(strnlen(ansi, kRoom));
+    int bytes = 0;
+    while (bytes < kRoom && ansi[bytes] != '\0') ++bytes;
     const int count = bytes == 0 ? 0 : MultiByteToWideChar(CP_ACP, 0, ansi, bytes, wide, kRoom);
     utf8Of(wide, static_cast<std::uint32_t>(count), out, size);
 }

@@ -19,7 +19,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <string>
 
 #include "host/addresses.h"
 
@@ -54,17 +53,21 @@ const char* moduleImportSlot() {
     return "no import of Tamrix.dll";
 }
 
-// The first line of a file opened through the host's CreateFileA slot.
-std::string firstLine(CreateFileFunction createFile, const char* path) {
+// Prints the first line of a file opened through the host's CreateFileA
+// slot after the label.
+void printFirstLine(CreateFileFunction createFile, const char* label, const char* path) {
     HANDLE file = createFile(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return std::string("(cannot open ") + path + ")";
+    if (file == INVALID_HANDLE_VALUE) {
+        std::printf("%s: (cannot open %s)\n", label, path);
+        return;
+    }
     char line[128] = {};
     DWORD got = 0;
     ReadFile(file, line, sizeof line - 1, &got, nullptr);
     line[got] = '\0';
     line[std::strcspn(line, "\r\n")] = '\0';
     CloseHandle(file);
-    return line;
+    std::printf("%s: %s\n", label, line);
 }
 
 }  // namespace
@@ -90,10 +93,13 @@ int main(int argc, char** argv) {
     std::printf("CreateFileA slot: %s\n",
                 reinterpret_cast<void*>(createFile) == kernelFunction("CreateFileA") ? "the kernel's" : "another function");
 
-    std::printf("marker: %s\n", firstLine(createFile, "data\\marker.txt").c_str());
-    for (int i = 1; i + 1 < argc; ++i)
-        if (std::strcmp(argv[i], "--open") == 0)
-            std::printf("opened %s: %s\n", argv[i + 1], firstLine(createFile, argv[i + 1]).c_str());
+    printFirstLine(createFile, "marker", "data\\marker.txt");
+    for (int i = 1; i + 1 < argc; ++i) {
+        if (std::strcmp(argv[i], "--open") != 0) continue;
+        char label[MAX_PATH + 8];
+        std::snprintf(label, sizeof label, "opened %s", argv[i + 1]);
+        printFirstLine(createFile, label, argv[i + 1]);
+    }
     for (int i = 1; i < argc; ++i) std::printf("argument %d: [%s]\n", i, argv[i]);
     std::fflush(stdout);
     return status;
