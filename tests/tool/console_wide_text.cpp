@@ -3,7 +3,8 @@
 // printf, fputs and the standard error write must land in the console's
 // cells as the characters they encode, under the code page 437 of an
 // English Windows console, and in the order written; a character whose
-// bytes come in two writes whole.
+// bytes come in two writes whole; and all of it before what another writer
+// puts on the console once waitForConsoleText returns.
 #include <windows.h>
 
 #include <cstdio>
@@ -23,18 +24,23 @@ int main() {
     std::fputs("\x9F" "e \xD0\x98\xD0\xB3\xD1\x80\xD0\xB0\n", stdout);
     std::fprintf(stderr, "error: caf\xC3\xA9\n");
     std::printf("last\n");
+    waitForConsoleText();
+    DWORD written = 0;
+    WriteConsoleW(originalStandardHandle(STD_OUTPUT_HANDLE), L"another\n", 8, &written, nullptr);
     finishConsoleText();
+    // The descriptor's own handle went with the pipe; the console's again now.
+    const HANDLE shown = GetStdHandle(STD_OUTPUT_HANDLE);
 
     const std::wstring expected[] = {L"Spiele \u00DC\\SPIEL_\u00DC.exe", L"stra\u00DFe \u0418\u0433\u0440\u0430",
-                                     L"error: caf\u00E9", L"last"};
+                                     L"error: caf\u00E9", L"last", L"another"};
     int failures = 0;
-    for (SHORT row = 0; row < 4; ++row) {
+    for (SHORT row = 0; row < 5; ++row) {
         const std::wstring& line = expected[row];
-        const std::wstring shown =
-            cells(console, COORD{0, static_cast<SHORT>(start.Y + row)}, static_cast<DWORD>(line.size()));
-        if (shown != line) {
+        const std::wstring text =
+            cells(shown, COORD{0, static_cast<SHORT>(start.Y + row)}, static_cast<DWORD>(line.size()));
+        if (text != line) {
             std::fprintf(stderr, "FAIL: line %d shows", row + 1);
-            for (const wchar_t c : shown) std::fprintf(stderr, " %04x", static_cast<unsigned>(c));
+            for (const wchar_t c : text) std::fprintf(stderr, " %04x", static_cast<unsigned>(c));
             std::fprintf(stderr, "\n");
             ++failures;
         }

@@ -15,6 +15,7 @@ namespace {
 
 HANDLE originalOutput = nullptr, originalError = nullptr;
 HANDLE relayThread = nullptr;
+HANDLE drained = nullptr;  // set as the relay reaches a NUL: all before it is on the console
 bool outputLed = false, errorLed = false;
 
 struct Relay {
@@ -49,6 +50,12 @@ DWORD WINAPI relayText(void*) {
     DWORD got = 0;
     while (ReadFile(relay.from, buffer, sizeof buffer, &got, nullptr) && got > 0) {
         pending.append(buffer, got);
+        // No text of the tool holds a NUL: waitForConsoleText writes one.
+        for (std::size_t marker; (marker = pending.find('\0')) != std::string::npos;) {
+            writeWide(pending.substr(0, marker));
+            pending.erase(0, marker + 1);
+            SetEvent(drained);
+        }
         const std::size_t whole = wholeSequences(pending);
         writeWide(pending.substr(0, whole));
         pending.erase(0, whole);
@@ -107,8 +114,16 @@ void writeConsoleAsWideText() {
     outputLed = output && leadTo(stdout, 1, STD_OUTPUT_HANDLE, writing);
     errorLed = error && leadTo(stderr, 2, STD_ERROR_HANDLE, writing);
     CloseHandle(writing);
+    drained = CreateEventW(nullptr, FALSE, FALSE, nullptr);
     relayThread = CreateThread(nullptr, 0, relayText, nullptr, 0, nullptr);
     std::atexit(finishConsoleText);
+}
+
+void waitForConsoleText() {
+    if (relayThread == nullptr) return;
+    std::fflush(stdout);
+    std::fflush(stderr);
+    if (_write(outputLed ? 1 : 2, "", 1) == 1) WaitForSingleObject(drained, 10000);
 }
 
 void finishConsoleText() {
@@ -137,6 +152,7 @@ void* originalStandardHandle(unsigned long which) {
 #else
 
 void writeConsoleAsWideText() {}
+void waitForConsoleText() {}
 void finishConsoleText() {}
 void* originalStandardHandle(unsigned long) { return nullptr; }
 

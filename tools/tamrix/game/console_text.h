@@ -9,6 +9,10 @@
 // printf, fputs and the iostreams write); the pipe is drained at exit.
 void writeConsoleAsWideText();
 
+// Returns once everything written so far is on the console (before a
+// program the tool starts writes there itself).
+void waitForConsoleText();
+
 // Everything written so far on the console, and the streams closed; what
 // runs at exit (and what a test calls to read the console after).
 void finishConsoleText();

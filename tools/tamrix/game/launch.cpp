@@ -191,6 +191,7 @@ int launchWithModule(const std::string& game, std::uint32_t imageBase, const std
     const std::wstring folder = wideOf(folderOf(fullGame));
     // What the tool wrote stands before what the game writes.
     std::fflush(nullptr);
+    waitForConsoleText();
     if (!CreateProcessW(wideOf(fullGame).c_str(), commandLine.data(), nullptr, nullptr, TRUE, CREATE_SUSPENDED, nullptr,
                         folder.c_str(), &startup, &started)) {
         std::fprintf(stderr, "tamrix run: cannot start %s (error %lu)\n", fullGame.c_str(), GetLastError());
