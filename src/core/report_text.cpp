@@ -1,5 +1,7 @@
 #include "core/report_text.h"
 
+#include "core/log_text.h"
+
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -14,13 +16,14 @@ void reportLine(ReportText& text, const char* format, ...) {
     if (formatted < 0) return;
     const std::uint32_t length =
         static_cast<std::uint32_t>(formatted) < sizeof line ? static_cast<std::uint32_t>(formatted) : sizeof line - 1;
+    // What the log takes is never longer than the line: each byte that is
+    // not kept becomes one '?'.
     if (text.capacity - text.length < length + 2) {
         text.full = true;
         return;
     }
-    char* out = text.bytes + text.length;
-    for (std::uint32_t i = 0; i < length; ++i) out[i] = logCharacter(static_cast<unsigned char>(line[i]));
-    out[length] = '\r';
-    out[length + 1] = '\n';
-    text.length += length + 2;
+    const std::uint32_t end = appendLogText(text.bytes, text.length, text.length + length, line, length);
+    text.bytes[end] = '\r';
+    text.bytes[end + 1] = '\n';
+    text.length = end + 2;
 }

@@ -190,6 +190,12 @@ bool isDateName(const char* name) {
     return day <= kDays[month - 1] + (month == 2 && leap ? 1u : 0u);
 }
 
+// A name FindFirstFileA listed, in the ANSI code page, as the log writes it.
+struct ListedName {
+    char text[3 * kListedNameSize];
+    explicit ListedName(const char* ansi) { platformUtf8OfAnsi(ansi, text, sizeof text); }
+};
+
 // The listing once more, as scanDateDirectories takes it, for what it left
 // out or what will surprise.
 void datesLines(ReportText& text) {
@@ -204,17 +210,18 @@ void datesLines(ReportText& text) {
     do {
         if ((entry.attributes & kDirectoryAttribute) == 0 || entry.name[0] == '.') continue;
         if (taken == kDateDirCapacity) {
-            reportLine(text, "dates: \"%s\" dropped (beyond %u)", entry.name, kDateDirCapacity);
+            reportLine(text, "dates: \"%s\" dropped (beyond %u)", ListedName(entry.name).text, kDateDirCapacity);
             continue;
         }
         if (std::strlen(entry.name) > kLongestDateDirName) {
-            reportLine(text, "dates: \"%s\" dropped (too long)", entry.name);
+            reportLine(text, "dates: \"%s\" dropped (too long)", ListedName(entry.name).text);
             continue;
         }
         ++taken;
-        if (!isDateName(entry.name)) reportLine(text, "dates: \"%s\" is no date", entry.name);
+        if (!isDateName(entry.name)) reportLine(text, "dates: \"%s\" is no date", ListedName(entry.name).text);
         if (std::strcmp(entry.name, greatest) < 0)
-            reportLine(text, "dates: \"%s\" stops the walk early (listed after \"%s\")", entry.name, greatest);
+            reportLine(text, "dates: \"%s\" stops the walk early (listed after \"%s\")", ListedName(entry.name).text,
+                       ListedName(greatest).text);
         else
             std::strcpy(greatest, entry.name);
     } while (platformListNext(listing, &entry));

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "core/exports.h"
-#include "core/report_text.h"
+#include "core/log_text.h"
 #include "dated/calendar.h"
 #include "dated/error_names.h"
 #include "dated/routed_calls.h"
@@ -59,10 +59,11 @@ void writeLine(const char* text, std::uint32_t length) {
     }
 }
 
-// ASCII of text into out from at, other bytes as '?'; returns the new end.
-std::uint32_t appendAscii(char* out, std::uint32_t at, std::uint32_t size, const char* text) {
-    for (; *text != '\0' && at < size; ++text) out[at++] = logCharacter(static_cast<unsigned char>(*text));
-    return at;
+// A path of the host's, in the ANSI code page, as UTF-8 into out from at.
+std::uint32_t appendHostPath(char* out, std::uint32_t at, std::uint32_t size, const char* path) {
+    char text[3 * kRoutedPathSize];
+    platformUtf8OfAnsi(path, text, sizeof text);
+    return appendLogText(out, at, size, text);
 }
 
 }  // namespace
@@ -85,14 +86,16 @@ void logRoute(RouteKind kind, const char* request, const char* copy, bool failed
     int head = std::snprintf(line, kLineSize - 2, "route: %04d-%02d-%02d %s ", static_cast<int>(year),
                              static_cast<int>(month), static_cast<int>(day), kind == RouteKind::Open ? "open" : "search");
     std::uint32_t length = head < 0 ? 0 : static_cast<std::uint32_t>(head);
-    length = appendAscii(line, length, kLineSize - 2, request);
-    length = appendAscii(line, length, kLineSize - 2, " -> ");
+    length = appendHostPath(line, length, kLineSize - 2, request);
+    length = appendLogText(line, length, kLineSize - 2, " -> ");
     if (failed) {
         char text[48];
         describeSystemError(error, text, sizeof text);
-        length = appendAscii(line, length, kLineSize - 2, text);
+        length = appendLogText(line, length, kLineSize - 2, text);
+    } else if (copy != nullptr) {
+        length = appendHostPath(line, length, kLineSize - 2, copy);
     } else {
-        length = appendAscii(line, length, kLineSize - 2, copy != nullptr ? copy : "its own file");
+        length = appendLogText(line, length, kLineSize - 2, "its own file");
     }
     line[length++] = '\r';
     line[length++] = '\n';

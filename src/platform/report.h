@@ -23,13 +23,21 @@ LocalTime platformLocalTime();
 // GetCurrentProcessId.
 std::uint32_t platformProcessId();
 
-// GetModuleFileNameA of the process's executable, NUL-terminated in out
+// The paths the report gives are UTF-8, from the wide calls, whatever the
+// ANSI code page holds.
+
+// GetModuleFileNameW of the process's executable, NUL-terminated in out
 // (empty when it cannot be told).
 void platformExecutablePath(char* out, std::uint32_t size);
 
-// GetFullPathNameA of a relative path, NUL-terminated in out (the path
-// itself when it cannot be made full).
+// GetFullPathNameW of a relative path of ASCII, NUL-terminated in out (the
+// path itself when it cannot be made full).
 void platformFullPath(const char* path, char* out, std::uint32_t size);
+
+// Text of the ANSI code page (the host's requests, the names FindFirstFileA
+// lists) as UTF-8, NUL-terminated in out: MultiByteToWideChar(CP_ACP), then
+// UTF-8. Allocates nothing. The native stand-in's code page is Latin-1.
+void platformUtf8OfAnsi(const char* ansi, char* out, std::uint32_t size);
 
 // Whether a file (not a folder) of that path exists.
 bool platformFileExists(const char* path);
@@ -50,7 +58,7 @@ struct LoadedModule {
     HostAddr base;               // where it is loaded
     const std::uint8_t* image;   // its mapped image: ask platformReadable before reading
     std::uint32_t imageSize;
-    const char* name;            // ASCII, bytes outside it as '?'
+    const char* name;            // UTF-8
     const char* path;
 };
 // Calls visit for each loaded module in load order, until it returns false.

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "core/report_text.h"
+#include "core/log_text.h"
 #include "platform/report.h"
 
 std::uint32_t platformMilliseconds() { return GetTickCount(); }
@@ -15,17 +15,42 @@ LocalTime platformLocalTime() {
 
 std::uint32_t platformProcessId() { return GetCurrentProcessId(); }
 
+namespace {
+
+void utf8Of(const WCHAR* wide, std::uint32_t count, char* out, std::uint32_t size) {
+    utf8OfWide(reinterpret_cast<const std::uint16_t*>(wide), count, out, size);
+}
+
+}  // namespace
+
 void platformExecutablePath(char* out, std::uint32_t size) {
-    const DWORD length = GetModuleFileNameA(nullptr, out, size);
-    if (length == 0 || length >= size) out[0] = '\0';
+    WCHAR wide[MAX_PATH * 4];
+    const DWORD length = GetModuleFileNameW(nullptr, wide, MAX_PATH * 4);
+    if (length == 0 || length >= MAX_PATH * 4) out[0] = '\0';
+    else utf8Of(wide, length, out, size);
 }
 
 void platformFullPath(const char* path, char* out, std::uint32_t size) {
-    const DWORD length = GetFullPathNameA(path, size, out, nullptr);
-    if (length == 0 || length >= size) {
+    WCHAR relative[MAX_PATH], wide[MAX_PATH * 4];
+    const int converted = MultiByteToWideChar(CP_ACP, 0, path, -1, relative, MAX_PATH);
+    const DWORD length = converted == 0 ? 0 : GetFullPathNameW(relative, MAX_PATH * 4, wide, nullptr);
+    if (length == 0 || length >= MAX_PATH * 4) {
         std::strncpy(out, path, size - 1);
         out[size - 1] = '\0';
+    } else {
+        utf8Of(wide, length, out, size);
     }
+}
+
+void platformUtf8OfAnsi(const char* ansi, char* out, std::uint32_t size) {
+    // No ANSI code page makes more than one unit of a byte, so the room
+    // holds the bytes it is given; a longer text ends where the room does.
+    constexpr int kRoom = 2400;
+    WCHAR wide[kRoom];
+    int bytes = 0;
+    while (bytes < kRoom && ansi[bytes] != '\0') ++bytes;
+    const int count = bytes == 0 ? 0 : MultiByteToWideChar(CP_ACP, 0, ansi, bytes, wide, kRoom);
+    utf8Of(wide, static_cast<std::uint32_t>(count), out, size);
 }
 
 bool platformFileExists(const char* path) {
@@ -107,13 +132,10 @@ const LoaderData* loaderData() {
     return data != nullptr && readable(data) ? data : nullptr;
 }
 
-// UTF-16 to ASCII, other characters as '?'; empty where the text cannot be read.
-void asciiOf(const CountedWideText& wide, char* out, std::uint32_t size) {
-    std::uint32_t n = 0;
+// UTF-16 to UTF-8; empty where the text cannot be read.
+void utf8OfName(const CountedWideText& wide, char* out, std::uint32_t size) {
     const std::uint32_t count = wide.length / 2u;
-    if (platformReadable(wide.text, count * 2u))
-        for (; n < count && n + 1 < size; ++n) out[n] = logCharacter(wide.text[n]);
-    out[n] = '\0';
+    utf8Of(wide.text, platformReadable(wide.text, count * 2u) ? count : 0, out, size);
 }
 
 }  // namespace
@@ -127,9 +149,9 @@ void platformForEachModule(bool (*visit)(const LoadedModule& module, void* conte
     for (const ListLinks* link = head->next; link != head && left-- > 0; link = link->next) {
         const auto* entry = reinterpret_cast<const LoaderEntry*>(link);
         if (!readable(entry)) return;
-        char name[MAX_PATH], path[2 * MAX_PATH];
-        asciiOf(entry->baseName, name, sizeof name);
-        asciiOf(entry->fullName, path, sizeof path);
+        char name[MAX_PATH * 3], path[MAX_PATH * 6];
+        utf8OfName(entry->baseName, name, sizeof name);
+        utf8OfName(entry->fullName, path, sizeof path);
         const LoadedModule module{static_cast<HostAddr>(reinterpret_cast<std::uintptr_t>(entry->imageBase)),
                                   static_cast<const std::uint8_t*>(entry->imageBase), entry->imageSize, name, path};
         if (!visit(module, context)) return;

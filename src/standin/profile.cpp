@@ -19,6 +19,14 @@ namespace {
 const char* settingsFileOverride = nullptr;
 
 #if defined(_WIN32)
+std::wstring wideOf(const std::string& utf8) {
+    std::wstring wide(utf8.size(), L'\0');
+    const int length = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(),
+                                           static_cast<int>(wide.size()));
+    wide.resize(length > 0 ? static_cast<std::size_t>(length) : 0);
+    return wide;
+}
+
 // The Windows reader looks for a bare file name in the Windows directory:
 // a relative path is made explicit.
 std::string windowsPath(const char* fileName) {
@@ -52,9 +60,10 @@ std::uint32_t platformProfileInt(const char* section, const char* key, std::int3
 #if defined(_WIN32)
     if (opened[0] != '\0') {
         // Asked with two defaults, the value is the file's when both give it.
-        const std::string path = windowsPath(opened);
-        value = GetPrivateProfileIntA(section, key, defaultValue, path.c_str());
-        found = value == GetPrivateProfileIntA(section, key, ~defaultValue, path.c_str());
+        // The tool's paths are UTF-8, and reach the reader by its wide call.
+        const std::wstring path = wideOf(windowsPath(opened)), wideSection = wideOf(section), wideKey = wideOf(key);
+        value = GetPrivateProfileIntW(wideSection.c_str(), wideKey.c_str(), defaultValue, path.c_str());
+        found = value == GetPrivateProfileIntW(wideSection.c_str(), wideKey.c_str(), ~defaultValue, path.c_str());
     }
 #else
     std::ifstream file(hostPath(opened), std::ios::binary);

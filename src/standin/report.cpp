@@ -1,5 +1,7 @@
 #include "standin/report.h"
 
+#include "core/log_text.h"
+
 #include <cstdlib>
 #include <filesystem>
 #include <cstring>
@@ -90,6 +92,13 @@ void platformFullPath(const char* path, char* out, std::uint32_t size) {
     std::string full(path);
     if (full.rfind(".\\", 0) == 0) full = currentDirectory + full.substr(1);
     copyText(full, out, size);
+}
+
+void platformUtf8OfAnsi(const char* ansi, char* out, std::uint32_t size) {
+    std::uint16_t wide[4096];
+    std::uint32_t count = 0;
+    for (; ansi[count] != '\0' && count < 4096; ++count) wide[count] = static_cast<unsigned char>(ansi[count]);
+    utf8OfWide(wide, count, out, size);
 }
 
 // Natively the settings reader reads the file on disk, so this asks the disk too.

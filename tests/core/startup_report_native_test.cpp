@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "core/log_text.h"
 #include "core/startup.h"
 #include "core/startup_report.h"
 #include "core/state.h"
@@ -278,9 +279,10 @@ TEST_F(StartUpReport, ModuleLinesGiveTheVersionWhereItCanBeRead) {
 }
 
 // Many modules with long paths fill the report: it stops at a whole line
-// within 16 KiB, and bytes outside ASCII or control characters show as '?'.
-TEST_F(StartUpReport, TheReportIsBoundedWholeLinesOfAscii) {
-    setStandinExecutable("C:\\Jeux\\caf\xC3\xA9\tGAME.exe", 1);
+// within 16 KiB, of printable UTF-8, where a control character and a byte
+// of no valid sequence show as '?'.
+TEST_F(StartUpReport, TheReportIsBoundedWholeLinesOfPrintableUtf8) {
+    setStandinExecutable("C:\\Jeux\\caf\xC3\xA9\t\xE9GAME.exe", 1);
     // Appended rather than added to a literal: GCC 12 at -O3 takes a literal
     // plus a string for an overlapping copy (a false -Wrestrict).
     std::string path = "C:\\";
@@ -295,10 +297,16 @@ TEST_F(StartUpReport, TheReportIsBoundedWholeLinesOfAscii) {
     EXPECT_EQ(text.substr(text.size() - 2), "\r\n");
     for (const std::string& line : logLines(text)) {
         EXPECT_EQ(line.find("<no CR LF>"), std::string::npos);
-        for (char c : line) EXPECT_TRUE(c >= 0x20 && c < 0x7F) << line;
+        const auto* bytes = reinterpret_cast<const unsigned char*>(line.data());
+        for (std::size_t at = 0; at < line.size();) {
+            const std::uint32_t sequence = printableSequence(bytes + at, static_cast<std::uint32_t>(line.size() - at));
+            ASSERT_NE(sequence, 0u) << line;
+            at += sequence;
+        }
     }
     const std::vector<std::string> lines = logLines(text);
-    EXPECT_EQ(lines[0].substr(0, 47), "Tamrix 1.163 1918-07-01 09:05:03 C:\\Jeux\\caf???");
+    const std::string first = "Tamrix 1.163 1918-07-01 09:05:03 C:\\Jeux\\caf\xC3\xA9??GAME.exe pid";
+    EXPECT_EQ(lines[0].substr(0, first.size()), first);
     EXPECT_NE(lines.back().find("module: m"), std::string::npos);
 }
 

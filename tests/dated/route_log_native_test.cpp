@@ -36,7 +36,10 @@ TEST_F(RouteLog, EachDistinctRequestDateAndResultOnce) {
     logRoute(RouteKind::Open, "data\\missing.dat", nullptr, true, 9999);  // one without a name
     logRoute(RouteKind::Open, "data\\plane.dat", nullptr, false, 0);      // the copy gone: its own file
     logRoute(RouteKind::Search, "data\\plane.dat", nullptr, false, 0);    // a search of the same name
+    // The request in the ANSI code page (the stand-in's is Latin-1), logged as
+    // UTF-8; a control character as '?'.
     logRoute(RouteKind::Open, "caf\xE9\n.dat", nullptr, false, 0);
+    logRoute(RouteKind::Open, "data\\\xDC.dat", "date\\180601\\\xDC.dat", false, 0);
     setDefaultCampaignDay(dayNumberFromDate(11, 1, 1918));
     logRoute(RouteKind::Open, "data\\plane.dat", "date\\180601\\plane.dat", false, 0);  // another day
     logRoute(RouteKind::Open, nullptr, nullptr, true, 123);
@@ -48,7 +51,8 @@ TEST_F(RouteLog, EachDistinctRequestDateAndResultOnce) {
               "route: 1918-07-01 open data\\missing.dat -> error 9999\r\n"
               "route: 1918-07-01 open data\\plane.dat -> its own file\r\n"
               "route: 1918-07-01 search data\\plane.dat -> its own file\r\n"
-              "route: 1918-07-01 open caf??.dat -> its own file\r\n"
+              "route: 1918-07-01 open caf\xC3\xA9?.dat -> its own file\r\n"
+              "route: 1918-07-01 open data\\\xC3\x9C.dat -> date\\180601\\\xC3\x9C.dat\r\n"
               "route: 1918-11-01 open data\\plane.dat -> date\\180601\\plane.dat\r\n");
 }
 

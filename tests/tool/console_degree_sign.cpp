@@ -7,35 +7,12 @@
 #include <cstdio>
 #include <string>
 
+#include "console_cells.h"
 #include "module_text.h"
 
-namespace {
-
-// The characters of the console's cells from POSITION on.
-std::wstring cells(HANDLE console, COORD position, DWORD count) {
-    std::wstring text(count, L'\0');
-    DWORD read = 0;
-    ReadConsoleOutputCharacterW(console, text.data(), count, position, &read);
-    text.resize(read);
-    return text;
-}
-
-COORD cursor(HANDLE console) {
-    CONSOLE_SCREEN_BUFFER_INFO info{};
-    GetConsoleScreenBufferInfo(console, &info);
-    return info.dwCursorPosition;
-}
-
-}  // namespace
-
 int main() {
-    const HANDLE console = GetStdHandle(STD_OUTPUT_HANDLE);
-    DWORD mode = 0;
-    if (!GetConsoleMode(console, &mode)) {
-        std::fprintf(stderr, "FAIL: the standard output is no console (run this on a terminal)\n");
-        return 1;
-    }
-    SetConsoleOutputCP(437);
+    const HANDLE console = englishConsole();
+    if (console == nullptr) return 1;
     int failures = 0;
 
     // The check can tell the two apart: the byte itself shows otherwise.

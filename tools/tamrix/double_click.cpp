@@ -12,6 +12,7 @@
 #include "game/game_command.h"
 #include "game/status_command.h"
 #include "shell_words.h"
+#include "game/utf8_paths.h"
 
 namespace {
 
@@ -58,7 +59,7 @@ std::string gameFolder() {
 // The one step that fits what status found; its exit status, or status's
 // where none is taken.
 int offerStep(const GameStatus& status, const std::string& folder) {
-    const std::string name = std::filesystem::path(status.game).filename().string();
+    const std::string name = textOf(pathOf(status.game).filename());
     GameOptions options;
     options.game = status.game;  // options.dll stays empty: the Tamrix.dll beside the tool
     if (status.game.empty()) {

@@ -3,18 +3,25 @@
 // module into the game's executable and out again.
 #include <CLI/CLI.hpp>
 
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "command_line.h"
 #include "commands.h"
 #include "dates/date_names.h"
 #include "dates/timeline_options.h"
 #include "double_click.h"
+#include "game/console_text.h"
 #include "game/game_command.h"
 #include "game/status_command.h"
 #include "tamrix_version.h"
+#include "game/utf8_paths.h"
 
-int main(int argc, char** argv) {
+namespace {
+
+// Every argument in UTF-8, as every path and text inside the tool.
+int runTool(int argc, char** argv) {
     CLI::App app{"tamrix: check a Tamrix.ini, fly it through the module's engine model, see which "
                  "campaign-dated files the host would get, tell whether a game's executable is the host build, "
                  "install the module into it and uninstall it again, run the game with the module loaded, and say where things "
@@ -125,3 +132,22 @@ int main(int argc, char** argv) {
     if (argc == 1 && startedByDoubleClick()) return offerOnDoubleClick();
     return runCommandLine(app, argc, argv);
 }
+
+}  // namespace
+
+#if defined(_WIN32)
+// The arguments as the C runtime splits the wide command line, each any
+// name the system holds; the text out in UTF-8, to a console as wide
+// characters.
+int wmain(int argc, wchar_t** wideArgv) {
+    writeConsoleAsWideText();
+    std::vector<std::string> arguments;
+    for (int i = 0; i < argc; ++i) arguments.push_back(utf8Of(wideArgv[i]));
+    std::vector<char*> argv;
+    for (std::string& argument : arguments) argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    return runTool(argc, argv.data());
+}
+#else
+int main(int argc, char** argv) { return runTool(argc, argv); }
+#endif

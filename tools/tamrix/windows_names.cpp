@@ -1,6 +1,7 @@
 #include "windows_names.h"
 
 #include "game/files.h"
+#include "game/utf8_paths.h"
 
 #include <algorithm>
 #include <map>
@@ -86,19 +87,19 @@ fs::path findIgnoringCase(const fs::path& directory, const std::string& name) {
         std::map<std::string, std::string> byUpperCase;  // the first name listed of each
     };
     static std::map<std::string, Listing> listings;
-    const auto [found, added] = listings.try_emplace(directory.string());
+    const auto [found, added] = listings.try_emplace(textOf(directory));
     Listing& listing = found->second;
     if (added) {
         std::error_code error;
         for (const fs::directory_entry& entry : fs::directory_iterator(directory, error)) {
-            const std::string entryName = entry.path().filename().string();
+            const std::string entryName = textOf(entry.path().filename());
             listing.names.insert(entryName);
             listing.byUpperCase.try_emplace(upperCase(entryName), entryName);
         }
     }
-    if (listing.names.count(name)) return directory / name;
+    if (listing.names.count(name)) return directory / pathOf(name);
     const auto caseless = listing.byUpperCase.find(upperCase(name));
-    return caseless == listing.byUpperCase.end() ? fs::path() : directory / caseless->second;
+    return caseless == listing.byUpperCase.end() ? fs::path() : directory / pathOf(caseless->second);
 }
 
 std::string pathAsFound(const std::string& path) {
@@ -125,10 +126,13 @@ DatedCopy findDatedCopy(const fs::path& dateFolder, const std::string& directory
     DatedCopy copy;
     std::error_code error;
 #if defined(_WIN32)
-    // The module's own test, on the module's own path.
-    const std::string path = (dateFolder / directory).string() + "\\" + fileName;
-    if (_access(path.c_str(), 4) != 0) return copy;
-    copy.onDisk = path;
+    // The module's own test, on the module's own path: date\DIRECTORY\FILE_NAME
+    // from the game's folder, in the ANSI code page, as the host's request
+    // and the module's listing of the date folder have them.
+    const std::string path =
+        textOf(dateFolder) + "\\" + throughAnsiCodePage(directory) + "\\" + throughAnsiCodePage(fileName);
+    if (_waccess(wideOf(path).c_str(), 4) != 0) return copy;
+    copy.onDisk = pathOf(path);
 #else
     // A "../" may lead out of the date directory into the date folder.
     const std::vector<std::string> parts = windowsParts(directory + "/" + fileName);

@@ -123,6 +123,19 @@ has "Nothingtolookat,buttheTamrix.dllbesidetamrixisanotherthanthegame's\(above\)
     "UpdatetheTamrix.dllbesideGAME.exetotheonebesidetamrix.exeversion1\.163\?\[Y/n\]n"
 lacks "Alliswell"
 
+# In a folder of a name outside ASCII, installed, the zip in its Tamrix
+# folder: every file is found there, and the step offered is uninstall.
+folder "Spiele Ü"
+wine "$exe" install "Spiele Ü/GAME.exe" --dll current.dll >/dev/null 2>&1 || fail "the fixture did not install"
+mkdir "Spiele Ü/Tamrix"
+mv "Spiele Ü/tamrix.exe" "Spiele Ü/Tamrix/"
+cp current.dll "Spiele Ü/Tamrix/Tamrix.dll"
+double_click "$PWD/Spiele Ü/Tamrix" 'n'
+has "Game:.*SpieleÜ.GAME.exe" "Tamrix.dll:.*SpieleÜ.Tamrix.dllversion1\.163,thistool's" \
+    "Tamrix.ini:.*SpieleÜ.Tamrix.initamrixcheckgivesnowarnings" \
+    "TamrixisinstalledinGAME.exe,withtheTamrix.dllofthistool\.Uninstall\?\[y/N\]n"
+lacks "missing"
+
 # Nothing fits: why, and what to do; where install refuses, tamrix run.
 rm -rf none
 mkdir none

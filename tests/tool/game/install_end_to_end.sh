@@ -14,6 +14,7 @@ shift 4
 failures=0
 . "$(dirname "$0")/../output_checks.sh"
 . "$(dirname "$0")/dll_copies.sh"
+. "$(dirname "$0")/game_folder.sh"
 earlier=$(cd "$(dirname "$0")/../fixtures" && pwd)/installed_by_1.163.0.0.exe
 rm -rf work
 mkdir work
@@ -39,27 +40,6 @@ fresh() {
     cp original.exe game/GAME.exe
     echo plain >game/data/marker.txt
     echo dated >game/date/180601/marker.txt
-}
-
-# play ARGS...: runs the game in its folder; its report in out.txt, with
-# what Wine's loader warns of (an import it found no function for, which
-# Windows would refuse to start).
-play() {
-    (cd game && WINEDEBUG=warn+module wine GAME.exe "$@") >out.raw 2>&1
-    tr -d '\r' <out.raw >out.txt
-}
-
-without_module() {
-    play
-    has "^module: not loaded" "^getVersion slot: no import of Tamrix.dll" "^motion site: not patched" \
-        "^CreateFileA slot: the kernel's" "^marker: plain"
-}
-
-# The module loaded by its import, which the loader resolved.
-with_module() {
-    has "^module: loaded" "^getVersion slot: the module's" "^motion site: patched" \
-        "^CreateFileA slot: another function" "^marker: dated"
-    lacks "No implementation for"
 }
 
 # The files of the game's folder and their SHA-256, in state.txt.

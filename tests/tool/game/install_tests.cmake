@@ -43,4 +43,6 @@ if(WIN32)
   tamrix_game_tool_test(install ${CMAKE_CURRENT_LIST_DIR}/install_end_to_end.sh)
   # The timeline on the Tamrix.log the module writes with Log=2.
   tamrix_game_tool_test(timeline_log ${CMAKE_CURRENT_LIST_DIR}/timeline_log_end_to_end.sh)
+  # The same in folders and under names of letters outside ASCII.
+  tamrix_game_tool_test(folder_names ${CMAKE_CURRENT_LIST_DIR}/folder_names_end_to_end.sh)
 endif()

@@ -161,11 +161,12 @@ TEST(StartupLog, OnlyTheReportIsReadAndEachLineIsBounded) {
     EXPECT_EQ(r.host, StartupReport::Host::Fits);
     EXPECT_TRUE(r.failed.empty());
 
-    // Bytes no report holds come back as '?', and a long line is cut.
-    const StartupReport odd = read(crlf({kFirst}) + "failed: caf\xC3\xA9 \x01\x7F" + std::string(1000, 'x') +
+    // UTF-8 is read as it is; bytes no report holds come back as '?', and a
+    // long line is cut.
+    const StartupReport odd = read(crlf({kFirst}) + "failed: caf\xC3\xA9 \xE9\x01\x7F" + std::string(1000, 'x') +
                                    std::string("\0 end", 5) + "\r\n");
     ASSERT_EQ(odd.failed.size(), 1u);
-    EXPECT_EQ(odd.failed[0].substr(0, 10), "caf?? ??xx");
+    EXPECT_EQ(odd.failed[0].substr(0, 12), "caf\xC3\xA9 ???xxx");
     EXPECT_EQ(odd.failed[0].size(), kStartupLineLimit - 8);
 }
 

@@ -20,6 +20,7 @@
 #include "dated/calendar.h"
 #include "dated/date_directories.h"
 #include "dated/routing_rule.h"
+#include "game/utf8_paths.h"
 #include "game/virtual_store.h"
 #include "shell_words.h"
 #include "windows_names.h"
@@ -56,13 +57,14 @@ void sayFolderComesFirst(const DatesOptions& options) {
                  options.folder.c_str(), meant.c_str());
 }
 
-// A row of a table: LEAD, then NAME in a column WIDTH wide, then TEXT. A
-// longer name stands alone and its text goes below it, in its column.
+// A row of a table: LEAD, then NAME in a column WIDTH characters wide, then
+// TEXT. A longer name stands alone and its text goes below it, in its column.
 void printRow(const std::string& lead, const std::string& name, std::size_t width, const std::string& text) {
     if (text.empty()) {
         std::printf("%s%s\n", lead.c_str(), name.c_str());
-    } else if (name.size() <= width) {
-        std::printf("%s%-*s%s\n", lead.c_str(), static_cast<int>(width), name.c_str(), text.c_str());
+    } else if (characterCount(name) <= width) {
+        std::printf("%s%s%*s%s\n", lead.c_str(), name.c_str(), static_cast<int>(width - characterCount(name)), "",
+                    text.c_str());
     } else {
         std::printf("%s%s\n%*s%s\n", lead.c_str(), name.c_str(), static_cast<int>(lead.size() + width), "",
                     text.c_str());
@@ -74,7 +76,7 @@ template <typename Names, typename NameOf>
 std::size_t columnWidth(const Names& names, NameOf&& nameOf, std::size_t least, std::size_t most) {
     std::size_t width = least;
     for (const auto& entry : names) {
-        const std::size_t size = nameOf(entry).size();
+        const std::size_t size = characterCount(nameOf(entry));
         if (size <= most) width = std::max(width, size);
     }
     return width;
@@ -86,27 +88,27 @@ std::size_t columnWidth(const Names& names, NameOf&& nameOf, std::size_t least, 
 // none.
 constexpr std::size_t kStoreFilesShown = 10;
 bool sayStoreDateFiles(const fs::path& gameFolder, const fs::path& dateFolder) {
-    const GameFile store = findGameFile(gameFolder.string(), "date");
+    const GameFile store = findGameFile(textOf(gameFolder), "date");
     std::error_code error;
-    if (store.inStore.empty() || !fs::is_directory(store.inStore, error)) return false;
+    if (store.inStore.empty() || !fs::is_directory(pathOf(store.inStore), error)) return false;
     std::vector<std::string> lines;
-    for (fs::recursive_directory_iterator it(store.inStore, error), end; !error && it != end; it.increment(error)) {
+    for (fs::recursive_directory_iterator it(pathOf(store.inStore), error), end; !error && it != end; it.increment(error)) {
         if (!it->is_regular_file(error)) continue;
-        const fs::path relative = it->path().lexically_relative(store.inStore);
-        const std::string here = pathAsFound((dateFolder / relative).string());
-        lines.push_back(relative.string() + (fs::exists(here, error) ? ": in place of " + here : ": not in " +
-                                                                                             dateFolder.string()));
+        const fs::path relative = it->path().lexically_relative(pathOf(store.inStore));
+        const std::string here = pathAsFound(textOf(dateFolder / relative));
+        lines.push_back(textOf(relative) + (fs::exists(pathOf(here), error) ? ": in place of " + here : ": not in " +
+                                                                                             textOf(dateFolder)));
     }
     std::sort(lines.begin(), lines.end(), listedBefore);
     std::printf("Windows' VirtualStore holds date folders for this game too, %s: the game sees each file there as "
                 "if it stood in %s, in place of one of the same path (the listing below is of %s alone):\n",
-                store.inStore.c_str(), dateFolder.string().c_str(), dateFolder.string().c_str());
+                store.inStore.c_str(), textOf(dateFolder).c_str(), textOf(dateFolder).c_str());
     for (std::size_t i = 0; i < std::min(lines.size(), kStoreFilesShown); ++i) std::printf("  %s\n", lines[i].c_str());
     if (lines.size() > kStoreFilesShown) std::printf("  ... and %zu more\n", lines.size() - kStoreFilesShown);
     if (lines.empty()) std::printf("  (no files in them)\n");
     std::printf("Move what you want the game to have into %s (an editor run as administrator can), and delete "
                 "the VirtualStore's date folder.\n\n",
-                dateFolder.string().c_str());
+                textOf(dateFolder).c_str());
     return true;
 }
 
@@ -125,7 +127,7 @@ int runDates(const DatesOptions& options) {
     // FOLDER holds "date" (found without regard to case, as the game finds
     // it), or is the "date" folder itself.
     std::error_code error;
-    fs::path folder = options.folder;
+    fs::path folder = pathOf(options.folder);
     if (folder.filename().empty() && folder.has_parent_path()) folder = folder.parent_path();
     if (!fs::exists(folder, error)) {
         std::fprintf(stderr, "tamrix dates: no folder %s\n", options.folder.c_str());
@@ -138,8 +140,8 @@ int runDates(const DatesOptions& options) {
         sayFolderComesFirst(options);
         return 2;
     }
-    fs::path dateFolder = foundInFolder(folder.string(), "date");
-    if (!fs::exists(dateFolder, error) && sameIgnoringCase(folder.filename().string(), "date")) dateFolder = folder;
+    fs::path dateFolder = pathOf(foundInFolder(textOf(folder), "date"));
+    if (!fs::exists(dateFolder, error) && sameIgnoringCase(textOf(folder.filename()), "date")) dateFolder = folder;
 
     if (options.timeline) return runTimeline(options, folder, dateFolder);
     const std::vector<DateFolderEntry> entries = listDateFolder(dateFolder);
@@ -158,13 +160,13 @@ int runDates(const DatesOptions& options) {
     const std::uint32_t stop = walkStop(dateString);
 
     int warnings = sayStoreDateFiles(dateFolder.parent_path(), dateFolder) ? 1 : 0;
-    std::printf("Date directories in %s, in listing order", dateFolder.string().c_str());
+    std::printf("Date directories in %s, in listing order", textOf(dateFolder).c_str());
     std::printf(" (campaign date %04d-%02d-%02d, date string %s):\n", y, m, d, dateString);
     if (!folderExists) {
         if (fs::exists(dateFolder, error))
-            std::printf("  %s is a file, not a folder: nothing is routed\n", dateFolder.string().c_str());
+            std::printf("  %s is a file, not a folder: nothing is routed\n", textOf(dateFolder).c_str());
         else
-            std::printf("  no folder %s: nothing is routed\n", dateFolder.string().c_str());
+            std::printf("  no folder %s: nothing is routed\n", textOf(dateFolder).c_str());
         ++warnings;
     } else if (dateDirCount == 0) {
         std::printf("  no date directories: nothing is routed\n");
@@ -184,7 +186,9 @@ int runDates(const DatesOptions& options) {
         if (name[0] == '.') continue;
         if (position >= dateDirCount || dateDirs[position] + kDateDirPrefixLength != name) {
             const bool tooLong = name.size() > kLongestDateDirName;
-            printRow(unnumbered, tooLong ? name.substr(0, 60) + "..." : name, nameWidth,
+            std::size_t cut = 60;  // on a whole character
+            while (tooLong && cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80) --cut;
+            printRow(unnumbered, tooLong ? name.substr(0, cut) + "..." : name, nameWidth,
                      tooLong ? "name too long to be used: left out"
                              : "beyond the 1024 directories the module keeps: left out");
             ++warnings;

@@ -17,12 +17,13 @@
 #include "output_file.h"
 #include "fly/plot.h"
 #include "fly/wear_runs.h"
+#include "game/utf8_paths.h"
 #include "windows_names.h"
 
 namespace {
 
 bool readText(const std::string& path, std::string& text) {
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(pathOf(path), std::ios::binary);
     if (!in) return false;
     std::stringstream all;
     all << in.rdbuf();
@@ -234,7 +235,7 @@ int runFly(const FlyOptions& given) {
     if (!options.profile.empty()) {
         const std::string& path = options.profile;
         std::error_code folder;
-        const std::string problem = std::filesystem::is_directory(path, folder) ? path + " is a folder, not a profile"
+        const std::string problem = std::filesystem::is_directory(pathOf(path), folder) ? path + " is a folder, not a profile"
                                     : !readText(path, csvText)                   ? "cannot read the profile " + path
                                     : csvText.find('\0') != std::string::npos
                                         ? path + " is not a text file (it holds NUL bytes), not a profile"

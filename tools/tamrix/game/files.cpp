@@ -1,5 +1,7 @@
 #include "game/files.h"
 
+#include "game/utf8_paths.h"
+
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -29,11 +31,12 @@ bool isFolder(const std::string& path) {
 }
 
 #if defined(_WIN32)
+// Every path below is UTF-8, and reaches the system by its wide calls.
 std::string systemMessage(DWORD code) {
-    char text[512] = {};
-    FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0, text, sizeof text,
-                   nullptr);
-    std::string message = text;
+    wchar_t text[512] = {};
+    FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0, text,
+                   sizeof text / sizeof text[0], nullptr);
+    std::string message = utf8Of(text);
     while (!message.empty() && (message.back() == '\n' || message.back() == '\r' || message.back() == '.'))
         message.pop_back();
     return message.empty() ? "error " + std::to_string(code) : message;
@@ -42,7 +45,7 @@ std::string systemMessage(DWORD code) {
 // Why path did not open: the system's message, or that it is a folder (which
 // the system calls access denied).
 std::string openError(const std::string& path, DWORD code) {
-    const DWORD attributes = GetFileAttributesA(path.c_str());
+    const DWORD attributes = GetFileAttributesW(wideOf(path).c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) return kFolderError;
     return systemMessage(code);
 }
@@ -92,7 +95,7 @@ bool systemWrite(std::intptr_t file, const std::uint8_t* data, std::size_t size)
 bool systemFlush(std::intptr_t file) { return FlushFileBuffers(reinterpret_cast<HANDLE>(file)) != 0; }
 
 bool systemRename(const char* from, const char* to) {
-    return MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+    return MoveFileExW(wideOf(from).c_str(), wideOf(to).c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
 }
 #else
 bool systemWrite(std::intptr_t file, const std::uint8_t* data, std::size_t size) {
@@ -122,7 +125,7 @@ HeldFile::~HeldFile() { release(); }
 #if defined(_WIN32)
 
 OpenResult HeldFile::open(Bytes& bytes, std::string& error) {
-    HANDLE file = CreateFileA(path_.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+    HANDLE file = CreateFileW(wideOf(path_).c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
         const DWORD code = GetLastError();
@@ -140,10 +143,10 @@ void HeldFile::release() {
     handle_ = nullptr;
 }
 
-bool fileExists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+bool fileExists(const std::string& path) { return GetFileAttributesW(wideOf(path).c_str()) != INVALID_FILE_ATTRIBUTES; }
 
 bool readFile(const std::string& path, Bytes& bytes, std::string& error) {
-    HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+    HANDLE file = CreateFileW(wideOf(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return error = openError(path, GetLastError()), false;
     const bool ok = readAll(file, bytes, error);
@@ -154,7 +157,7 @@ bool readFile(const std::string& path, Bytes& bytes, std::string& error) {
 bool replaceFile(const std::string& path, const Bytes& bytes, std::string& error) {
     if (isFolder(path)) return error = "cannot write " + path + ": " + kFolderInTheWay, false;
     const std::string temporary = path + kNewSuffix;
-    HANDLE file = CreateFileA(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
+    HANDLE file = CreateFileW(wideOf(temporary).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
                               nullptr);
     if (file == INVALID_HANDLE_VALUE) return error = "cannot write " + temporary + ": " + systemMessage(GetLastError()), false;
     const auto written = reinterpret_cast<std::intptr_t>(file);
@@ -163,12 +166,12 @@ bool replaceFile(const std::string& path, const Bytes& bytes, std::string& error
     CloseHandle(file);
     if (ok && replaceFileCalls.rename(temporary.c_str(), path.c_str())) return true;
     error = "cannot write " + path + ": " + systemMessage(ok ? GetLastError() : writeError);
-    DeleteFileA(temporary.c_str());
+    DeleteFileW(wideOf(temporary).c_str());
     return false;
 }
 
 bool removeFile(const std::string& path, std::string& error) {
-    if (DeleteFileA(path.c_str())) return true;
+    if (DeleteFileW(wideOf(path).c_str())) return true;
     error = "cannot remove " + path + ": " + systemMessage(GetLastError());
     return false;
 }
@@ -195,10 +198,18 @@ std::string inFolder(const std::string& folder, const char* name) {
     return folder + (last != std::string::npos ? folder[last] : '\\') + name;
 }
 
+std::string fullPathOf(const std::string& path) {
+    std::wstring full(32768, L'\0');
+    const DWORD length = GetFullPathNameW(wideOf(path).c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
+    if (length == 0 || length >= full.size()) return {};
+    full.resize(length);
+    return utf8Of(full);
+}
+
 std::string toolPath() {
-    char path[MAX_PATH * 4] = {};
-    const DWORD length = GetModuleFileNameA(nullptr, path, sizeof path);
-    return length == 0 || length >= sizeof path ? std::string() : path;
+    wchar_t path[32768] = {};
+    const DWORD length = GetModuleFileNameW(nullptr, path, sizeof path / sizeof path[0]);
+    return length == 0 || length >= sizeof path / sizeof path[0] ? std::string() : utf8Of(path);
 }
 
 std::string toolFolder() {
@@ -207,7 +218,7 @@ std::string toolFolder() {
 }
 
 bool isReadOnly(const std::string& path) {
-    const DWORD attributes = GetFileAttributesA(path.c_str());
+    const DWORD attributes = GetFileAttributesW(wideOf(path).c_str());
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) &&
            !(attributes & FILE_ATTRIBUTE_DIRECTORY);
 }

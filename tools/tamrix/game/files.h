@@ -63,6 +63,11 @@ bool lastWriteTime(const std::string& path, std::int64_t& time);
 std::string folderOf(const std::string& path);
 std::string inFolder(const std::string& folder, const char* name);
 
+#if defined(_WIN32)
+// The full path of a path (GetFullPathName); empty when it cannot be made.
+std::string fullPathOf(const std::string& path);
+#endif
+
 // The running tool's file, and its folder.
 std::string toolPath();
 std::string toolFolder();

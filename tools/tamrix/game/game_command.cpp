@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "game/module_import.h"
+#include "game/utf8_paths.h"
 #include "windows_names.h"
 
 void say(const char* command, const std::string& text) { std::printf("tamrix %s: %s\n", command, text.c_str()); }
@@ -75,8 +76,8 @@ std::string besideGame(const std::string& game, const std::string& name) {
     std::string path = folder + name;
 #if !defined(_WIN32)
     if (!fileExists(path)) {
-        const std::filesystem::path found = findIgnoringCase(folder.empty() ? "." : folder, name);
-        if (!found.empty()) path = folder + found.filename().string();
+        const std::filesystem::path found = findIgnoringCase(pathOf(folder.empty() ? "." : folder), name);
+        if (!found.empty()) path = folder + textOf(found.filename());
     }
 #endif
     return path;

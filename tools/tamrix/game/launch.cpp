@@ -9,9 +9,11 @@
 #include <cstdint>
 #include <cstring>
 
+#include "game/console_text.h"
 #include "game/files.h"
 #include "game/module_import.h"
 #include "game/pe_file.h"
+#include "game/utf8_paths.h"
 #endif
 
 std::string windowsCommandLine(const std::vector<std::string>& arguments) {
@@ -126,6 +128,26 @@ bool addModuleToImports(HANDLE process, std::uintptr_t fileBase, const std::stri
     return true;
 }
 
+// The DLL's path as the loader reads an import's name: a string of bytes,
+// which Windows reads in the ANSI code page and Wine as Latin-1, so that
+// only ASCII means the same to both. A DLL in the game's own folder goes by
+// its file name (the loader looks there first); another by its short path,
+// where the volume keeps short names of ASCII. Empty where neither serves.
+std::string loaderPath(const std::string& dll, const std::string& game) {
+    const auto ascii = [](const std::string& text) {
+        return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    };
+    if (ascii(dll)) return dll;
+    const std::string name = dll.substr(dll.find_last_of("\\/") + 1);
+    if (ascii(name) && CompareStringOrdinal(wideOf(folderOf(dll)).c_str(), -1, wideOf(folderOf(game)).c_str(), -1,
+                                            TRUE) == CSTR_EQUAL)
+        return name;
+    wchar_t shortPath[MAX_PATH] = {};
+    const DWORD length = GetShortPathNameW(wideOf(dll).c_str(), shortPath, MAX_PATH);
+    const std::string shortened = length == 0 || length >= MAX_PATH ? std::string() : utf8Of(shortPath);
+    return ascii(shortened) ? shortened : std::string();
+}
+
 // What a loader failure means for the module.
 const char* loaderFailure(DWORD status) {
     switch (status) {
@@ -141,34 +163,46 @@ const char* loaderFailure(DWORD status) {
 
 int launchWithModule(const std::string& game, std::uint32_t imageBase, const std::string& dllPath, bool alreadyImported,
                      const std::vector<std::string>& arguments) {
-    char fullGame[MAX_PATH * 4] = {};
-    if (GetFullPathNameA(game.c_str(), sizeof fullGame, fullGame, nullptr) == 0) {
+    const std::string fullGame = fullPathOf(game);
+    if (fullGame.empty()) {
         std::fprintf(stderr, "tamrix run: cannot find %s\n", game.c_str());
+        return 2;
+    }
+    const std::string importedPath = alreadyImported ? dllPath : loaderPath(dllPath, fullGame);
+    if (importedPath.empty()) {
+        std::fprintf(stderr,
+                     "tamrix run: cannot name %s to the game's loader, which takes a DLL's path in ASCII only (this "
+                     "one has no short name of ASCII either): put Tamrix.dll beside the game, or name one in a "
+                     "folder of an ASCII name\n",
+                     dllPath.c_str());
         return 2;
     }
     std::vector<std::string> line{fullGame};
     line.insert(line.end(), arguments.begin(), arguments.end());
-    std::string commandLine = windowsCommandLine(line);
+    std::wstring commandLine = wideOf(windowsCommandLine(line));
 
-    STARTUPINFOA startup{};
+    STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
-    startup.hStdOutput = GetStdHandle(STD_OUTPUT_HANDLE);
-    startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
+    startup.hStdInput = originalStandardHandle(STD_INPUT_HANDLE);
+    startup.hStdOutput = originalStandardHandle(STD_OUTPUT_HANDLE);
+    startup.hStdError = originalStandardHandle(STD_ERROR_HANDLE);
     PROCESS_INFORMATION started{};
-    const std::string folder = folderOf(fullGame);
-    if (!CreateProcessA(fullGame, commandLine.data(), nullptr, nullptr, TRUE, CREATE_SUSPENDED, nullptr,
+    const std::wstring folder = wideOf(folderOf(fullGame));
+    // What the tool wrote stands before what the game writes.
+    std::fflush(nullptr);
+    waitForConsoleText();
+    if (!CreateProcessW(wideOf(fullGame).c_str(), commandLine.data(), nullptr, nullptr, TRUE, CREATE_SUSPENDED, nullptr,
                         folder.c_str(), &startup, &started)) {
-        std::fprintf(stderr, "tamrix run: cannot start %s (error %lu)\n", fullGame, GetLastError());
+        std::fprintf(stderr, "tamrix run: cannot start %s (error %lu)\n", fullGame.c_str(), GetLastError());
         return 2;
     }
     std::string error;
-    if (!alreadyImported && !addModuleToImports(started.hProcess, imageBase, dllPath, error)) {
+    if (!alreadyImported && !addModuleToImports(started.hProcess, imageBase, importedPath, error)) {
         TerminateProcess(started.hProcess, 2);
         CloseHandle(started.hThread);
         CloseHandle(started.hProcess);
-        std::fprintf(stderr, "tamrix run: cannot add the module to %s: %s\n", fullGame, error.c_str());
+        std::fprintf(stderr, "tamrix run: cannot add the module to %s: %s\n", fullGame.c_str(), error.c_str());
         return 2;
     }
     ResumeThread(started.hThread);

@@ -4,10 +4,6 @@
 #include "game/launch.h"
 #include "game/module_import.h"
 
-#if defined(_WIN32)
-#include <windows.h>
-#endif
-
 int runRun(const GameOptions& options) {
     const char* command = "run";
 #if !defined(_WIN32)
@@ -32,9 +28,9 @@ int runRun(const GameOptions& options) {
         dll = besideGame(options.game, kModuleFileName);
         if (!fileExists(dll)) dll = inFolder(toolFolder(), kModuleFileName);
     }
-    char fullDll[MAX_PATH * 4] = {};
+    const std::string fullDll = fullPathOf(dll);
     Bytes dllBytes;
-    if (!installed && (!fileExists(dll) || GetFullPathNameA(dll.c_str(), sizeof fullDll, fullDll, nullptr) == 0))
+    if (!installed && (!fileExists(dll) || fullDll.empty()))
         return fail(command, 2, "the module would not load: Tamrix.dll not found beside " + options.game +
                                     " or beside tamrix.exe; name it with --dll FILE");
     if (!installed && (!readFile(fullDll, dllBytes, error) || !checkModuleFile(dllBytes, error)))

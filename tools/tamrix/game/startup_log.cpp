@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cctype>
 
+#include "core/log_text.h"
+
 namespace {
 
 bool startsWith(const std::string& text, const char* prefix) { return text.rfind(prefix, 0) == 0; }
@@ -15,8 +17,9 @@ bool digitsAt(const std::string& text, std::size_t at, std::size_t count) {
 }
 
 // The lines of the part looked at: CR LF or LF ends, a line cut off by the
-// limit dropped, each line at most kStartupLineLimit, and every byte that is
-// no printable ASCII (a control character, a byte above 0x7E) a '?'.
+// limit dropped, each line at most kStartupLineLimit, read as UTF-8: every
+// byte that begins no printable character (a control character, a byte of
+// no valid sequence) a '?'.
 std::vector<std::string> reportLines(const std::string& bytes, std::size_t limit) {
     const bool cut = bytes.size() > limit;
     const std::size_t length = cut ? limit : bytes.size();
@@ -30,9 +33,14 @@ std::vector<std::string> reportLines(const std::string& bytes, std::size_t limit
         }
         std::size_t stop = end;
         if (stop > start && bytes[stop - 1] == '\r') --stop;
-        std::string line = bytes.substr(start, std::min(stop - start, kStartupLineLimit));
-        for (char& c : line)
-            if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) > 0x7E) c = '?';
+        const std::string raw = bytes.substr(start, std::min(stop - start, kStartupLineLimit));
+        std::string line;
+        for (std::size_t at = 0; at < raw.size();) {
+            const auto* here = reinterpret_cast<const unsigned char*>(raw.data()) + at;
+            const std::size_t sequence = printableSequence(here, static_cast<std::uint32_t>(raw.size() - at));
+            line += sequence == 0 ? std::string("?") : raw.substr(at, sequence);
+            at += sequence == 0 ? 1 : sequence;
+        }
         lines.push_back(std::move(line));
         start = end + 1;
     }

@@ -57,9 +57,10 @@ struct StartupReport {
 
 // Reads a report from the bytes of Tamrix.log (at most kStartupReportLimit
 // of them are looked at for the report, kTamrixLogLimit for crash blocks;
-// CR LF or LF line ends; bytes outside printable ASCII are kept as '?'; the
-// request lines and crash blocks that follow a report are not part of it).
-// False, with the reason, when the first line is not the module's.
+// CR LF or LF line ends; UTF-8, each byte that begins no printable
+// character kept as '?'; the request lines and crash blocks that follow a
+// report are not part of it). False, with the reason, when the first line
+// is not the module's.
 bool readStartupReport(const std::string& bytes, StartupReport& report, std::string& error);
 
 // The executable's file name from its full path as the module wrote it

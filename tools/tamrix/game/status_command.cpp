@@ -15,6 +15,7 @@
 #include "game/virtual_store.h"
 #include "module_run.h"
 #include "shell_words.h"
+#include "game/utf8_paths.h"
 #include "settings/check.h"
 #include "windows_names.h"
 
@@ -93,7 +94,7 @@ void executableStatus(const std::string& game, const Bytes& bytes, GameStatus& s
     // (installed then, say, and uninstalled since), not of this one.
     const bool startedWithModule = lastStart != nullptr && !logBeforeExecutable &&
                                    lastStart->host == StartupReport::Host::Fits &&
-                                   sameIgnoringCase(startupExecutableName(*lastStart), fs::path(game).filename().string());
+                                   sameIgnoringCase(startupExecutableName(*lastStart), textOf(pathOf(game).filename()));
     if (status.verdict.installs && startedWithModule) {
         report.note("the module started with it last time (by tamrix run or a loader); tamrix install " + game +
                     " adds it for every start");
@@ -183,13 +184,13 @@ void settingsStatus(const std::string& folder, Report& report) {
     report.heading("Tamrix.ini: " + path);
     storeCopyStatus(file, kSettingsFileName, report);
     std::error_code error;
-    if (!fs::exists(path, error) && !error) {
+    if (!fs::exists(pathOf(path), error) && !error) {
         report.note("none: every setting takes its default");
         return;
     }
     Bytes bytes;
     std::string readError;
-    if (!fs::is_directory(path, error) && !readFile(path, bytes, readError)) {
+    if (!fs::is_directory(pathOf(path), error) && !readFile(path, bytes, readError)) {
         report.cannotRead("cannot be read: " + readError);
         return;
     }
@@ -211,7 +212,7 @@ void settingsStatus(const std::string& folder, Report& report) {
 }
 
 void datesStatus(const std::string& folder, Report& report) {
-    const std::string dateFolder = foundInFolder(folder, "date");
+    const fs::path dateFolder = pathOf(foundInFolder(folder, "date"));
     std::error_code error;
     if (!fs::is_directory(dateFolder, error)) {
         report.heading("Date folders: none (no campaign-dated files)");
@@ -219,8 +220,8 @@ void datesStatus(const std::string& folder, Report& report) {
     }
     int count = 0;
     for (fs::directory_iterator it(dateFolder, error), end; !error && it != end; it.increment(error))
-        count += it->is_directory(error) && it->path().filename().string()[0] != '.';
-    report.heading("Date folders: " + std::to_string(count) + " in " + dateFolder);
+        count += it->is_directory(error) && it->path().filename().native()[0] != '.';
+    report.heading("Date folders: " + std::to_string(count) + " in " + textOf(dateFolder));
     std::fflush(stdout);
     DatesOptions options;
     options.folder = folder;
@@ -235,12 +236,12 @@ void datesStatus(const std::string& folder, Report& report) {
 bool readLastStart(const GameFile& log, StartupReport& start, std::string& problem, bool& unreadable) {
     const std::string& path = log.used();
     std::error_code error;
-    if (!fs::exists(path, error)) return false;
+    if (!fs::exists(pathOf(path), error)) return false;
     unreadable = true;
-    if (fs::is_directory(path, error))
+    if (fs::is_directory(pathOf(path), error))
         return problem = "it is a folder, not a file: the module cannot write its report there; move that folder away",
                false;
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(pathOf(path), std::ios::binary);
     std::string bytes(kTamrixLogLimit + 1, '\0');
     if (!in) return problem = "it cannot be opened", false;
     in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
@@ -305,11 +306,11 @@ void lastStartStatus(const std::string& game, const GameFile& log, const Startup
     report.note("the game last started with the module on " + start.date + " at " + start.time + " (Tamrix " +
                 start.version + ", " + start.executable + ", pid " + start.pid + ")");
     if (beforeExecutable)
-        report.note("written before " + fs::path(game).filename().string() +
+        report.note("written before " + textOf(pathOf(game).filename()) +
                     " was last changed (by install, uninstall or an update of the game): it tells of a start "
                     "before that change, not of how the game starts now");
-    if (!sameIgnoringCase(startupExecutableName(start), fs::path(game).filename().string()))
-        report.note("that was " + startupExecutableName(start) + ", not " + fs::path(game).filename().string());
+    if (!sameIgnoringCase(startupExecutableName(start), textOf(pathOf(game).filename())))
+        report.note("that was " + startupExecutableName(start) + ", not " + textOf(pathOf(game).filename()));
     switch (start.host) {
         case StartupReport::Host::Fits:
             if (!start.whole) {
@@ -335,7 +336,7 @@ void lastStartStatus(const std::string& game, const GameFile& log, const Startup
     }
     if (start.settingsRead) report.note("it read " + start.settingsPath);
     std::error_code error;
-    if (start.settingsNone && fs::exists(findGameFile(folder, kSettingsFileName).used(), error))
+    if (start.settingsNone && fs::exists(pathOf(findGameFile(folder, kSettingsFileName).used()), error))
         report.problem("it found no Tamrix.ini (it looked at " + start.settingsPath +
                        ") though there is one here: the game ran from another folder; start it from its own folder");
     for (const std::string& failed : start.failed)
@@ -389,8 +390,8 @@ FolderExecutables folderExecutables(const std::string& folder) {
     FolderExecutables found;
     std::error_code error;
     std::vector<std::string> names;
-    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
-        const std::string name = it->path().filename().string();
+    for (fs::directory_iterator it(pathOf(folder), error), end; !error && it != end; it.increment(error)) {
+        const std::string name = textOf(it->path().filename());
         if (isExecutableName(name) && !it->is_directory(error)) names.push_back(name);
     }
     if (error) {
@@ -422,7 +423,7 @@ GameStatus showStatus(const std::string& target) {
     Report report;
     std::error_code error;
     std::string game = target;
-    if (fs::is_directory(target, error)) {
+    if (fs::is_directory(pathOf(target), error)) {
         const FolderExecutables found = folderExecutables(target);
         if (!found.readable) {
             std::fprintf(stderr, "tamrix status: cannot read the folder %s: %s\n", target.c_str(), found.error.c_str());
@@ -431,7 +432,7 @@ GameStatus showStatus(const std::string& target) {
         if (found.picked.empty()) {
             report.heading("Executables in " + target + ":");
             for (std::size_t i = 0; i < found.paths.size(); ++i)
-                report.note(fs::path(found.paths[i]).filename().string() +
+                report.note(textOf(pathOf(found.paths[i]).filename()) +
                             (found.reasons[i].empty() ? ": fits" : ": does not fit: " + found.reasons[i]));
             if (found.paths.empty())
                 report.problem("no executable (.exe) here: give the game's folder, or its executable");

@@ -11,6 +11,7 @@
 #include "game/copied_module.h"
 #include "game/module_import.h"
 #include "game/sha256.h"
+#include "game/utf8_paths.h"
 
 namespace {
 
@@ -18,7 +19,7 @@ namespace {
 void sayKept(const char* command, const std::string& game) {
     const std::string settings = besideGame(game, kSettingsFileName), dates = besideGame(game, "date");
     std::error_code ignored;
-    const bool hasSettings = fileExists(settings), hasDates = std::filesystem::is_directory(dates, ignored);
+    const bool hasSettings = fileExists(settings), hasDates = std::filesystem::is_directory(pathOf(dates), ignored);
     if (hasSettings || hasDates)
         say(command, "kept " + (hasSettings ? settings : "") + (hasSettings && hasDates ? " and " : "") +
                          (hasDates ? "the date folders in " + dates : ""));

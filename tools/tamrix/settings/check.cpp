@@ -17,6 +17,7 @@
 #include "game/files.h"
 #include "game/virtual_store.h"
 #include "shell_words.h"
+#include "game/utf8_paths.h"
 #include "module_run.h"
 #include "settings/settings_catalog.h"
 #include "settings/settings_text.h"
@@ -26,7 +27,7 @@
 namespace {
 
 bool readBytes(const std::string& path, std::string& bytes) {
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(pathOf(path), std::ios::binary);
     if (!in) return false;
     std::stringstream all;
     all << in.rdbuf();
@@ -183,7 +184,7 @@ std::vector<std::string> warningsFor(const std::string& bytes, const StartUp& ru
 
 std::string settingsFileProblem(const std::string& path) {
     std::error_code error;
-    if (std::filesystem::is_directory(path, error)) return path + " is a folder, not a settings file";
+    if (std::filesystem::is_directory(pathOf(path), error)) return path + " is a folder, not a settings file";
     std::string bytes;
     if (!readBytes(path, bytes)) return settingsFileMissing(path) ? "there is no " + path : "cannot read " + path;
     const std::u16string text = decodeProfileText(bytes);
@@ -201,7 +202,7 @@ std::string settingsFileProblem(const std::string& path) {
 
 bool settingsFileMissing(const std::string& path) {
     std::error_code error;
-    return !std::filesystem::exists(path, error) && !error;
+    return !std::filesystem::exists(pathOf(path), error) && !error;
 }
 
 std::vector<std::string> settingsWarnings(const std::string& path) {

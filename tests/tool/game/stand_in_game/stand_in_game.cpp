@@ -7,10 +7,12 @@
 // is not found; Wine puts a stub in the slot and starts it), whether its
 // motion site is patched, what the CreateFileA slot holds, and the first
 // line of data\marker.txt opened through that slot (as the host opens its
-// files), then its arguments.
+// files), then its arguments; first of all its ANSI code page, the one its
+// arguments and the host's file names are in.
 //   --wait FILE   makes FILE.running, then stays running until FILE exists
 //                 (at most a minute)
 //   --exit N      exits with status N (default 0)
+//   --open FILE   opens FILE through the slot as well, after the marker
 #include <windows.h>
 
 #include <cstdint>
@@ -51,6 +53,23 @@ const char* moduleImportSlot() {
     return "no import of Tamrix.dll";
 }
 
+// Prints the first line of a file opened through the host's CreateFileA
+// slot after the label.
+void printFirstLine(CreateFileFunction createFile, const char* label, const char* path) {
+    HANDLE file = createFile(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        std::printf("%s: (cannot open %s)\n", label, path);
+        return;
+    }
+    char line[128] = {};
+    DWORD got = 0;
+    ReadFile(file, line, sizeof line - 1, &got, nullptr);
+    line[got] = '\0';
+    line[std::strcspn(line, "\r\n")] = '\0';
+    CloseHandle(file);
+    std::printf("%s: %s\n", label, line);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -67,23 +86,20 @@ int main(int argc, char** argv) {
     }
     const auto* site = reinterpret_cast<const unsigned char*>(std::uintptr_t{kMotionSite});
     const auto createFile = *reinterpret_cast<CreateFileFunction*>(std::uintptr_t{kHostCreateFileSlot});
+    std::printf("code page: %u\n", GetACP());
     std::printf("module: %s\n", GetModuleHandleA("Tamrix.dll") ? "loaded" : "not loaded");
     std::printf("getVersion slot: %s\n", moduleImportSlot());
     std::printf("motion site: %s\n", site[0] == 0x54 && site[1] == 0x56 && site[2] == 0xB8 ? "patched" : "not patched");
     std::printf("CreateFileA slot: %s\n",
                 reinterpret_cast<void*>(createFile) == kernelFunction("CreateFileA") ? "the kernel's" : "another function");
 
-    char marker[128] = "(cannot open data\\marker.txt)";
-    HANDLE file = createFile("data\\marker.txt", GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                             FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file != INVALID_HANDLE_VALUE) {
-        DWORD got = 0;
-        ReadFile(file, marker, sizeof marker - 1, &got, nullptr);
-        marker[got] = '\0';
-        marker[std::strcspn(marker, "\r\n")] = '\0';
-        CloseHandle(file);
+    printFirstLine(createFile, "marker", "data\\marker.txt");
+    for (int i = 1; i + 1 < argc; ++i) {
+        if (std::strcmp(argv[i], "--open") != 0) continue;
+        char label[MAX_PATH + 8];
+        std::snprintf(label, sizeof label, "opened %s", argv[i + 1]);
+        printFirstLine(createFile, label, argv[i + 1]);
     }
-    std::printf("marker: %s\n", marker);
     for (int i = 1; i < argc; ++i) std::printf("argument %d: [%s]\n", i, argv[i]);
     std::fflush(stdout);
     return status;
