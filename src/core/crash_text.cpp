@@ -1,6 +1,6 @@
 #include "core/crash_text.h"
 
-#include "core/report_text.h"
+#include "core/log_text.h"
 
 namespace {
 
@@ -9,8 +9,7 @@ constexpr std::uint32_t kLineEndRoom = 2;
 }  // namespace
 
 CrashText& CrashText::text(const char* s) {
-    for (; s != nullptr && *s != '\0' && length + kLineEndRoom < capacity; ++s)
-        bytes[length++] = logCharacter(static_cast<unsigned char>(*s));
+    if (s != nullptr && capacity >= kLineEndRoom) length = appendLogText(bytes, length, capacity - kLineEndRoom, s);
     return *this;
 }
 

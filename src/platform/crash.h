@@ -25,7 +25,7 @@ bool platformCopyIfReadable(HostAddr address, void* out, std::uint32_t length);
 struct ModuleSpan {
     HostAddr base;
     std::uint32_t size;
-    char name[64];  // ASCII, others as '?'
+    char name[64];  // UTF-8, as much of it as fits whole
 };
 
 // A thread ends: a block of its own still waiting is written (the game went on).

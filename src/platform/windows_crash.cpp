@@ -23,7 +23,7 @@
 #include <cstring>
 
 #include "core/crash_report.h"
-#include "core/report_text.h"
+#include "core/log_text.h"
 #include "core/state.h"
 #include "host/addresses.h"
 #include "platform/crash.h"
@@ -113,13 +113,11 @@ std::uint32_t listModules() {
         std::memcpy(&span.size, entry + 0x20, 4);
         std::memcpy(&nameBytes, entry + 0x2C, 2);
         std::memcpy(&nameText, entry + 0x30, 4);
-        std::uint32_t n = 0;
-        for (; n < nameBytes / 2u && n + 1 < sizeof span.name; ++n) {
-            std::uint16_t c = 0;
-            if (!readAt(nameText + 2 * n, &c)) break;
-            span.name[n] = logCharacter(c);
-        }
-        span.name[n] = '\0';
+        std::uint16_t name[sizeof span.name];
+        std::uint32_t units = nameBytes / 2u;
+        if (units > sizeof span.name) units = sizeof span.name;
+        if (!platformCopyIfReadable(nameText, name, units * 2u)) units = 0;
+        utf8OfWide(name, units, span.name, sizeof span.name);
         if (span.base == mainBase) {
             mainModule = span;
             mainModuleKnown = true;

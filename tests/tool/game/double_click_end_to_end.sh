@@ -111,17 +111,24 @@ has "version1\.164\.1\.0,newerthanthistool's1\.163\.1\.0" \
 lacks "Update"
 cmp -s game/Tamrix.dll newer.dll || fail "the double click replaced a newer Tamrix.dll"
 
-# Installed, nothing wrong, another Tamrix.dll of the same version beside
-# the tool: the offer to update does not follow "All is well."
+# Installed, nothing wrong, a newer Tamrix.dll beside the tool: the offer
+# to update does not follow "All is well."
 folder game
 wine "$exe" install game/GAME.exe --dll current.dll >/dev/null 2>&1 || fail "the fixture did not install"
 mkdir game/Tamrix
 mv game/tamrix.exe game/Tamrix/
-{ cat current.dll; printf 'rebuilt'; } >game/Tamrix/Tamrix.dll
+cp newer.dll game/Tamrix/Tamrix.dll
 double_click "$PWD/game/Tamrix" n
 has "Nothingtolookat,buttheTamrix.dllbesidetamrixisanotherthanthegame's\(above\)\." \
-    "UpdatetheTamrix.dllbesideGAME.exetotheonebesidetamrix.exeversion1\.163\?\[Y/n\]n"
+    "UpdatetheTamrix.dllbesideGAME.exefromversion1\.163\.1\.0totheonebesidetamrix.exe,version1\.164\.1\.0\?\[Y/n\]n"
 lacks "Alliswell"
+
+# The same with another Tamrix.dll of the same version beside the tool: not
+# newer, so no update is offered, and still no "All is well."
+{ cat current.dll; printf 'rebuilt'; } >game/Tamrix/Tamrix.dll
+double_click "$PWD/game/Tamrix" n
+has "theonebesidetamrix.exe,version1\.163\.1\.0,isnotnewer" "Uninstall\?\[y/N\]n"
+lacks "Alliswell" "Update"
 
 # In a folder of a name outside ASCII, installed, the zip in its Tamrix
 # folder: every file is found there, and the step offered is uninstall.
@@ -131,7 +138,7 @@ mkdir "Spiele Ü/Tamrix"
 mv "Spiele Ü/tamrix.exe" "Spiele Ü/Tamrix/"
 cp current.dll "Spiele Ü/Tamrix/Tamrix.dll"
 double_click "$PWD/Spiele Ü/Tamrix" 'n'
-has "Game:.*SpieleÜ.GAME.exe" "Tamrix.dll:.*SpieleÜ.Tamrix.dllversion1\.163,thistool's" \
+has "Game:.*SpieleÜ.GAME.exe" "Tamrix.dll:.*SpieleÜ.Tamrix.dllversion1\.163\.1\.0,thistool's" \
     "Tamrix.ini:.*SpieleÜ.Tamrix.initamrixcheckgivesnowarnings" \
     "TamrixisinstalledinGAME.exe,withtheTamrix.dllofthistool\.Uninstall\?\[y/N\]n"
 lacks "missing"
