@@ -45,12 +45,15 @@ wait_for() {
 # terminal of its own; KEY answers its question once the question shows,
 # and a key goes once it asks for one to close the window (not before: a
 # key already waiting would end it before the console has drawn its last
-# lines). What it showed is in out.txt.
+# lines). The terminal is wide enough that no line wraps: Wine's console
+# redraws a wrapped line in pieces that the capture cannot put back in
+# order. What it showed is in out.txt.
 double_click() {
     rm -f out.raw
     (if [ $# -gt 1 ]; then wait_for '\[[Yy]/[Nn]\]' && printf "$2"; fi
      wait_for 'Pressakeytoclosethiswindow\.'
-     for i in $(seq 30); do printf x; sleep 1; done) | timeout 120 script -qec "wine '$1/tamrix.exe'" /dev/null >out.raw 2>&1
+     for i in $(seq 30); do printf x; sleep 1; done) |
+        timeout 120 script -qec "stty cols 400 rows 60; wine '$1/tamrix.exe'" /dev/null >out.raw 2>&1
     screen >out.txt
     has "Pressakeytoclosethiswindow\."
 }

@@ -104,7 +104,7 @@ while IFS='|' read -r locale code_page folder exe letter; do
         # The host's request holds the letter as the code page has none:
         # no file of that name, dated or not.
         has "^opened .*: \(cannot open "
-        grep -q "^route: 1918-07-01 open data.?\.dat -> error 123$" log.txt ||
+        grep -q "^route: 1918-07-01 open data.?\.dat -> invalid name (123)$" log.txt ||
             fail "$folder: Tamrix.log's route line: $(grep '^route: .*\.dat' log.txt | grep -v marker)"
     else
         has ": dated $letter$"  # after the request in the code page's bytes
