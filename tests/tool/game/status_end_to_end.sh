@@ -176,8 +176,8 @@ dll_older 1 ! version 1.162.1.0, older than this tool's 1.163.1.0: check, fly an
 dll_newer 1 ! version 1.164.1.0, newer than this tool's 1.163.1.0: .*use the tool that came with it
 dll_previous 1 ! version 1.163, older than this tool's 1.163.1.0
 log_none_current 0 ^Tamrix.log: none \(
-log_none_previous 1 ^Tamrix.log: none: the Tamrix.dll beside the game is older than 1.163.1.0, and the releases before it write none
-log_none_unversioned 1 ^Tamrix.log: none: the Tamrix.dll beside the game is older than 1.163.1.0
+log_none_previous 1 ^    the Tamrix.dll that ran is too old to write one: the one beside the game is older than 1.163.1.0, a release before this scheme of versions .*the earlier of those write none
+log_none_unversioned 1 ^    the Tamrix.dll that ran is too old to write one: the one beside the game is older than 1.163.1.0
 dll_unversioned 1 ! no version resource
 dll_other 1 ! not Tamrix.dll \(it exports no getVersion.*the game will not start
 dll_folder 2 ! it is a folder, not the module: the game will not start \(it imports Tamrix.dll\); move that folder away, then tamrix install game.GAME.exe puts the module there

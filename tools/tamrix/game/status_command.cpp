@@ -374,9 +374,15 @@ void noLogStatus(const std::string& game, const GameStatus& status, const GameFi
                     "Program Files" +
                     std::string(std::getenv("LOCALAPPDATA") == nullptr ? ": set LOCALAPPDATA to look there" : ""));
     const ModuleFile& dll = status.moduleBeside;
-    const bool older = dll.state == ModuleFile::State::Module && (!dll.versioned || dll.version != thisRelease());
-    report.note("  the Tamrix.dll that ran is too old to write one" +
-                std::string(older ? " (the one beside the game is not this tool's)" : ""));
+    const bool module = dll.state == ModuleFile::State::Module;
+    if (module && releaseOf(dll) < kFirstReleaseWritingLog)
+        report.note("  the Tamrix.dll that ran is too old to write one: the one beside the game is older than " +
+                    versionText(kFirstReleaseWritingLog) + ", a release before this scheme of versions (they all "
+                    "carry 1.163), and the earlier of those write none (this may be so here)");
+    else
+        report.note("  the Tamrix.dll that ran is too old to write one" +
+                    std::string(module && dll.version != thisRelease() ? " (the one beside the game is not this tool's)"
+                                                                       : ""));
     report.note("  the module was not loaded: " +
                 std::string(status.state == ModuleImport::Installed
                                 ? "the game has not started since tamrix install"
@@ -473,11 +479,6 @@ GameStatus showStatus(const std::string& target) {
     } else if (!logProblem.empty()) {
         report.heading("Tamrix.log: " + log.used());
         report.problem("not the module's start-up report: " + logProblem + "; start the game to have it written anew");
-    } else if (status.moduleBeside.state == ModuleFile::State::Module &&
-               releaseOf(status.moduleBeside) < kFirstReleaseWritingLog) {
-        report.heading("Tamrix.log: none: the Tamrix.dll beside the game is older than " +
-                       versionText(kFirstReleaseWritingLog) + ", and the releases before it write none (or the "
-                       "module has not started in this folder yet)");
     } else {
         noLogStatus(game, status, log, report);
     }

@@ -19,8 +19,9 @@ bool readFileVersion(const Bytes& bytes, FileVersion& version, std::string& erro
 // carries too. Versions compare as their four numbers in order.
 FileVersion thisRelease();
 
-// The first release whose module writes Tamrix.log: the earlier ones, all
-// 1.163.0.0, write none.
+// The first release to carry its own number: the earlier ones all carry
+// 1.163.0.0, and the earlier of those write no Tamrix.log, so a module
+// older than this may be one that writes none.
 constexpr FileVersion kFirstReleaseWritingLog = {1, 163, 1, 0};
 
 // "1.163", with the build and revision only where they are not 0 ("1.163.0.2").
