@@ -157,9 +157,10 @@ while IFS='|' read -r locale code_page folder exe letter; do
     cp -r "$folder" "$programs/"
     printf '[Engine]\r\nType=9\r\n' >"$store/Tamrix.ini"
     mv "$programs/$folder/Tamrix.log" "$store/"
+    # From the game's own folder, whose full path comes from the system.
     work=$PWD
-    cd "$programs" || exit 1
-    run 1 in_locale env LOCALAPPDATA="$local_app_data" "$@" status "$folder"
+    cd "$programs/$folder" || exit 1
+    run 1 in_locale env LOCALAPPDATA="$local_app_data" "$@" status .
     has "^Tamrix.ini: .*VirtualStore.Program Files \(x86\).$folder.Tamrix\.ini$" \
         "warning: Engine Type = 9 is above 5" "^Tamrix.log: .*VirtualStore.Program Files \(x86\).$folder.Tamrix\.log$" \
         "it read Z:.*$folder.Tamrix\.ini"
