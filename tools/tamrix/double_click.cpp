@@ -20,7 +20,7 @@ namespace {
 // (Wine gives a Unix path with '/').
 std::string windowsPath(const std::string& path) {
     std::error_code error;
-    std::string full = std::filesystem::absolute(path, error).string();
+    std::string full = textOf(std::filesystem::absolute(pathOf(path), error));
     if (error) full = path;
     for (char& c : full)
         if (c == '/') c = '\\';

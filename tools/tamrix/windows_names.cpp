@@ -56,8 +56,8 @@ std::vector<std::string> windowsParts(const std::string& fileName) {
 }  // namespace
 
 std::string foundInFolder(const std::string& folder, const std::string& name) {
-    const fs::path found = findIgnoringCase(folder.empty() ? "." : folder, name);
-    return inFolder(folder, found.empty() ? name.c_str() : found.filename().string().c_str());
+    const fs::path found = findIgnoringCase(pathOf(folder.empty() ? "." : folder), name);
+    return inFolder(folder, found.empty() ? name.c_str() : textOf(found.filename()).c_str());
 }
 
 bool isWindowsName(const std::string& name) {
@@ -108,17 +108,17 @@ std::string pathAsFound(const std::string& path) {
 #else
     std::error_code error;
     fs::path found;
-    for (const fs::path& part : fs::path(path)) {
+    for (const fs::path& part : pathOf(path)) {
         const fs::path spelt = found / part;
         if (part.has_root_path() || part == "." || part == ".." || fs::exists(fs::symlink_status(spelt, error))) {
             found = spelt;
             continue;
         }
-        const fs::path caseless = findIgnoringCase(found.empty() ? fs::path(".") : found, part.string());
+        const fs::path caseless = findIgnoringCase(found.empty() ? fs::path(".") : found, textOf(part));
         if (caseless.empty()) return path;
         found = found / caseless.filename();
     }
-    return found.string();
+    return textOf(found);
 #endif
 }
 

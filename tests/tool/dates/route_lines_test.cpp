@@ -21,6 +21,7 @@ constexpr char kModuleLog[] =
     "route: 1918-07-01 search data\\x.dat -> date\\180601\\x.dat\r\n"
     "route: 1918-07-01 search data\\*.dat -> its own file\r\n"
     "route: 1917-12-31 open My Files\\a -> b.dat -> file not found (2)\r\n"
+    "route: 1918-07-01 open Spiele \xC3\x9C\\\xD0\x96.dat -> date\\180601\\\xD0\x96.dat\r\n"
     "route: requests after 1 MiB are not logged\r\n";
 
 TEST(RouteLines, ReadsTheLinesTheModuleWrites) {
@@ -44,6 +45,8 @@ TEST(RouteLines, ReadsTheLinesTheModuleWrites) {
         {7, 1918, 7, 1, true, "data\\*.dat", RouteLine::OwnFile, "", 0},
         // The last arrow parts the request from what it got; an error also by name.
         {8, 1917, 12, 31, false, "My Files\\a -> b.dat", RouteLine::Failed, "", 2},
+        // A request of letters outside ASCII, as the module logs it: UTF-8.
+        {9, 1918, 7, 1, false, "Spiele \xC3\x9C\\\xD0\x96.dat", RouteLine::DatedCopy, "date\\180601\\\xD0\x96.dat", 0},
     };
     ASSERT_EQ(log.lines.size(), std::size(expected));
     for (std::size_t i = 0; i < std::size(expected); ++i) {
@@ -91,7 +94,11 @@ TEST(RouteLines, RefusesALineCutShortOrMalformedWithItsNumber) {
         {"route: 1918-07-01 open x -> not found ()\r\n", "line 3: \"not found ()\" is neither"},
         {"route: 1918-07-01 open x -> ok\r\n", "line 3: \"ok\" is neither"},
         {"route: 1918-07-01 open x\t-> its own file\r\n", "line 3: a byte the module never writes"},
-        {"route: 1918-07-01 open caf\xC3\xA9 -> its own file\r\n", "line 3: a byte the module never writes"},
+        // Of UTF-8, the module writes only whole printable characters.
+        {"route: 1918-07-01 open caf\xE9 -> its own file\r\n", "line 3: a byte the module never writes"},
+        {"route: 1918-07-01 open caf\xC3 -> its own file\r\n", "line 3: a byte the module never writes"},
+        {"route: 1918-07-01 open x\xC2\x85 -> its own file\r\n", "line 3: a byte the module never writes"},
+        {"route: 1918-07-01 open x\x7F -> its own file\r\n", "line 3: a byte the module never writes"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line);

@@ -1,7 +1,10 @@
 #!/bin/sh
 # The game in folders and under executable names of letters outside ASCII,
 # by both tools: host, install, check, fly, dates, the game started with the
-# module (whose Tamrix.log is read back), status, run and uninstall. A
+# module (whose Tamrix.log is read back), status, dates --timeline with its
+# SVG, status of the game under Program Files with its VirtualStore, an
+# update of an older Tamrix.dll (kept beside it, its SHA-256 recorded), run
+# and uninstall. A
 # table of names: each row is the locale Wine runs in (its ANSI code page
 # follows it), the folder, the executable, and a letter the host's request
 # names a file by. A Cyrillic name needs the code page 1251 of a Russian
@@ -23,6 +26,8 @@ rm -rf work
 mkdir work
 cd work || exit 1
 cp "$stand_in" original.exe
+. "$(dirname "$0")/dll_copies.sh"
+dll_copies "$dll"
 
 fail() {
     echo "FAIL: $*"
@@ -50,6 +55,12 @@ C.UTF-8|-|Игры в 1252|ИГРА.exe|ж"
 # in_locale COMMAND...: the tool with the row's locale (Wine's code page
 # follows it).
 in_locale() { env LC_ALL="$locale" "$@"; }
+
+# Windows' VirtualStore of a game under Program Files, laid out in the Wine
+# prefix.
+programs="$WINEPREFIX/drive_c/Program Files (x86)"
+local_app_data=$(winepath -u "$(wine cmd /c echo %LOCALAPPDATA% 2>/dev/null | tr -d '\r')" 2>/dev/null)
+[ -n "$local_app_data" ] || fail "Wine gives no LOCALAPPDATA"
 
 printf '%s\n' "$cases" >cases.txt
 while IFS='|' read -r locale code_page folder exe letter; do
@@ -117,6 +128,55 @@ while IFS='|' read -r locale code_page folder exe letter; do
     has "^Game: $folder.$exe" "^Tamrix.dll: $folder.Tamrix.dll" "^Tamrix.ini: $folder.Tamrix.ini" \
         "the game last started with the module on .*$folder.$exe" "it read Z:.*$folder.Tamrix\.ini" "^All is well"
     lacks "that was|!"
+
+    # The timeline of the folder's copies against the requests of its
+    # Tamrix.log, and its picture written into the folder. Where the code
+    # page lacks the letter, tamrix.exe finds no copy the module could list
+    # (as dates above), and the native tool one the game never asked for.
+    named="marker.txt $letter.dat"
+    timeline_status=0
+    if [ "$code_page" = - ]; then
+        [ "$kind" = exe ] && named=marker.txt || timeline_status=1
+    fi
+    rm -f "$folder/timeline.svg"
+    run "$timeline_status" in_locale "$@" dates --timeline "$folder" --svg "$folder/timeline.svg"
+    has "^Which copy the host gets from $folder.date," "^The game asked for 2 files in $folder.Tamrix\.log"
+    for name in $named; do
+        grep -q "^  $name: its own file until 1918-05-31; date.180601 from" out.txt ||
+            fail "$folder: the timeline has no line of $name"
+        grep -qF ">$name<" "$folder/timeline.svg" 2>/dev/null || fail "$folder: timeline.svg does not show $name"
+    done
+
+    # The game under Program Files, a Tamrix.ini and its Tamrix.log in
+    # Windows' VirtualStore, in the folder of the row's name there (laid out
+    # in the Wine prefix, whose LOCALAPPDATA tamrix.exe gets; the native
+    # tool is given the same).
+    store="$local_app_data/VirtualStore/Program Files (x86)/$folder"
+    rm -rf "$programs/$folder" "$store"
+    mkdir -p "$programs" "$store"
+    cp -r "$folder" "$programs/"
+    printf '[Engine]\r\nType=9\r\n' >"$store/Tamrix.ini"
+    mv "$programs/$folder/Tamrix.log" "$store/"
+    # From the game's own folder, whose full path comes from the system.
+    work=$PWD
+    cd "$programs/$folder" || exit 1
+    run 1 in_locale env LOCALAPPDATA="$local_app_data" "$@" status .
+    has "^Tamrix.ini: .*VirtualStore.Program Files \(x86\).$folder.Tamrix\.ini$" \
+        "warning: Engine Type = 9 is above 5" "^Tamrix.log: .*VirtualStore.Program Files \(x86\).$folder.Tamrix\.log$" \
+        "it read Z:.*$folder.Tamrix\.ini"
+    cd "$work" || exit 1
+    rm -rf "$programs/$folder" "$store"
+
+    # An update of an older Tamrix.dll: the one replaced kept beside it, and
+    # the record of the copy's SHA-256 written anew, by which uninstall
+    # removes it below.
+    cp older.dll "$folder/Tamrix.dll"
+    run 0 in_locale "$@" install "$folder/$exe" --dll "dist $letter/Tamrix.dll"
+    has "updated $folder.Tamrix.dll from version 1\.162\.1\.0 to version 1\.163\.1\.0"
+    cmp -s "$folder/Tamrix.dll.1.162.1.0.tamrix-backup" older.dll || fail "$folder: the update kept no older Tamrix.dll"
+    cmp -s "$folder/Tamrix.dll" "dist $letter/Tamrix.dll" || fail "$folder: the update did not put in the new Tamrix.dll"
+    (cd "$folder" && tr -d '\r' <Tamrix.dll.tamrix-sha256 | sha256sum --check --status) ||
+        fail "$folder: the record of the Tamrix.dll copied is not its SHA-256"
 
     run 0 in_locale "$@" uninstall "$folder/$exe"
     has "$folder.$exe is the original again" "removed $folder.Tamrix.dll"

@@ -6,6 +6,7 @@
 
 #include "core/state.h"
 #include "dated/date_directories.h"
+#include "game/utf8_paths.h"
 #include "standin/fake_host.h"
 #include "standin/files.h"
 
@@ -21,7 +22,7 @@ struct CaselessLess {
 // otherwise than the path asked for; empty where it is not.
 std::string spellingNote(const fs::path& dateFolder, const fs::path& asked, const fs::path& onDisk) {
     if (onDisk == asked) return {};
-    return "  (the file " + (dateFolder.filename() / onDisk.lexically_relative(dateFolder)).string() + ")";
+    return "  (the file " + textOf(dateFolder.filename() / onDisk.lexically_relative(dateFolder)) + ")";
 }
 
 }  // namespace
@@ -31,7 +32,7 @@ std::vector<DateFolderEntry> listDateFolder(const fs::path& dateFolder) {
     std::vector<DateFolderEntry> entries;
     if (!fs::is_directory(dateFolder, error)) return entries;
     for (const fs::directory_entry& entry : fs::directory_iterator(dateFolder, error))
-        entries.push_back(DateFolderEntry{entry.path().filename().string(), entry.is_directory(error)});
+        entries.push_back(DateFolderEntry{textOf(entry.path().filename()), entry.is_directory(error)});
 #if !defined(_WIN32)
     // The module runs under Wine here, which lists a folder in its own
     // name order; on Windows the order is the file system's.
@@ -46,8 +47,8 @@ std::vector<std::string> datedFileNames(const fs::path& dateFolder, const std::v
     std::set<std::string, CaselessLess> names;
     for (const DateFolderEntry& entry : entries) {
         if (!entry.directory) continue;
-        for (const fs::directory_entry& file : fs::directory_iterator(dateFolder / entry.name, error)) {
-            const std::string name = file.path().filename().string();
+        for (const fs::directory_entry& file : fs::directory_iterator(dateFolder / pathOf(entry.name), error)) {
+            const std::string name = textOf(file.path().filename());
             if (file.is_regular_file(error) && isWindowsName(name)) names.insert(name);
         }
     }
@@ -76,7 +77,7 @@ std::map<std::string, FoundCopy> loadIntoModule(const fs::path& dateFolder, cons
             if (copy.kind == DatedCopy::None) continue;
             const std::string candidate = std::string(kDateDirPrefix) + entry.name + "\\" + name;
             addStandinFile(candidate);
-            const fs::path asked = dateFolder / entry.name / name;
+            const fs::path asked = dateFolder / pathOf(entry.name) / pathOf(name);
             copies[candidate] = FoundCopy{copy.kind, spellingNote(dateFolder, asked, copy.onDisk), copy.onDisk};
         }
     }

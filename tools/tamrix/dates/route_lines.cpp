@@ -1,5 +1,7 @@
 #include "dates/route_lines.h"
 
+#include "core/log_text.h"
+
 #include <cstddef>
 #include <utility>
 
@@ -110,9 +112,13 @@ std::string readRouteLog(const std::string& text, RouteLog& log) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
         if (!startsWith(line, 0, kHead)) continue;
         const std::string where = "line " + std::to_string(number) + ": ";
-        for (const char c : line)
-            if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) > 0x7E)
-                return where + "a byte the module never writes in a request line";
+        // The module writes a request as UTF-8 of printable characters.
+        const auto* bytes = reinterpret_cast<const unsigned char*>(line.data());
+        for (std::size_t i = 0; i < line.size();) {
+            const std::uint32_t sequence = printableSequence(bytes + i, static_cast<std::uint32_t>(line.size() - i));
+            if (sequence == 0) return where + "a byte the module never writes in a request line";
+            i += sequence;
+        }
         // The module writes each line whole, with its line end.
         if (!ended) return where + "cut short (no line end): " + line;
         if (line == kCapLine) {

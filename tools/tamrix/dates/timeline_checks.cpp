@@ -9,6 +9,7 @@
 #include "dates/date_names.h"
 #include "edit_distance.h"
 #include "game/files.h"
+#include "game/utf8_paths.h"
 #include "windows_names.h"
 
 namespace fs = std::filesystem;
@@ -34,7 +35,7 @@ fs::path requestedFile(const fs::path& folder, const std::string& request) {
 #if !defined(_WIN32)
     std::replace(relative.begin(), relative.end(), '\\', '/');
 #endif
-    return pathAsFound((folder / relative).string());
+    return pathOf(pathAsFound(textOf(folder / pathOf(relative))));
 }
 
 // The bytes of files, each read once; false where one cannot be read.
@@ -48,12 +49,12 @@ public:
 
 private:
     const Bytes* of(const fs::path& path) {
-        auto held = read_.find(path.string());
+        auto held = read_.find(textOf(path));
         if (held == read_.end()) {
             Bytes bytes;
             std::string error;
-            const bool readable = fs::is_regular_file(path) && readFile(path.string(), bytes, error);
-            held = read_.emplace(path.string(), std::make_pair(readable, std::move(bytes))).first;
+            const bool readable = fs::is_regular_file(path) && readFile(textOf(path), bytes, error);
+            held = read_.emplace(textOf(path), std::make_pair(readable, std::move(bytes))).first;
         }
         return held->second.first ? &held->second.second : nullptr;
     }

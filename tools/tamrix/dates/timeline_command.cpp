@@ -16,6 +16,7 @@
 #include "dates/timeline_checks.h"
 #include "dates/timeline_svg.h"
 #include "game/files.h"
+#include "game/utf8_paths.h"
 #include "output_file.h"
 #include "windows_names.h"
 
@@ -101,11 +102,11 @@ bool readLog(const DatesOptions& options, const fs::path& folder, std::string& p
     if (path.empty()) {
         const fs::path found = findIgnoringCase(folder, "Tamrix.log");
         if (found.empty() || !fs::is_regular_file(found, error)) return true;
-        path = found.string();
+        path = textOf(found);
     }
     Bytes bytes;
     std::string problem;
-    if (fs::is_directory(path, error)) problem = "it is a folder";
+    if (fs::is_directory(pathOf(path), error)) problem = "it is a folder";
     else if (!fileExists(path)) problem = "there is no such file";
     else readFile(path, bytes, problem);
     if (problem.empty()) problem = readRouteLog(std::string(bytes.begin(), bytes.end()), log);
@@ -179,9 +180,9 @@ int runTimeline(const DatesOptions& options, const fs::path& folder, const fs::p
     std::error_code error;
     std::printf("Which copy the host gets from %s, day by day from %s to %s (the module's own choice; the "
                 "campaign's default start day is %s):\n",
-                dateFolder.string().c_str(), dayText(theSpan.first).c_str(), dayText(theSpan.last).c_str(),
+                textOf(dateFolder).c_str(), dayText(theSpan.first).c_str(), dayText(theSpan.last).c_str(),
                 dayText(startDay).c_str());
-    if (!fs::is_directory(dateFolder, error)) std::printf("  no folder %s: nothing is routed\n", dateFolder.string().c_str());
+    if (!fs::is_directory(dateFolder, error)) std::printf("  no folder %s: nothing is routed\n", textOf(dateFolder).c_str());
     else if (timeline.names.empty()) std::printf("  no dated copies: nothing is routed\n");
     int flagged = fs::is_directory(dateFolder, error) ? 0 : 1;
     for (const NameTimeline& line : timeline.names) {
@@ -200,7 +201,7 @@ int runTimeline(const DatesOptions& options, const fs::path& folder, const fs::p
     if (logPath.empty()) {
         std::printf("\nNo Tamrix.log in %s: with [System] Log=2 the game logs the files it asks for; then, or with "
                     "--log FILE, this tells which copies it never asks for.\n",
-                    folder.string().c_str());
+                    textOf(folder).c_str());
     } else if (log.lines.empty()) {
         std::printf("\n%s holds no route: lines (the game logs the files it asks for with [System] Log=2).\n",
                     logPath.c_str());

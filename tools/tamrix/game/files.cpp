@@ -27,7 +27,7 @@ constexpr const char* kFolderInTheWay = "a folder of that name is in the way: mo
 
 bool isFolder(const std::string& path) {
     std::error_code error;
-    return std::filesystem::is_directory(path, error);
+    return std::filesystem::is_directory(pathOf(path), error);
 }
 
 #if defined(_WIN32)
@@ -178,7 +178,7 @@ bool removeFile(const std::string& path, std::string& error) {
 
 bool lastWriteTime(const std::string& path, std::int64_t& time) {
     WIN32_FILE_ATTRIBUTE_DATA data;
-    if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data)) return false;
+    if (!GetFileAttributesExW(wideOf(path).c_str(), GetFileExInfoStandard, &data)) return false;
     time = static_cast<std::int64_t>((static_cast<std::uint64_t>(data.ftLastWriteTime.dwHighDateTime) << 32) |
                                      data.ftLastWriteTime.dwLowDateTime);
     return true;

@@ -10,6 +10,7 @@
 #include "game/host_build.h"
 #include "game/module_import.h"
 #include "game/sha256.h"
+#include "game/utf8_paths.h"
 #include "host/addresses.h"
 
 namespace {
@@ -28,7 +29,7 @@ int sayModuleBeside(const std::string& game) {
                                  ? dll.path + " cannot be read (" + dll.reason + ")"
                                  : dll.path + " is not Tamrix.dll (" + dll.reason + ")";
     std::error_code error;
-    const bool folder = std::filesystem::is_directory(dll.path, error);
+    const bool folder = std::filesystem::is_directory(pathOf(dll.path), error);
     std::printf("But %s: the game will not start (Windows refuses a program whose imports it cannot load).\n"
                 "%sut it back with: tamrix install %s\nor take the module out with: tamrix uninstall %s\n",
                 what.c_str(), folder ? "Move that folder away, then p" : "P", game.c_str(), game.c_str());

@@ -128,7 +128,7 @@ void moduleStatus(const std::string& game, GameStatus& status, Report& report) {
                 report.note("none beside the game (tamrix install copies one; tamrix run takes the one beside tamrix)");
             return;
         case ModuleFile::State::Unreadable:
-            if (std::error_code error; fs::is_directory(dll.path, error)) {
+            if (std::error_code error; fs::is_directory(pathOf(dll.path), error)) {
                 report.cannotRead("it is a folder, not the module: " +
                                   std::string(installed ? "the game will not start (it imports Tamrix.dll); " : "") +
                                   "move that folder away, then tamrix install " + game + " puts the module there");
@@ -173,7 +173,7 @@ void storeCopyStatus(const GameFile& file, const char* name, Report& report) {
     report.note("the game reads and writes this copy in Windows' VirtualStore, not " + file.inGameFolder +
                 " (Windows puts a file there that the game, or an editor, could not write in the game's folder)");
     std::error_code error;
-    if (std::string(name) == kSettingsFileName && fs::exists(file.inGameFolder, error))
+    if (std::string(name) == kSettingsFileName && fs::exists(pathOf(file.inGameFolder), error))
         report.problem(file.inGameFolder + " is not read while this copy is there: edit this one, or move your "
                        "settings into the game folder's (with an editor run as administrator) and delete this copy");
 }
@@ -367,12 +367,13 @@ void noLogStatus(const std::string& game, const GameStatus& status, const GameFi
         report.note("  [System] Log is 0 (it is not, here)");
     report.note("  the game cannot write its folder (a read-only folder, or one of another user's)");
     const std::string store = virtualStoreFolder(folder);
+    std::string localAppData;
     if (!store.empty())
         report.note("  Windows puts it in the VirtualStore, " + inFolder(store, "Tamrix.log") + " (none there now)");
     else
         report.note("  Windows puts it in the VirtualStore (%LOCALAPPDATA%\\VirtualStore\\...), for a game under "
                     "Program Files" +
-                    std::string(std::getenv("LOCALAPPDATA") == nullptr ? ": set LOCALAPPDATA to look there" : ""));
+                    std::string(!environmentText("LOCALAPPDATA", localAppData) ? ": set LOCALAPPDATA to look there" : ""));
     const ModuleFile& dll = status.moduleBeside;
     const bool module = dll.state == ModuleFile::State::Module;
     if (module && releaseOf(dll) < kFirstReleaseWritingLog)

@@ -1,5 +1,7 @@
 #include "game/utf8_paths.h"
 
+#include <cstdlib>
+
 #if defined(_WIN32)
 #include <windows.h>
 #endif
@@ -45,11 +47,23 @@ std::string throughAnsiCodePage(const std::string& utf8) {
 }
 
 std::filesystem::path pathOf(const std::string& utf8) { return std::filesystem::path(wideOf(utf8)); }
+bool environmentText(const char* name, std::string& value) {
+    const wchar_t* wide = _wgetenv(wideOf(name).c_str());
+    if (wide == nullptr) return false;
+    value = utf8Of(wide);
+    return true;
+}
 std::string textOf(const std::filesystem::path& path) { return utf8Of(path.native()); }
 
 #else
 
 std::filesystem::path pathOf(const std::string& utf8) { return std::filesystem::path(utf8); }
+bool environmentText(const char* name, std::string& value) {
+    const char* text = std::getenv(name);
+    if (text == nullptr) return false;
+    value = text;
+    return true;
+}
 std::string textOf(const std::filesystem::path& path) { return path.native(); }
 
 #endif

@@ -11,6 +11,10 @@
 std::filesystem::path pathOf(const std::string& utf8);
 std::string textOf(const std::filesystem::path& path);
 
+// The environment variable NAME as UTF-8 (on Windows through the wide
+// environment, whatever the ANSI code page); false when it is not set.
+bool environmentText(const char* name, std::string& value);
+
 // The characters of UTF-8 text, as a column of a table counts them.
 std::size_t characterCount(const std::string& utf8);
 

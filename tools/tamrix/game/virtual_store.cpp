@@ -1,6 +1,5 @@
 #include "game/virtual_store.h"
 
-#include <cstdlib>
 #include <filesystem>
 #include <system_error>
 #include <vector>
@@ -12,6 +11,7 @@
 #endif
 
 #include "game/files.h"
+#include "game/utf8_paths.h"
 #include "windows_names.h"
 
 namespace fs = std::filesystem;
@@ -39,10 +39,7 @@ std::vector<std::string> partsOf(const std::string& path, const char* separators
 // The folder's path below its drive ("Program Files (x86)\Game" for
 // C:\Program Files (x86)\Game), when a protected folder stands in the root.
 std::string virtualisedPart(const std::string& folder) {
-    char full[MAX_PATH * 4];
-    const DWORD length = GetFullPathNameA(folder.c_str(), sizeof full, full, nullptr);
-    if (length == 0 || length >= sizeof full) return "";
-    const std::string path(full, length);
+    const std::string path = fullPathOf(folder);
     if (path.size() < 3 || path[1] != ':' || (path[2] != '\\' && path[2] != '/')) return "";  // UNC, device
     const std::vector<std::string> parts = partsOf(path.substr(3), "\\/");
     if (parts.empty() || !isProtectedFolder(parts.front())) return "";
@@ -81,8 +78,8 @@ std::string virtualisedPart(const std::string& folder) {
 // The store's folder for the game's, as LOCALAPPDATA and the path below the
 // drive give it; empty when there is none.
 std::string storeFor(const std::string& gameFolder, std::vector<std::string>& below) {
-    const char* local = std::getenv("LOCALAPPDATA");
-    if (local == nullptr || *local == '\0') return "";
+    std::string local;
+    if (!environmentText("LOCALAPPDATA", local) || local.empty()) return "";
     below = partsOf(virtualisedPart(gameFolder), "\\/");
     return below.empty() ? "" : inFolder(local, "VirtualStore");
 }
@@ -105,7 +102,7 @@ GameFile findGameFile(const std::string& gameFolder, const char* name) {
     below.push_back(name);
     std::error_code error;
     for (const std::string& part : below)
-        if (!fs::exists(at = foundInFolder(at, part), error)) return file;
+        if (!fs::exists(pathOf(at = foundInFolder(at, part)), error)) return file;
     file.inStore = at;
     return file;
 }

@@ -17,11 +17,11 @@
 #include "game/files.h"
 #include "game/virtual_store.h"
 #include "shell_words.h"
-#include "game/utf8_paths.h"
 #include "module_run.h"
 #include "settings/settings_catalog.h"
 #include "settings/settings_text.h"
 #include "standin/profile_reader.h"
+#include "game/utf8_paths.h"
 #include "windows_names.h"
 
 namespace {
@@ -232,7 +232,7 @@ int runCheck(const std::string& givenPath, bool pathGiven) {
 
     // A copy in Windows' VirtualStore is what the game reads in its place.
     const GameFile inStore =
-        findGameFile(folderOf(settingsPath), std::filesystem::path(settingsPath).filename().string().c_str());
+        findGameFile(folderOf(settingsPath), textOf(pathOf(settingsPath).filename()).c_str());
     if (!inStore.inStore.empty())
         warnings.insert(warnings.begin(),
                         "the game does not read " + settingsPath + ": Windows gives it the copy in its VirtualStore, " +
