@@ -9,6 +9,8 @@
 # gives the same zip.
 SOURCE_DATE_EPOCH ?= $(shell git log -1 --format=%ct 2>/dev/null)
 FILL_DIST = SOURCE_DATE_EPOCH=$(SOURCE_DATE_EPOCH) ./scripts/fill-dist
+# Wine in the build's own throwaway prefix.
+WINE_ENV = WINEPREFIX=$(CURDIR)/build/win32/wineprefix WINEDEBUG=-all WINEDLLOVERRIDES=mscoree,mshtml=
 
 all: native win32 release
 	$(FILL_DIST)
@@ -47,13 +49,14 @@ fuzz: deps
 
 test: all fuzz bench-build
 	ctest --preset native
-	ctest --preset win32
+	./tests/win32/wine_session.sh build/win32/wineprefix ctest --preset win32
 	ctest --preset fuzz
 	$(MAKE) --no-print-directory test-release
 
 # The release as make leaves it (run after make): what dist/ ships, a second
 # make that does nothing, and a second build elsewhere giving the same bytes.
 test-release:
+	./tests/release/tracked_files.sh
 	SOURCE_DATE_EPOCH=$(SOURCE_DATE_EPOCH) ./tests/release/shipped_files.sh
 	./tests/release/second_make.sh
 	SOURCE_DATE_EPOCH=$(SOURCE_DATE_EPOCH) ./tests/release/reproducible.sh
@@ -66,23 +69,25 @@ bench-build: deps
 	cmake --build --preset bench
 
 # Native Google Benchmarks, then the Wine timing loops: the motion stub,
-# routed against plain CreateFileA (in a run directory, where it makes its
-# date directories), and the same with the index in view, over a tree of
-# 1024 directories of 200 files made natively.
+# routed against plain CreateFileA, and the same with the index in view,
+# over a tree of 1024 directories of 200 files made natively. Each runs in a
+# folder of its own under build/ (they write Tamrix.ini and Tamrix.log where
+# they run). With EARLIER=COMMIT the motion step and the routed open are also
+# timed against that commit's Tamrix.dll, built under build/earlier/ by
+# scripts/earlier-build; EARLIER_DLL=PATH names an earlier build instead.
 bench: bench-build win32
 	./build/bench/bench/tamrix_bench
-	WINEPREFIX=$(CURDIR)/build/win32/wineprefix WINEDEBUG=-all WINEDLLOVERRIDES=mscoree,mshtml= \
-	  wine build/win32/tests/win32/motion_stub_timing.exe
-	mkdir -p build/win32/timing-runs/dated
-	cd build/win32/timing-runs/dated && WINEPREFIX=$(CURDIR)/build/win32/wineprefix WINEDEBUG=-all \
-	  WINEDLLOVERRIDES=mscoree,mshtml= wine $(CURDIR)/build/win32/tests/win32/dated_open_timing.exe
+	mkdir -p build/win32/timing-runs/motion build/win32/timing-runs/dated
+	set -e; earlier="$(EARLIER_DLL)"; \
+	  if [ -n "$(EARLIER)" ]; then earlier=$$(./scripts/earlier-build "$(EARLIER)"); fi; \
+	  if [ -n "$$earlier" ]; then earlier=$$(realpath "$$earlier"); fi; \
+	  cd build/win32/timing-runs/motion && $(WINE_ENV) wine $(CURDIR)/build/win32/tests/win32/motion_stub_timing.exe $${earlier:+"$$earlier"}; \
+	  cd ../dated && $(WINE_ENV) wine $(CURDIR)/build/win32/tests/win32/dated_open_timing.exe $${earlier:+"$$earlier"}
 	./scripts/bench-date-tree build/win32/bench-date-tree
-	WINEPREFIX=$(CURDIR)/build/win32/wineprefix WINEDEBUG=-all WINEDLLOVERRIDES=mscoree,mshtml= \
-	  wine build/win32/tests/win32/dated_index_timing.exe build/win32/bench-date-tree
+	$(WINE_ENV) wine build/win32/tests/win32/dated_index_timing.exe build/win32/bench-date-tree
 
 # The demo sortie: the stand-in host flies dist/Tamrix.dll through the patched
 # code under Wine, in a run directory of its own (it lays out date\ there).
-WINE_ENV = WINEPREFIX=$(CURDIR)/build/win32/wineprefix WINEDEBUG=-all WINEDLLOVERRIDES=mscoree,mshtml=
 demo: all
 	[ -f build/win32/wineprefix/system.reg ] || $(WINE_ENV) sh -c 'wineboot -i && wineserver -w'
 	rm -rf build/demo && mkdir -p build/demo

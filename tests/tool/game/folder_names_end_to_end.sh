@@ -57,8 +57,9 @@ C.UTF-8|-|Игры в 1252|ИГРА.exe|ж"
 in_locale() { env LC_ALL="$locale" "$@"; }
 
 # Windows' VirtualStore of a game under Program Files, laid out in the Wine
-# prefix.
+# prefix, in a folder of this run's own there (the prefix is the suite's).
 programs="$WINEPREFIX/drive_c/Program Files (x86)"
+place="Tamrix folder names $kind"
 local_app_data=$(winepath -u "$(wine cmd /c echo %LOCALAPPDATA% 2>/dev/null | tr -d '\r')" 2>/dev/null)
 [ -n "$local_app_data" ] || fail "Wine gives no LOCALAPPDATA"
 
@@ -151,21 +152,22 @@ while IFS='|' read -r locale code_page folder exe letter; do
     # Windows' VirtualStore, in the folder of the row's name there (laid out
     # in the Wine prefix, whose LOCALAPPDATA tamrix.exe gets; the native
     # tool is given the same).
-    store="$local_app_data/VirtualStore/Program Files (x86)/$folder"
-    rm -rf "$programs/$folder" "$store"
-    mkdir -p "$programs" "$store"
-    cp -r "$folder" "$programs/"
+    store="$local_app_data/VirtualStore/Program Files (x86)/$place/$folder"
+    rm -rf "$programs/$place/$folder" "$store"
+    mkdir -p "$programs/$place" "$store"
+    cp -r "$folder" "$programs/$place/"
     printf '[Engine]\r\nType=9\r\n' >"$store/Tamrix.ini"
-    mv "$programs/$folder/Tamrix.log" "$store/"
+    mv "$programs/$place/$folder/Tamrix.log" "$store/"
     # From the game's own folder, whose full path comes from the system.
     work=$PWD
-    cd "$programs/$folder" || exit 1
+    cd "$programs/$place/$folder" || exit 1
     run 1 in_locale env LOCALAPPDATA="$local_app_data" "$@" status .
-    has "^Tamrix.ini: .*VirtualStore.Program Files \(x86\).$folder.Tamrix\.ini$" \
-        "warning: Engine Type = 9 is above 5" "^Tamrix.log: .*VirtualStore.Program Files \(x86\).$folder.Tamrix\.log$" \
+    has "^Tamrix.ini: .*VirtualStore.Program Files \(x86\).$place.$folder.Tamrix\.ini$" \
+        "warning: Engine Type = 9 is above 5" \
+        "^Tamrix.log: .*VirtualStore.Program Files \(x86\).$place.$folder.Tamrix\.log$" \
         "it read Z:.*$folder.Tamrix\.ini"
     cd "$work" || exit 1
-    rm -rf "$programs/$folder" "$store"
+    rm -rf "$programs/$place" "$local_app_data/VirtualStore/Program Files (x86)/$place"
 
     # An update of an older Tamrix.dll: the one replaced kept beside it, and
     # the record of the copy's SHA-256 written anew, by which uninstall
