@@ -10,10 +10,10 @@
 #include <cstdint>
 #include <string>
 
-#include "game/host_build.h"
-#include "game/module_import.h"
-#include "game/version_resource.h"
-#include "tool/game/pe_fixture.h"
+#include "pe/host_build.h"
+#include "pe/module_import.h"
+#include "pe/version_resource.h"
+#include "tool/pe/pe_fixture.h"
 
 namespace {
 

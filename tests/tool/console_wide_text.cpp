@@ -11,7 +11,7 @@
 #include <string>
 
 #include "console_cells.h"
-#include "game/console_text.h"
+#include "system/console_text.h"
 
 int main() {
     const HANDLE console = englishConsole();

@@ -11,12 +11,12 @@
 #include "commands.h"
 #include "dates/date_names.h"
 #include "dates/timeline_options.h"
-#include "double_click.h"
-#include "game/console_text.h"
+#include "game/double_click.h"
+#include "system/console_text.h"
 #include "game/game_command.h"
 #include "game/status_command.h"
 #include "tamrix_version.h"
-#include "game/utf8_paths.h"
+#include "system/utf8_paths.h"
 
 namespace {
 
@@ -111,6 +111,7 @@ int runTool(int argc, char** argv) {
     datesCommand->callback([&] { std::exit(runDates(dates)); });
 
     addInstallCommands(app);
+    addRunCommand(app);
     addStatusCommand(app);
     // tamrix --help lists each command by a line of its own; the command's
     // --help gives that line first and its whole description after the options.

@@ -6,7 +6,7 @@
 
 #include "core/state.h"
 #include "dated/date_directories.h"
-#include "game/utf8_paths.h"
+#include "system/utf8_paths.h"
 #include "standin/fake_host.h"
 #include "standin/files.h"
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "windows_names.h"
+#include "system/windows_names.h"
 
 struct DateFolderEntry {
     std::string name;

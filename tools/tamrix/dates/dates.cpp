@@ -20,10 +20,10 @@
 #include "dated/calendar.h"
 #include "dated/date_directories.h"
 #include "dated/routing_rule.h"
-#include "game/utf8_paths.h"
-#include "game/virtual_store.h"
-#include "shell_words.h"
-#include "windows_names.h"
+#include "system/utf8_paths.h"
+#include "system/virtual_store.h"
+#include "system/shell_words.h"
+#include "system/windows_names.h"
 
 namespace fs = std::filesystem;
 

@@ -8,9 +8,9 @@
 #include "dated/date_directories.h"
 #include "dates/date_names.h"
 #include "edit_distance.h"
-#include "game/files.h"
-#include "game/utf8_paths.h"
-#include "windows_names.h"
+#include "system/files.h"
+#include "system/utf8_paths.h"
+#include "system/windows_names.h"
 
 namespace fs = std::filesystem;
 

@@ -15,10 +15,10 @@
 #include "dates/timeline.h"
 #include "dates/timeline_checks.h"
 #include "dates/timeline_svg.h"
-#include "game/files.h"
-#include "game/utf8_paths.h"
-#include "output_file.h"
-#include "windows_names.h"
+#include "system/files.h"
+#include "system/utf8_paths.h"
+#include "system/output_file.h"
+#include "system/windows_names.h"
 
 namespace fs = std::filesystem;
 

@@ -10,15 +10,15 @@
 #include <initializer_list>
 #include <sstream>
 
-#include "settings/check.h"
+#include "settings_warnings.h"
 #include "commands.h"
 #include "fly/flight.h"
 #include "module_text.h"
-#include "output_file.h"
+#include "system/output_file.h"
 #include "fly/plot.h"
 #include "fly/wear_runs.h"
-#include "game/utf8_paths.h"
-#include "windows_names.h"
+#include "system/utf8_paths.h"
+#include "system/windows_names.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 #include "game/game_check.h"
 
-#include "game/files.h"
-#include "game/module_import.h"
-#include "game/sha256.h"
+#include "system/files.h"
+#include "pe/module_import.h"
+#include "pe/sha256.h"
 
 InstallVerdict installVerdict(const Bytes& bytes, const ExecutableCheck& check) {
     InstallVerdict verdict;

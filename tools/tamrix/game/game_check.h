@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <string>
 
-#include "game/version_resource.h"
-#include "game/host_build.h"
+#include "pe/version_resource.h"
+#include "pe/host_build.h"
 
 struct InstallVerdict {
     bool installs = false;    // install would add the module

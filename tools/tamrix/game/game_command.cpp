@@ -3,9 +3,9 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "game/module_import.h"
-#include "game/utf8_paths.h"
-#include "windows_names.h"
+#include "pe/module_import.h"
+#include "system/utf8_paths.h"
+#include "system/windows_names.h"
 
 void say(const char* command, const std::string& text) { std::printf("tamrix %s: %s\n", command, text.c_str()); }
 int fail(const char* command, int status, const std::string& text) {
@@ -145,23 +145,5 @@ void addInstallCommands(CLI::App& app) {
                    "Tamrix.dll that install copied; Tamrix.ini and the date folders stay. Exit status: 0 done (or "
                    "not installed), 1 refused, 2 a file cannot be read or written.",
                    options, runUninstall);
-    // Everything after GAME.exe is the game's: the parser stops at it.
-    CLI::App* run = app.add_subcommand(
-        "run",
-        "tamrix run [--dll FILE] GAME.exe [ARGS...]: starts GAME.exe in its folder with the module loaded and the "
-        "file unchanged, passes every argument after GAME.exe on to it (a \"--\" right after GAME.exe is "
-        "dropped), and exits with the game's exit status; 2 when the module did not load (tamrix.exe only).");
-    run->add_option("--dll", options.dll,
-                    "the Tamrix.dll to load (default: the one beside the game, else the one beside tamrix)");
-    run->prefix_command();
-    run->callback([run] {
-        const std::vector<std::string> rest = run->remaining();
-        if (rest.empty()) throw CLI::RequiredError("GAME.exe");
-        if (rest.front().size() > 1 && rest.front()[0] == '-')
-            throw CLI::ValidationError("unknown option " + rest.front() + " (run's options go before GAME.exe)");
-        options.game = rest.front();
-        options.arguments.assign(rest.begin() + (rest.size() > 1 && rest[1] == "--" ? 2 : 1), rest.end());
-        std::exit(runRun(options));
-    });
 }
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "game/files.h"
+#include "system/files.h"
 
 constexpr const char* kSettingsFileName = "Tamrix.ini";
 constexpr const char* kBackupSuffix = ".tamrix-backup";
@@ -19,13 +19,14 @@ struct GameOptions {
     std::vector<std::string> arguments;  // run: everything after the game's path
 };
 
-// host, install, uninstall and run, on the command line.
+// host, install and uninstall, on the command line; run (run_command.cpp),
+// whose options end at GAME.exe.
 void addInstallCommands(CLI::App& app);
+void addRunCommand(CLI::App& app);
 
 int runHost(const GameOptions& options);
 int runInstall(const GameOptions& options);
 int runUninstall(const GameOptions& options);
-int runRun(const GameOptions& options);
 
 // "tamrix COMMAND: TEXT" on standard output.
 void say(const char* command, const std::string& text);

@@ -7,10 +7,10 @@
 #include <system_error>
 
 #include "game/game_check.h"
-#include "game/host_build.h"
-#include "game/module_import.h"
-#include "game/sha256.h"
-#include "game/utf8_paths.h"
+#include "pe/host_build.h"
+#include "pe/module_import.h"
+#include "pe/sha256.h"
+#include "system/utf8_paths.h"
 #include "host/addresses.h"
 
 namespace {

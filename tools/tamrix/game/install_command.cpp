@@ -7,11 +7,11 @@
 // of whether install put the DLL there is written before any DLL is.
 #include "game/game_command.h"
 
-#include "game/copied_module.h"
+#include "pe/copied_module.h"
 #include "game/game_check.h"
-#include "game/module_import.h"
-#include "game/sha256.h"
-#include "game/version_resource.h"
+#include "pe/module_import.h"
+#include "pe/sha256.h"
+#include "pe/version_resource.h"
 
 namespace {
 

@@ -1,8 +1,10 @@
 // tamrix run: the game started with the module loaded, its file unchanged.
 #include "game/game_command.h"
 
-#include "game/launch.h"
-#include "game/module_import.h"
+#include "system/launch.h"
+#include "pe/module_import.h"
+
+namespace {
 
 int runRun(const GameOptions& options) {
     const char* command = "run";
@@ -38,4 +40,28 @@ int runRun(const GameOptions& options) {
     return launchWithModule(options.game, check.image.imageBase, installed ? std::string(kModuleFileName) : fullDll,
                             installed, options.arguments);
 #endif
+}
+
+}  // namespace
+
+void addRunCommand(CLI::App& app) {
+    static GameOptions options;
+    // Everything after GAME.exe is the game's: the parser stops at it.
+    CLI::App* run = app.add_subcommand(
+        "run",
+        "tamrix run [--dll FILE] GAME.exe [ARGS...]: starts GAME.exe in its folder with the module loaded and the "
+        "file unchanged, passes every argument after GAME.exe on to it (a \"--\" right after GAME.exe is "
+        "dropped), and exits with the game's exit status; 2 when the module did not load (tamrix.exe only).");
+    run->add_option("--dll", options.dll,
+                    "the Tamrix.dll to load (default: the one beside the game, else the one beside tamrix)");
+    run->prefix_command();
+    run->callback([run] {
+        const std::vector<std::string> rest = run->remaining();
+        if (rest.empty()) throw CLI::RequiredError("GAME.exe");
+        if (rest.front().size() > 1 && rest.front()[0] == '-')
+            throw CLI::ValidationError("unknown option " + rest.front() + " (run's options go before GAME.exe)");
+        options.game = rest.front();
+        options.arguments.assign(rest.begin() + (rest.size() > 1 && rest[1] == "--" ? 2 : 1), rest.end());
+        std::exit(runRun(options));
+    });
 }

@@ -12,12 +12,12 @@
 #include "commands.h"
 #include "game/game_command.h"
 #include "game/startup_log.h"
-#include "game/virtual_store.h"
+#include "system/virtual_store.h"
 #include "module_run.h"
-#include "shell_words.h"
-#include "game/utf8_paths.h"
-#include "settings/check.h"
-#include "windows_names.h"
+#include "system/shell_words.h"
+#include "system/utf8_paths.h"
+#include "settings_warnings.h"
+#include "system/windows_names.h"
 
 namespace fs = std::filesystem;
 

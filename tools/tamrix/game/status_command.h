@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "game/game_check.h"
-#include "game/module_import.h"
+#include "pe/module_import.h"
 
 // The executables of a folder and the one of them that fits.
 struct FolderExecutables {

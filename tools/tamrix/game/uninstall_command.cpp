@@ -8,10 +8,10 @@
 #include <filesystem>
 #include <system_error>
 
-#include "game/copied_module.h"
-#include "game/module_import.h"
-#include "game/sha256.h"
-#include "game/utf8_paths.h"
+#include "pe/copied_module.h"
+#include "pe/module_import.h"
+#include "pe/sha256.h"
+#include "system/utf8_paths.h"
 
 namespace {
 
