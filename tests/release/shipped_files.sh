@@ -3,7 +3,7 @@
 # Tamrix.zip holding the four Windows files as they are in dist/ with the
 # time SOURCE_DATE_EPOCH gives, the DLL stripped and without time stamps,
 # its debug information beside the build matching it, no build path in any
-# shipped file, and the README's `host` example the real output on the
+# shipped file, and the player's guide's `host` example the real output on the
 # stand-in game.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
@@ -102,14 +102,15 @@ for file in "${zipped[@]}"; do
   unzip -p dist/Tamrix.zip "$file" | has -a -F "$root" && fail "$file in Tamrix.zip holds the build's path $root"
 done
 
-# The README's `host` example is what the tool says of the stand-in game.
+# The player's guide's `host` example is what the tool says of the stand-in game.
 game=build/win32/tests/tool/stand_in_game.exe
 if [ -f "$game" ]; then
   said=$(cd "$(dirname "$game")" && "$root/dist/tamrix" host "$(basename "$game")")
   said=${said%%$'\n'*}
-  grep -q -x -F "$said" README.md || fail "README's host example is not what 'tamrix host stand_in_game.exe' says: $said"
+  grep -q -x -F "$said" docs/players-guide.md ||
+    fail "the player's guide's host example is not what 'tamrix host stand_in_game.exe' says: $said"
 else
-  fail "no $game to check the README's host example on"
+  fail "no $game to check the player's guide's host example on"
 fi
 
 [ $failures -eq 0 ] || exit 1
