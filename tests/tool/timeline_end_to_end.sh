@@ -33,17 +33,20 @@ lacks 'date.180601.plane.dat: the same bytes'
 cp out.txt timeline.txt
 
 # The campaign maker's guide quotes this output: each line it shows is a
-# line of it ("  ..." stands for lines left out, a line ending in "..." for
-# the rest of one).
+# line of it ("  ..." stands for lines left out, "..." in a line for the
+# rest of it).
 guide="$(dirname "$0")/../../docs/campaign-makers-guide.md"
 sed -n '/^\$ tamrix dates --timeline tests\/tool\/campaign /,/^```$/p' "$guide" | sed '1d;$d' >quoted.txt
 [ -s quoted.txt ] || { echo "FAIL: no timeline example of tests/tool/campaign in $guide"; failures=$((failures + 1)); }
 while IFS= read -r line; do
     [ "$line" = "  ..." ] && continue
     case $line in
-        *...) grep -q -F -- "${line%...}" timeline.txt ;;
+        *...*) grep -q -F -- "${line%%...*}" timeline.txt ;;
         *) grep -q -x -F -- "$line" timeline.txt ;;
-    esac || { echo "FAIL: the guide's timeline example has a line the tool does not print: $line"; failures=$((failures + 1)); }
+    esac || {
+        printf 'FAIL: the guide quotes a line of the timeline the tool does not print: %s\n' "$line"
+        failures=$((failures + 1))
+    }
 done <quoted.txt
 
 # Day by day, the ranges agree with dates --date for every day of the span.
