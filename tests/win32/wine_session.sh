@@ -21,10 +21,10 @@
 # the prefix as this script made it.
 set -u
 [ $# -ge 2 ] || { echo "usage: $0 PREFIX COMMAND..." >&2; exit 2; }
-WINEPREFIX=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
+mkdir -p "$1" || exit 1
+WINEPREFIX=$(cd "$1" && pwd)
 shift
 export WINEPREFIX WINEDEBUG=-all WINEDLLOVERRIDES=mscoree,mshtml= TAMRIX_WINE_SESSION=1
-mkdir -p "$WINEPREFIX" || exit 1
 
 stop_server() {
     wineserver -k >/dev/null 2>&1
