@@ -175,6 +175,18 @@ printf '%s\r\n' "$command" >typed.bat
 typed=$(winepath -w typed.bat 2>/dev/null)
 (cd / && wine cmd /c "$typed" >/dev/null 2>&1) || fail "the command shown for Copy.exe failed in another folder"
 cmp -s "my game/Copy.exe.tamrix-backup" original.game || fail "the command shown did not install Copy.exe"
+# One of them installed: each says whether it is installed and starts, with
+# the step that fits it; the one that will not start is marked.
+double_click "$PWD/my game/Tamrix"
+has "Copy.exe:fits;installed\(bytamrixinstall\);itstartswiththeTamrix.dllbesideit" \
+    "GAME.exe:fits;notinstalled" "Nothingdone:morethanoneexecutableherefits" \
+    "Copy.exeisinstalled;totakethemoduleout:\"[^\"]*tamrix.exe\"uninstall\"[^\"]*Copy.exe\"" \
+    "GAME.exeisnotinstalled;toinstallit:\"[^\"]*tamrix.exe\"install\"[^\"]*GAME.exe\""
+rm "my game/Tamrix.dll"
+double_click "$PWD/my game/Tamrix"
+has "!Copy.exe:fits;installed\(bytamrixinstall\),butitwillnotstart:.*Tamrix.dllismissing" \
+    "Copy.exeisinstalledbutwillnotstart;toputthemoduleback:\"[^\"]*tamrix.exe\"install\"[^\"]*Copy.exe\""
+lacks "\[[Yy]/[Nn]\]"
 folder game
 printf 'overlay data' >>game/GAME.exe
 cp game/GAME.exe overlay.exe.copy

@@ -299,6 +299,45 @@ run 0 "$@" uninstall game/GAME.exe
 same game/GAME.exe original.exe
 same game/Tamrix.dll dist/later/Tamrix.dll
 
+# Two games in one folder share the Tamrix.dll the first install copied:
+# uninstall keeps it while another executable imports it, whoever put the
+# import there (install, an earlier release's install, or a hand that made
+# msvcrt.dll's import Tamrix.dll's), says which, and removes it with the
+# last; an update through the second keeps the record of it.
+cp original.exe by-hand.exe
+patch_name=$(LC_ALL=C grep -obUa msvcrt.dll original.exe | head -n1 | cut -d: -f1)
+printf Tamrix.dll | dd of=by-hand.exe bs=1 seek="$patch_name" conv=notrunc 2>/dev/null
+for third in none earlier by-hand; do
+    fresh
+    cp original.exe game/GAME2.exe
+    [ $third = earlier ] && cp "$earlier" game/Old.exe
+    [ $third = by-hand ] && cp by-hand.exe game/Third.exe
+    run 0 "$@" install game/GAME.exe --dll dist/Tamrix.dll
+    run 0 "$@" install game/GAME2.exe --dll dist/later/Tamrix.dll
+    has "already|updated game.Tamrix.dll from version $major.$minor.$release.0 to version $major.$((minor + 1)).$release.0"
+    run 0 "$@" uninstall game/GAME.exe
+    needing="GAME2.exe in this folder imports"
+    [ $third = earlier ] && needing="GAME2.exe and Old.exe in this folder import"
+    [ $third = by-hand ] && needing="GAME2.exe and Third.exe in this folder import"
+    has "the original again" \
+        "^tamrix uninstall: kept game.Tamrix.dll, which install copied: $needing it too and would not start without it; uninstalling the last of them removes it$"
+    lacks "removed game.Tamrix.dll"
+    same game/GAME.exe original.exe
+    same game/Tamrix.dll dist/later/Tamrix.dll
+    game_exe=GAME2.exe play
+    with_module
+    run 0 "$@" uninstall game/GAME2.exe
+    if [ $third = none ]; then
+        has "removed game.Tamrix.dll, which install copied"
+        absent game/Tamrix.dll
+        absent game/Tamrix.dll.tamrix-sha256
+    else
+        has "kept game.Tamrix.dll, which install copied: (Old|Third).exe in this folder imports it too"
+        same game/Tamrix.dll dist/later/Tamrix.dll
+    fi
+    same game/GAME2.exe original.exe
+done
+
 # The DLL replaced by an update is kept beside it under its version, and
 # said; uninstall removes the DLL only while it is the one install copied
 # (by the SHA-256 install recorded), and says why it keeps another.

@@ -299,8 +299,16 @@ run 0 "$@" status game
 has "^Game: game.GAME.exe"
 cp original.exe game/Copy.exe
 run 1 "$@" status game
-has "^Executables in game:" "^  Copy.exe: fits" "^  GAME.exe: fits" "^  Other.exe: does not fit: it is a DLL" \
-    "! more than one fits: name the one you play"
+has "^Executables in game:$" "^  Copy.exe: fits; not installed \(Tamrix.dll is not in its imports\)$" \
+    "^  GAME.exe: fits; installed \(by tamrix install\); it starts with the Tamrix.dll beside it$" \
+    "^  Other.exe: does not fit: it is a DLL" "! more than one fits: name the one you play"
+# Each that fits says whether it starts: the one that imports a missing
+# Tamrix.dll is marked.
+rm game/Tamrix.dll
+run 1 "$@" status game
+has "^  Copy.exe: fits; not installed" \
+    "^  ! GAME.exe: fits; installed \(by tamrix install\), but it will not start: game.Tamrix.dll is missing; tamrix install game.GAME.exe puts the module there$" \
+    "^2 things to look at"
 rm game/GAME.exe game/Copy.exe
 run 1 "$@" status game
 has "! none of them is the host build"

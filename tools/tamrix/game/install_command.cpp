@@ -132,11 +132,17 @@ int runInstall(const GameOptions& options) {
         return fail(command, 2, error + (back ? "; nothing was changed"
                                               : "; " + game + " now needs it: run tamrix install or uninstall again"));
     }
-    // What uninstall may remove: the DLL install put there, by its SHA-256.
-    const bool copiedByInstall =
-        wasInstalled ? (imported.record.flags & kRecordCopiedModuleFile) != 0 : !dllWasThere;
+    // What uninstall may remove: the DLL install put there, by its SHA-256;
+    // and after an update, the one that replaced it, whichever executable
+    // of the folder install copied the first one for.
     const std::string record = besideGame(game, kCopiedModuleRecordName);
     Bytes recorded;
+    std::array<std::uint8_t, 32> recordedSha{};
+    const bool replacedCopied = readThere && readFile(record, recorded, ignored) &&
+                                parseCopiedModuleRecord(recorded, recordedSha) &&
+                                recordedSha == sha256(there.data(), there.size());
+    const bool copiedByInstall =
+        (wasInstalled ? (imported.record.flags & kRecordCopiedModuleFile) != 0 : !dllWasThere) || replacedCopied;
     const Bytes recordBytes = copiedModuleRecord(sha256(dll.data(), dll.size()));
     const bool recordWritten = !copiedByInstall || (readFile(record, recorded, ignored) && recorded == recordBytes) ||
                                replaceFile(record, recordBytes, error);

@@ -57,10 +57,6 @@ struct Report {
     }
 };
 
-bool isExecutableName(const std::string& name) {
-    return name.size() > 4 && sameIgnoringCase(name.substr(name.size() - 4), ".exe");
-}
-
 void executableStatus(const std::string& game, const Bytes& bytes, GameStatus& status, Report& report,
                       const StartupReport* lastStart, bool logBeforeExecutable) {
     const ExecutableCheck check = checkExecutable(bytes);
@@ -391,37 +387,36 @@ void noLogStatus(const std::string& game, const GameStatus& status, const GameFi
                                       ", or tamrix run " + game + ")"));
 }
 
+// One executable of a folder in which more than one fits: whether it fits,
+// whether it is installed, and whether it starts (marked where it does not).
+void folderExecutableStatus(const FolderExecutable& executable, const ModuleFile& module, Report& report) {
+    const std::string name = textOf(pathOf(executable.path).filename());
+    if (!executable.reason.empty()) return report.note(name + ": does not fit: " + executable.reason);
+    if (executable.state == ModuleImport::Absent && !executable.importsModule)
+        return report.note(name + ": fits; not installed (Tamrix.dll is not in its imports)");
+    const std::string how = executable.state == ModuleImport::Installed
+                                ? "installed (by tamrix install)"
+                                : "Tamrix.dll is in its imports, put there by another tool";
+    const std::string why = whyNotStarting(module);
+    if (why.empty()) return report.note(name + ": fits; " + how + "; it starts with the Tamrix.dll beside it");
+    report.problem(name + ": fits; " + how + ", but it will not start: " + why + "; " +
+                   (executable.state == ModuleImport::Installed
+                        ? "tamrix install " + executable.path + " puts the module there"
+                        : std::string("put the module there as Tamrix.dll")));
+}
+
 }  // namespace
 
 FolderExecutables folderExecutables(const std::string& folder) {
     FolderExecutables found;
-    std::error_code error;
-    std::vector<std::string> names;
-    for (fs::directory_iterator it(pathOf(folder), error), end; !error && it != end; it.increment(error)) {
-        const std::string name = textOf(it->path().filename());
-        if (isExecutableName(name) && !it->is_directory(error)) names.push_back(name);
-    }
-    if (error) {
+    if (!readFolderExecutables(folder, found.executables, found.error)) {
         found.readable = false;
-        found.error = error.message();
         return found;
     }
-    std::sort(names.begin(), names.end(), listedBefore);
-    for (const std::string& name : names) {
-        const std::string path = inFolder(folder, name.c_str());
-        Bytes bytes;
-        std::string reason;
-        if (readFile(path, bytes, reason)) {
-            const ExecutableCheck check = checkExecutable(bytes);
-            reason = !check.isPe ? check.error : check.host.fits ? std::string() : check.host.reason;
-        } else {
-            reason = "cannot be read: " + reason;
-        }
-        if (reason.empty() && ++found.fitting == 1) found.picked = path;
-        found.paths.push_back(path);
-        found.reasons.push_back(reason);
-    }
+    for (const FolderExecutable& executable : found.executables)
+        if (executable.reason.empty() && ++found.fitting == 1) found.picked = executable.path;
     if (found.fitting != 1) found.picked.clear();
+    found.module = readModuleFile(findGameFile(folder, kModuleFileName).inGameFolder);
     return found;
 }
 
@@ -438,10 +433,9 @@ GameStatus showStatus(const std::string& target) {
         }
         if (found.picked.empty()) {
             report.heading("Executables in " + target + ":");
-            for (std::size_t i = 0; i < found.paths.size(); ++i)
-                report.note(textOf(pathOf(found.paths[i]).filename()) +
-                            (found.reasons[i].empty() ? ": fits" : ": does not fit: " + found.reasons[i]));
-            if (found.paths.empty())
+            for (const FolderExecutable& executable : found.executables)
+                folderExecutableStatus(executable, found.module, report);
+            if (found.executables.empty())
                 report.problem("no executable (.exe) here: give the game's folder, or its executable");
             else if (found.fitting == 0)
                 report.problem("none of them is the host build the module fits");

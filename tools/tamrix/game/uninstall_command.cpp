@@ -9,9 +9,11 @@
 #include <system_error>
 
 #include "game/copied_module.h"
+#include "game/game_check.h"
 #include "game/module_import.h"
 #include "game/sha256.h"
 #include "game/utf8_paths.h"
+#include "windows_names.h"
 
 namespace {
 
@@ -26,20 +28,43 @@ void sayKept(const char* command, const std::string& game) {
 }
 
 // What uninstall does with the Tamrix.dll beside the game.
-enum class DllFate { None, Unreadable, Remove, KeepReplaced, KeepUnrecorded };
+enum class DllFate { None, Unreadable, Remove, KeepReplaced, KeepUnrecorded, KeepNeeded };
 
 // The DLL is removed only when install copied it and it is still that file,
-// by the SHA-256 install recorded.
+// by the SHA-256 install recorded. Install records the DLL it copies for
+// the first executable of the folder it installs; a second one installed
+// beside it finds the DLL there, so the record, not its own flag, says
+// whether install copied it.
 DllFate dllFate(const InstallRecord& record, const std::string& dll, const std::string& recordPath, Bytes& dllBytes,
                 std::string& error) {
-    if (!(record.flags & kRecordCopiedModuleFile) || !fileExists(dll)) return DllFate::None;
+    const bool flagged = (record.flags & kRecordCopiedModuleFile) != 0;
+    if ((!flagged && !fileExists(recordPath)) || !fileExists(dll)) return DllFate::None;
     if (!readFile(dll, dllBytes, error)) return error = "cannot read " + dll + ": " + error, DllFate::Unreadable;
     Bytes recorded;
     std::array<std::uint8_t, 32> copied{};
     std::string ignored;
     if (!readFile(recordPath, recorded, ignored) || !parseCopiedModuleRecord(recorded, copied))
-        return DllFate::KeepUnrecorded;
-    return sha256(dllBytes.data(), dllBytes.size()) == copied ? DllFate::Remove : DllFate::KeepReplaced;
+        return flagged ? DllFate::KeepUnrecorded : DllFate::None;
+    if (sha256(dllBytes.data(), dllBytes.size()) == copied) return DllFate::Remove;
+    return flagged ? DllFate::KeepReplaced : DllFate::None;
+}
+
+// The other executables of the game's folder that import Tamrix.dll (by
+// install, by hand, by an earlier release), which would not start without
+// it: "GAME2.exe and Other.exe"; empty when none does.
+std::string othersImportingModule(const std::string& game) {
+    std::vector<FolderExecutable> executables;
+    std::string ignored, names;
+    const std::string own = textOf(pathOf(game).filename());
+    if (!readFolderExecutables(folderOf(game), executables, ignored)) return "";
+    std::vector<std::string> others;
+    for (const FolderExecutable& executable : executables) {
+        const std::string name = textOf(pathOf(executable.path).filename());
+        if (executable.importsModule && !sameIgnoringCase(name, own)) others.push_back(name);
+    }
+    for (std::size_t i = 0; i < others.size(); ++i)
+        names += (i == 0 ? "" : i + 1 == others.size() ? " and " : ", ") + others[i];
+    return names;
 }
 
 }  // namespace
@@ -60,8 +85,10 @@ int runUninstall(const GameOptions& options) {
     if (status.state == ModuleImport::Absent) {
         // A backup of this very file is what an uninstall stopped before its
         // last step (or an install before its second) leaves.
-        if (const std::string record = besideGame(game, kCopiedModuleRecordName); fileExists(record))
-            removeFile(record, refusal);  // what a killed run leaves
+        // What a killed run leaves, unless the DLL it records is another executable's.
+        if (const std::string record = besideGame(game, kCopiedModuleRecordName);
+            fileExists(record) && othersImportingModule(game).empty())
+            removeFile(record, refusal);
         if (backupRead && backupBytes == installed && removeFile(backup, error))
             say(command, "not installed: " + game + " does not load Tamrix.dll; removed " + backup +
                              ", a copy of it left by an earlier run");
@@ -81,7 +108,9 @@ int runUninstall(const GameOptions& options) {
 
     const std::string dll = besideGame(game, kModuleFileName), dllRecord = besideGame(game, kCopiedModuleRecordName);
     Bytes dllBytes;
-    const DllFate fate = dllFate(status.record, dll, dllRecord, dllBytes, error);
+    DllFate fate = dllFate(status.record, dll, dllRecord, dllBytes, error);
+    const std::string needing = fate == DllFate::Remove ? othersImportingModule(game) : std::string();
+    if (!needing.empty()) fate = DllFate::KeepNeeded;
     const bool removeDll = fate == DllFate::Remove;
     if (fate == DllFate::Unreadable || (removeDll && !removeFile(dll, error)))
         return fail(command, 2, error + "; " + game + " is unchanged");
@@ -103,6 +132,10 @@ int runUninstall(const GameOptions& options) {
     else
         say(command, game + " is the original again (the SHA-256 install recorded)");
     if (removeDll) say(command, "removed " + dll + ", which install copied");
+    if (fate == DllFate::KeepNeeded)
+        say(command, "kept " + dll + ", which install copied: " + needing + " in this folder import" +
+                         (needing.find(" and ") == std::string::npos ? "s" : "") +
+                         " it too and would not start without it; uninstalling the last of them removes it");
     if (fate == DllFate::None && !(status.record.flags & kRecordCopiedModuleFile) && fileExists(dll))
         say(command, "kept " + dll + ": install did not copy it (a Tamrix.dll was there before)");
     if (fate == DllFate::KeepReplaced)
@@ -126,7 +159,8 @@ int runUninstall(const GameOptions& options) {
     } else {
         say(command, error + ": delete it yourself; it is a copy of " + game);
     }
-    if (fileExists(dllRecord) && !removeFile(dllRecord, error)) say(command, error);
+    // The record stays with the DLL another executable keeps.
+    if (fate != DllFate::KeepNeeded && fileExists(dllRecord) && !removeFile(dllRecord, error)) say(command, error);
     afterStep(3);
     sayKept(command, game);
     return 0;
