@@ -298,6 +298,17 @@ has "updated game.Tamrix.dll from version $major.$minor.$release.0 to version $m
 run 0 "$@" uninstall game/GAME.exe
 same game/GAME.exe original.exe
 same game/Tamrix.dll dist/later/Tamrix.dll
+# The update writes the record anew: the newer DLL install put there goes
+# with uninstall, as the first would have.
+fresh
+run 0 "$@" install game/GAME.exe --dll dist/Tamrix.dll
+run 0 "$@" install game/GAME.exe --dll dist/later/Tamrix.dll
+grep -q "^$(sha256sum dist/later/Tamrix.dll | cut -d' ' -f1)  Tamrix.dll" game/Tamrix.dll.tamrix-sha256 ||
+    fail "the update did not record the Tamrix.dll it put there"
+run 0 "$@" uninstall game/GAME.exe
+has "removed game.Tamrix.dll, which install copied"
+lacks "kept game.Tamrix.dll"
+absent game/Tamrix.dll
 
 # Two games in one folder share the Tamrix.dll the first install copied:
 # uninstall keeps it while another executable imports it, whoever put the
@@ -617,6 +628,14 @@ for word; do
     count=$((count - 1))
 done
 cp dist/Tamrix.dll tool-copy/Tamrix.dll
+# Another build of the same version is no downgrade: install without --dll
+# puts the one beside the tool in its place, said by their SHA-256.
+fresh
+run 0 "$@" install game/GAME.exe --dll dist/rebuilt/Tamrix.dll
+run 0 "$@" install game/GAME.exe
+has "already installed: .*updated game.Tamrix.dll from version $major.$minor.$release.0 \(SHA-256 [0-9a-f]{16}\.\.\.\) to version $major.$minor.$release.0 \(SHA-256 [0-9a-f]{16}\.\.\.\) \(from .*tool-copy.Tamrix.dll\)"
+lacks "newer"
+same game/Tamrix.dll tool-copy/Tamrix.dll
 for installed_first in yes no; do
     fresh
     cp dist/later/Tamrix.dll game/Tamrix.dll
