@@ -280,8 +280,11 @@ same game/GAME.exe installed.exe
 same game/Tamrix.dll dist/later/Tamrix.dll
 play
 with_module
+# A downgrade named with --dll says so, and where the newer one is kept.
 run 0 "$@" install game/GAME.exe --dll dist/rebuilt/Tamrix.dll
-has "updated game.Tamrix.dll from version $major.$((minor + 1)).$release.0 to version $major.$minor.$release.0 "
+has "^tamrix install: already installed: game.GAME.exe loads Tamrix.dll; replaced game.Tamrix.dll, version $major.$((minor + 1)).$release.0, by an older one, version $major.$minor.$release.0 \(dist.rebuilt.Tamrix.dll, named with --dll\); the newer one is kept as game.Tamrix.dll.$major.$((minor + 1)).$release.0.tamrix-backup$"
+lacks "updated"
+same game/Tamrix.dll.$major.$((minor + 1)).$release.0.tamrix-backup dist/later/Tamrix.dll
 run 0 "$@" install game/GAME.exe --dll dist/Tamrix.dll
 has "updated game.Tamrix.dll from version $major.$minor.$release.0 \(SHA-256 [0-9a-f]{16}\.\.\.\) to version $major.$minor.$release.0 \(SHA-256 [0-9a-f]{16}\.\.\.\)"
 same game/Tamrix.dll dist/Tamrix.dll
@@ -307,7 +310,7 @@ grep -q "^$(sha256sum dist/later/Tamrix.dll | cut -d' ' -f1)  Tamrix.dll" game/T
     fail "the update did not record the Tamrix.dll it put there"
 run 0 "$@" uninstall game/GAME.exe
 has "removed game.Tamrix.dll, which install copied"
-lacks "kept game.Tamrix.dll"
+lacks "kept game.Tamrix.dll[:,]"
 absent game/Tamrix.dll
 
 # Two games in one folder share the Tamrix.dll the first install copied:
@@ -325,7 +328,9 @@ for third in none earlier by-hand; do
     [ $third = by-hand ] && cp by-hand.exe game/Third.exe
     run 0 "$@" install game/GAME.exe --dll dist/Tamrix.dll
     run 0 "$@" install game/GAME2.exe --dll dist/later/Tamrix.dll
-    has "already|updated game.Tamrix.dll from version $major.$minor.$release.0 to version $major.$((minor + 1)).$release.0"
+    has "updated game.Tamrix.dll from version $major.$minor.$release.0 to version $major.$((minor + 1)).$release.0" \
+        "^tamrix install: kept game.Tamrix.ini, the sample Tamrix.ini as install copies it \(every setting at its default\)$"
+    lacks "kept your"
     run 0 "$@" uninstall game/GAME.exe
     needing="GAME2.exe in this folder imports"
     [ $third = earlier ] && needing="GAME2.exe and Old.exe in this folder import"
@@ -339,7 +344,8 @@ for third in none earlier by-hand; do
     with_module
     run 0 "$@" uninstall game/GAME2.exe
     if [ $third = none ]; then
-        has "removed game.Tamrix.dll, which install copied"
+        has "removed game.Tamrix.dll, which install copied" \
+            "^tamrix uninstall: kept game.Tamrix.dll.$major.$minor.$release.0.tamrix-backup: the Tamrix.dll that updates replaced; delete it yourself if you no longer want it$"
         absent game/Tamrix.dll
         absent game/Tamrix.dll.tamrix-sha256
     else
@@ -363,7 +369,8 @@ has "kept as game.Tamrix.dll.$major.$minor.$release.0-[0-9a-f]{8}.tamrix-backup$
 same game/Tamrix.dll.$major.$minor.$release.0.tamrix-backup dist/Tamrix.dll
 cp dist/later/Tamrix.dll game/Tamrix.dll  # the player's own, put there by hand
 run 0 "$@" uninstall game/GAME.exe
-has "the original again" "kept game.Tamrix.dll: it is not the Tamrix.dll install copied"
+has "the original again" "kept game.Tamrix.dll: it is not the Tamrix.dll install copied" \
+    "^tamrix uninstall: kept game.Tamrix.dll.$major.$minor.$release.0-[0-9a-f]{8}.tamrix-backup, game.Tamrix.dll.$major.$minor.$release.0.tamrix-backup and game.Tamrix.dll.$major.$((minor + 1)).$release.0.tamrix-backup: the Tamrix.dlls that updates replaced; delete them yourself if you no longer want them$"
 lacks "removed game.Tamrix.dll"
 same game/Tamrix.dll dist/later/Tamrix.dll
 absent game/Tamrix.dll.tamrix-sha256
@@ -647,7 +654,7 @@ for installed_first in yes no; do
     same game/GAME.exe before.exe
     [ $installed_first = yes ] || absent game/GAME.exe.tamrix-backup
     run 0 "$@" install game/GAME.exe --dll tool-copy/Tamrix.dll
-    has "updated game.Tamrix.dll from version $major.$((minor + 1)).$release.0 to version $major.$minor.$release.0"
+    has "replaced game.Tamrix.dll, version $major.$((minor + 1)).$release.0, by an older one, version $major.$minor.$release.0 \(tool-copy.Tamrix.dll, named with --dll\); the newer one is kept as game.Tamrix.dll.$major.$((minor + 1)).$release.0.tamrix-backup$"
     same game/Tamrix.dll tool-copy/Tamrix.dll
     same game/Tamrix.dll.$major.$((minor + 1)).$release.0.tamrix-backup dist/later/Tamrix.dll
 done

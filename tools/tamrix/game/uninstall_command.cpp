@@ -5,8 +5,11 @@
 // executable, 3 the backup and the record of the DLL.
 #include "game/game_command.h"
 
+#include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
+#include <vector>
 
 #include "game/copied_module.h"
 #include "game/game_check.h"
@@ -17,7 +20,35 @@
 
 namespace {
 
-// What of the player's data stays beside the game, when there is any.
+// "A", "A and B", "A, B and C".
+std::string listed(const std::vector<std::string>& items) {
+    std::string text;
+    for (std::size_t i = 0; i < items.size(); ++i)
+        text += (i == 0 ? "" : i + 1 == items.size() ? " and " : ", ") + items[i];
+    return text;
+}
+
+// The Tamrix.dll.VERSION.tamrix-backup files updates left beside the game,
+// in listing order.
+std::vector<std::string> replacedModules(const std::string& game) {
+    const std::string prefix = std::string(kModuleFileName) + ".";
+    std::vector<std::string> names;
+    std::error_code error;
+    for (std::filesystem::directory_iterator it(pathOf(folderOf(game)), error), end; !error && it != end;
+         it.increment(error)) {
+        const std::string name = textOf(it->path().filename());
+        if (name.size() > prefix.size() + std::strlen(kBackupSuffix) &&
+            sameIgnoringCase(name.substr(0, prefix.size()), prefix) &&
+            sameIgnoringCase(name.substr(name.size() - std::strlen(kBackupSuffix)), kBackupSuffix))
+            names.push_back(name);
+    }
+    std::sort(names.begin(), names.end(), listedBefore);
+    for (std::string& name : names) name = besideGame(game, name);
+    return names;
+}
+
+// What of the player's data stays beside the game, when there is any, and
+// the Tamrix.dll files updates replaced.
 void sayKept(const char* command, const std::string& game) {
     const std::string settings = besideGame(game, kSettingsFileName), dates = besideGame(game, "date");
     std::error_code ignored;
@@ -25,6 +56,11 @@ void sayKept(const char* command, const std::string& game) {
     if (hasSettings || hasDates)
         say(command, "kept " + (hasSettings ? settings : "") + (hasSettings && hasDates ? " and " : "") +
                          (hasDates ? "the date folders in " + dates : ""));
+    const std::vector<std::string> replaced = replacedModules(game);
+    if (!replaced.empty())
+        say(command, "kept " + listed(replaced) + ": the Tamrix.dll" + (replaced.size() == 1 ? "" : "s") +
+                         " that updates replaced; delete " + (replaced.size() == 1 ? "it" : "them") +
+                         " yourself if you no longer want " + (replaced.size() == 1 ? "it" : "them"));
 }
 
 // What uninstall does with the Tamrix.dll beside the game.
@@ -54,7 +90,7 @@ DllFate dllFate(const InstallRecord& record, const std::string& dll, const std::
 // it: "GAME2.exe and Other.exe"; empty when none does.
 std::string othersImportingModule(const std::string& game) {
     std::vector<FolderExecutable> executables;
-    std::string ignored, names;
+    std::string ignored;
     const std::string own = textOf(pathOf(game).filename());
     if (!readFolderExecutables(folderOf(game), executables, ignored)) return "";
     std::vector<std::string> others;
@@ -62,9 +98,7 @@ std::string othersImportingModule(const std::string& game) {
         const std::string name = textOf(pathOf(executable.path).filename());
         if (executable.importsModule && !sameIgnoringCase(name, own)) others.push_back(name);
     }
-    for (std::size_t i = 0; i < others.size(); ++i)
-        names += (i == 0 ? "" : i + 1 == others.size() ? " and " : ", ") + others[i];
-    return names;
+    return listed(others);
 }
 
 }  // namespace
