@@ -47,7 +47,7 @@ snapshot() { (cd game && find . -type f | LC_ALL=C sort | xargs sha256sum) >"$1"
 
 for command in host install uninstall run; do
     run 0 "$@" $command --help
-    has "Usage|usage|USAGE" "Exit status|exit status"
+    has "^Usage: tamrix $command \[OPTIONS\] (game|GAME.exe \[ARGS\.\.\.\])$" "Exit status|exit status"
 done
 
 # A folder named for the executable is said to be one; a full path (a Unix

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 
 #include "game/module_import.h"
 #include "game/utf8_paths.h"
@@ -118,6 +119,16 @@ CLI::App* addGameCommand(CLI::App& app, const char* name, const char* descriptio
     return game;
 }
 
+// run takes everything after its own options for the game's: its usage
+// line says so, as the library knows of no such argument.
+class RunUsage : public CLI::Formatter {
+public:
+    std::string make_usage(const CLI::App* app, std::string name) const override {
+        std::string usage = CLI::Formatter::make_usage(app, name);
+        return usage.insert(usage.find_last_not_of('\n') + 1, " GAME.exe [ARGS...]");
+    }
+};
+
 }  // namespace
 
 void addInstallCommands(CLI::App& app) {
@@ -155,6 +166,7 @@ void addInstallCommands(CLI::App& app) {
     run->add_option("--dll", options.dll,
                     "the Tamrix.dll to load (default: the one beside the game, else the one beside tamrix)");
     run->prefix_command();
+    run->formatter(std::make_shared<RunUsage>());
     run->callback([run] {
         const std::vector<std::string> rest = run->remaining();
         if (rest.empty()) throw CLI::RequiredError("GAME.exe");
