@@ -219,15 +219,43 @@ run 1 "$@" status game
 lacks "more$"
 [ "$(grep -c "^    warning: " out.txt)" -eq 2 ] || fail "status did not show both of check's 2 warnings"
 
-# No report of this executable's start: the possible reasons, each a line;
-# a report older than the executable does not count as a start with the
-# module, nor does a report cut short end on "All is well."
+# No report of this executable's start: only the reasons that can apply
+# here, each a line, the known ones first; a report older than the
+# executable does not count as a start with the module, nor does a report
+# cut short end on "All is well."
 fresh "$@"
 rm game/Tamrix.log
 run 0 "$@" status game
-has "^Tamrix.log: none \(game.Tamrix.log\)$" "^    \[System\] Log is 0 \(it is not, here\)$" \
-    "^    the game cannot write its folder" "^    Windows puts it in the VirtualStore" "too old to write one" \
-    "^    the module was not loaded"
+has "^Tamrix.log: none \(game.Tamrix.log\)$" "^  the module writes it at every start of the game; there is none here because:$" \
+    "^    the module was not loaded: the game has not started since tamrix install$"
+lacks "Log is 0|cannot write its folder|VirtualStore|too old|or when"
+[ "$(sed -n '/^Tamrix.log: none/,/^All is well/p' out.txt | wc -l)" -eq 4 ] ||
+    fail "status without Tamrix.log says more than the one reason there is: $(cat out.txt)"
+printf '[System]\r\nLog=0\r\n' >game/Tamrix.ini
+rm game/Tamrix.dll
+cp previous.dll game/Tamrix.dll
+run 1 "$@" status game
+has "there is none here because:$" "^    \[System\] Log is 0 in game.Tamrix.ini: the module writes none \(this is so here\)$" \
+    "^  or when:$" "^    the Tamrix.dll that ran is too old to write one" "^    the module was not loaded: the game has not started since"
+[ "$(grep -n 'Log is 0 in' out.txt | cut -d: -f1)" -lt "$(grep -n 'too old to write' out.txt | cut -d: -f1)" ] ||
+    fail "status does not say first the reason that is known"
+# A folder the player may not write: said, and first (natively as another
+# user where the tests run as root, whom no permission stops; tamrix.exe
+# runs as the user who runs Wine).
+fresh "$@"
+rm game/Tamrix.log
+chmod a-w game
+as_player=""
+[ "$(id -u)" -eq 0 ] && [ "$kind" = native ] && as_player="setpriv --reuid=65534 --regid=65534 --clear-groups"
+if [ "$(id -u)" -ne 0 ] || [ -n "$as_player" ]; then
+    run 0 $as_player "$@" status game
+    has "^    the game cannot write its folder, game \(this is so here" "^    the module was not loaded"
+    [ "$(grep -n 'cannot write its folder' out.txt | cut -d: -f1)" -lt "$(grep -n 'module was not loaded' out.txt | cut -d: -f1)" ] ||
+        fail "status does not say first that the folder cannot be written"
+else
+    echo "SKIP: a folder tamrix.exe may not write: Wine runs as root here"
+fi
+chmod u+w game
 for name in log_before_uninstall log_cut_after_settings; do
     fresh "$@"
     case_$name "$@" >/dev/null 2>&1

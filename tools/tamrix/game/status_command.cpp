@@ -348,43 +348,50 @@ void lastStartStatus(const std::string& game, const GameFile& log, const Startup
     for (const StartupReport::Crash& crash : start.crashes) report.problem(crashInWords(crash));
 }
 
-// No Tamrix.log in the game's folder nor in its VirtualStore: what can be
-// told of why.
+// No Tamrix.log in the game's folder nor in its VirtualStore: why, as far
+// as can be told here. Only the reasons that can apply to this folder are
+// listed, those known to be so first.
 void noLogStatus(const std::string& game, const GameStatus& status, const GameFile& log, Report& report) {
     const std::string folder = folderOf(game);
     report.heading("Tamrix.log: none (" + log.inGameFolder + ")");
-    report.note("the module writes it at every start of the game; there is none when:");
+    std::vector<std::string> known, possible;
     const GameFile settings = findGameFile(folder, kSettingsFileName);
     const StartUp run = startModule(settingsFileMissing(settings.used()) ? "" : settings.used());
     const SettingRead* logSetting = findRead(run, "System", "Log");
     if (logSetting != nullptr && logSetting->value == 0)
-        report.note("  [System] Log is 0 in " + settings.used() + ": the module writes none (this is so here)");
-    else
-        report.note("  [System] Log is 0 (it is not, here)");
-    report.note("  the game cannot write its folder (a read-only folder, or one of another user's)");
-    const std::string store = virtualStoreFolder(folder);
-    std::string localAppData;
-    if (!store.empty())
-        report.note("  Windows puts it in the VirtualStore, " + inFolder(store, "Tamrix.log") + " (none there now)");
-    else
-        report.note("  Windows puts it in the VirtualStore (%LOCALAPPDATA%\\VirtualStore\\...), for a game under "
-                    "Program Files" +
-                    std::string(!environmentText("LOCALAPPDATA", localAppData) ? ": set LOCALAPPDATA to look there" : ""));
+        known.push_back("[System] Log is 0 in " + settings.used() + ": the module writes none (this is so here)");
     const ModuleFile& dll = status.moduleBeside;
-    const bool module = dll.state == ModuleFile::State::Module;
-    if (module && releaseOf(dll) < kFirstReleaseWritingLog)
-        report.note("  the Tamrix.dll that ran is too old to write one: the one beside the game is older than " +
-                    versionText(kFirstReleaseWritingLog) + ", a release before this scheme of versions (they all "
-                    "carry 1.163), and the earlier of those write none (this may be so here)");
-    else
-        report.note("  the Tamrix.dll that ran is too old to write one" +
-                    std::string(module && dll.version != thisRelease() ? " (the one beside the game is not this tool's)"
-                                                                       : ""));
-    report.note("  the module was not loaded: " +
-                std::string(status.state == ModuleImport::Installed
-                                ? "the game has not started since tamrix install"
-                                : "the game has not started with it (it is not installed: tamrix install " + game +
-                                      ", or tamrix run " + game + ")"));
+    const bool installed = status.state == ModuleImport::Installed;
+    if (installed && dll.state != ModuleFile::State::Module)
+        known.push_back("the game does not start without the Tamrix.dll it imports (above)");
+    // Windows puts the writes a protected folder refuses in the store, where
+    // status looked too; elsewhere a folder the user cannot write keeps the
+    // log out.
+    if (isVirtualised(folder)) {
+        const std::string store = virtualStoreFolder(folder);
+        possible.push_back(store.empty() ? "Windows puts it in the VirtualStore (%LOCALAPPDATA%\\VirtualStore\\...): "
+                                           "set LOCALAPPDATA to look there"
+                                         : "Windows puts it in the VirtualStore, " + inFolder(store, "Tamrix.log") +
+                                               " (none there now)");
+    } else if (!canCreateIn(folder)) {
+        known.push_back("the game cannot write its folder, " + folder + " (this is so here: you may not create a "
+                        "file in it); give yourself write permission to it, or move the game to a folder of yours");
+    }
+    if (dll.state == ModuleFile::State::Module && releaseOf(dll) < kFirstReleaseWritingLog)
+        possible.push_back("the Tamrix.dll that ran is too old to write one: the one beside the game is older than " +
+                           versionText(kFirstReleaseWritingLog) + ", a release before this scheme of versions (they "
+                           "all carry 1.163), and the earlier of those write none (this may be so here)");
+    if (!installed)
+        known.push_back("the module was not loaded: the game has not started with it (it is not installed: tamrix "
+                        "install " + game + ", or tamrix run " + game + ")");
+    else if (dll.state == ModuleFile::State::Module)
+        possible.push_back("the module was not loaded: the game has not started since tamrix install");
+    const bool certain = !known.empty() || possible.size() == 1;
+    report.note(std::string("the module writes it at every start of the game; there is none ") +
+                (certain ? "here because:" : "when:"));
+    for (const std::string& reason : known) report.note("  " + reason);
+    if (!known.empty() && !possible.empty()) report.note("or when:");
+    for (const std::string& reason : possible) report.note("  " + reason);
 }
 
 // One executable of a folder in which more than one fits: whether it fits,
