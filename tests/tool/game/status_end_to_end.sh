@@ -291,19 +291,27 @@ mv game/Tamrix.log "$store/"
 printf '[Engine]\r\nType=9\r\n' >"$store/Tamrix.ini"
 echo stored >"$store/date/180601/marker.txt"
 echo added >"$store/date/180601/added.txt"
+mkdir -p "$store/date/180701"
+echo late >"$store/date/180701/late.txt"
 run 1 env LOCALAPPDATA="$local_app_data" "$@" status game
 has "^Tamrix.ini: .*VirtualStore.Program Files \(x86\).$place.game.Tamrix.ini$" \
     "^  the game reads and writes this copy in Windows' VirtualStore, not game.Tamrix.ini" \
     "^  ! game.Tamrix.ini is not read while this copy is there: edit this one" "warning: Engine Type = 9 is above 5" \
     "^Windows' VirtualStore holds date folders for this game too, .*VirtualStore.Program Files \(x86\).$place.game.date" \
     "^  180601.marker.txt: in place of game.date.180601.marker.txt$" "^  180601.added.txt: not in game.date$" \
+    "^  ! the VirtualStore's date folders change what the game gets \(above\): tamrix dates game shows which copy the host gets of each file, the store's marked$" \
     "^Tamrix.log: .*VirtualStore.Program Files \(x86\).$place.game.Tamrix.log$" \
     "last started with the module on 2026-12-24 at 16:30:05"
+lacks "tamrix dates flags"
 cd game || exit 1
 run 1 env LOCALAPPDATA="$local_app_data" "$@" check
 has "warning: the game does not read Tamrix.ini: Windows gives it the copy in its VirtualStore, .*$place.game.Tamrix.ini, in its place"
 run 1 env LOCALAPPDATA="$local_app_data" "$@" dates
-has "^  180601.marker.txt: in place of .*date.180601.marker.txt$"
+has "^  180601.marker.txt: in place of .*date.180601.marker.txt$" "the store's marked\):$" \
+    "^     1  180601$" "^     2  180701 +in the VirtualStore alone$" \
+    "^  added.txt +date.180601.added.txt  \(the VirtualStore's copy, which the game folder lacks\)$" \
+    "^  late.txt +date.180701.late.txt  \(the VirtualStore's copy, which the game folder lacks\)$" \
+    "^  marker.txt +date.180601.marker.txt  \(the VirtualStore's copy, in place of .*date.180601.marker.txt\)$"
 cd .. || exit 1
 rm "$store/Tamrix.log" "$store/Tamrix.ini"
 rm -r "$store/date"

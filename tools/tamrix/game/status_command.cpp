@@ -210,7 +210,9 @@ void settingsStatus(const std::string& folder, Report& report) {
 void datesStatus(const std::string& folder, Report& report) {
     const fs::path dateFolder = pathOf(foundInFolder(folder, "date"));
     std::error_code error;
-    if (!fs::is_directory(dateFolder, error)) {
+    const GameFile inStore = findGameFile(folder, "date");
+    const bool storeHolds = !inStore.inStore.empty() && fs::is_directory(pathOf(inStore.inStore), error);
+    if (!fs::is_directory(dateFolder, error) && !storeHolds) {
         report.heading("Date folders: none (no campaign-dated files)");
         return;
     }
@@ -222,7 +224,11 @@ void datesStatus(const std::string& folder, Report& report) {
     DatesOptions options;
     options.folder = folder;
     options.listingOnly = true;
-    if (runDates(options) != 0)
+    if (runDates(options) == 0) return;
+    if (storeHolds)
+        report.problem("the VirtualStore's date folders change what the game gets (above): tamrix dates " + folder +
+                       " shows which copy the host gets of each file, the store's marked");
+    else
         report.problem("tamrix dates flags the entries above; tamrix dates " + folder +
                        " shows which copy the host gets of each file");
 }
