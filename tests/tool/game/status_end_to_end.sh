@@ -129,6 +129,7 @@ case_log_no_settings() {
 }
 case_log_cut_after_settings() { log game/Tamrix.log "$first" 'host: fits' 'settings: C:\Games\My Sim\Tamrix.ini'; }
 case_log_none() { rm game/Tamrix.log; }
+case_log_none_dll_missing() { rm game/Tamrix.log game/Tamrix.dll; }
 case_log_none_log0() { rm game/Tamrix.log; printf '[System]\r\nLog=0\r\n' >game/Tamrix.ini; }
 case_log_cut() { log game/Tamrix.log "$first"; }
 case_log_other_executable() {
@@ -196,6 +197,7 @@ log_no_settings 1 ! it found no Tamrix.ini \(it looked at C:.Users.me.Tamrix.ini
 log_cut 1 ! the report ends before it says whether the game fit
 log_cut_after_settings 1 ! it fit the host build, but the report ends after its settings: line, before the modules every whole report ends with
 log_none 0 ^    the module was not loaded: the game has not started since tamrix install$
+log_none_dll_missing 1 ^    the game does not start without the Tamrix.dll it imports \(above\)$
 log_none_log0 0 ^    \[System\] Log is 0 in game.Tamrix.ini: the module writes none \(this is so here\)
 log_other_executable 0 that was Other.exe, not GAME.exe
 log_no_report 1 ! not the module's start-up report: its first line is not the module's
@@ -312,6 +314,11 @@ has "^  180601.marker.txt: in place of .*date.180601.marker.txt$" "the store's m
     "^  added.txt +date.180601.added.txt  \(the VirtualStore's copy, which the game folder lacks\)$" \
     "^  late.txt +date.180701.late.txt  \(the VirtualStore's copy, which the game folder lacks\)$" \
     "^  marker.txt +date.180601.marker.txt  \(the VirtualStore's copy, in place of .*date.180601.marker.txt\)$"
+mv date date.away
+run 1 env LOCALAPPDATA="$local_app_data" "$@" dates
+has "^  no folder .*date: the game gets the VirtualStore's alone$" \
+    "^  marker.txt +date.180601.marker.txt  \(the VirtualStore's copy, which the game folder lacks\)$"
+mv date.away date
 cd .. || exit 1
 rm "$store/Tamrix.log" "$store/Tamrix.ini"
 rm -r "$store/date"
@@ -319,6 +326,11 @@ run 0 env LOCALAPPDATA="$local_app_data" "$@" status game
 has "^Tamrix.ini: game.Tamrix.ini$" \
     "^    Windows puts it in the VirtualStore, .*VirtualStore.Program Files \(x86\).$place.game.Tamrix.log \(none there now\)$"
 lacks "VirtualStore holds"
+if [ "$kind" = native ]; then
+    # Linux sets no LOCALAPPDATA: the store cannot be looked in, and status says how.
+    run 0 env -u LOCALAPPDATA "$@" status game
+    has "^    Windows puts it in the VirtualStore \(%LOCALAPPDATA%.VirtualStore.\.\.\.\): set LOCALAPPDATA to look there$"
+fi
 cd "$work" || exit 1
 rm -rf "$programs/$place" "$local_app_data/VirtualStore/Program Files (x86)/$place"
 
@@ -339,8 +351,17 @@ has "^Executables in game:$" "^  Copy.exe: fits; not installed \(Tamrix.dll is n
     "^  GAME.exe: fits; installed \(by tamrix install\); it starts with the Tamrix.dll beside it$" \
     "^  Other.exe: does not fit: it is a DLL" "! more than one fits: name the one you play"
 # Each that fits says whether it starts: the one that imports a missing
-# Tamrix.dll is marked.
+# Tamrix.dll is marked, whoever put the import there (here a hand that made
+# msvcrt.dll's import Tamrix.dll's).
+cp original.exe game/Third.exe
+printf Tamrix.dll | dd of=game/Third.exe bs=1 seek="$(LC_ALL=C grep -obUa msvcrt.dll original.exe | head -n1 | cut -d: -f1)" \
+    conv=notrunc 2>/dev/null
+run 1 "$@" status game
+has "^  Third.exe: fits; Tamrix.dll is in its imports, put there by another tool; it starts with the Tamrix.dll beside it$"
 rm game/Tamrix.dll
+run 1 "$@" status game
+has "^  ! Third.exe: fits; Tamrix.dll is in its imports, put there by another tool, but it will not start: game.Tamrix.dll is missing; put the module there as Tamrix.dll$"
+rm game/Third.exe
 run 1 "$@" status game
 has "^  Copy.exe: fits; not installed" \
     "^  ! GAME.exe: fits; installed \(by tamrix install\), but it will not start: game.Tamrix.dll is missing; tamrix install game.GAME.exe puts the module there$" \
