@@ -336,7 +336,7 @@ for third in none earlier by-hand; do
     [ $third = earlier ] && needing="GAME2.exe and Old.exe in this folder import"
     [ $third = by-hand ] && needing="GAME2.exe and Third.exe in this folder import"
     has "the original again" \
-        "^tamrix uninstall: kept game.Tamrix.dll, which install copied: $needing it too and would not start without it; uninstalling the last of them removes it$"
+        "^tamrix uninstall: kept game.Tamrix.dll, which install copied: $needing it too and would not start without it; tamrix uninstall removes it once no other executable here imports it$"
     lacks "removed game.Tamrix.dll"
     same game/GAME.exe original.exe
     same game/Tamrix.dll dist/later/Tamrix.dll

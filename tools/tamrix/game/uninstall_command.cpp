@@ -85,20 +85,20 @@ DllFate dllFate(const InstallRecord& record, const std::string& dll, const std::
     return flagged ? DllFate::KeepReplaced : DllFate::None;
 }
 
-// The other executables of the game's folder that import Tamrix.dll (by
-// install, by hand, by an earlier release), which would not start without
-// it: "GAME2.exe and Other.exe"; empty when none does.
-std::string othersImportingModule(const std::string& game) {
+// The names of the other executables of the game's folder that import
+// Tamrix.dll (by install, by hand, by an earlier release), which would not
+// start without it.
+std::vector<std::string> othersImportingModule(const std::string& game) {
     std::vector<FolderExecutable> executables;
     std::string ignored;
     const std::string own = textOf(pathOf(game).filename());
-    if (!readFolderExecutables(folderOf(game), executables, ignored)) return "";
     std::vector<std::string> others;
+    if (!readFolderExecutables(folderOf(game), executables, ignored)) return others;
     for (const FolderExecutable& executable : executables) {
         const std::string name = textOf(pathOf(executable.path).filename());
         if (executable.importsModule && !sameIgnoringCase(name, own)) others.push_back(name);
     }
-    return listed(others);
+    return others;
 }
 
 }  // namespace
@@ -143,7 +143,8 @@ int runUninstall(const GameOptions& options) {
     const std::string dll = besideGame(game, kModuleFileName), dllRecord = besideGame(game, kCopiedModuleRecordName);
     Bytes dllBytes;
     DllFate fate = dllFate(status.record, dll, dllRecord, dllBytes, error);
-    const std::string needing = fate == DllFate::Remove ? othersImportingModule(game) : std::string();
+    const std::vector<std::string> needing =
+        fate == DllFate::Remove ? othersImportingModule(game) : std::vector<std::string>();
     if (!needing.empty()) fate = DllFate::KeepNeeded;
     const bool removeDll = fate == DllFate::Remove;
     if (fate == DllFate::Unreadable || (removeDll && !removeFile(dll, error)))
@@ -167,9 +168,10 @@ int runUninstall(const GameOptions& options) {
         say(command, game + " is the original again (the SHA-256 install recorded)");
     if (removeDll) say(command, "removed " + dll + ", which install copied");
     if (fate == DllFate::KeepNeeded)
-        say(command, "kept " + dll + ", which install copied: " + needing + " in this folder import" +
-                         (needing.find(" and ") == std::string::npos ? "s" : "") +
-                         " it too and would not start without it; uninstalling the last of them removes it");
+        say(command, "kept " + dll + ", which install copied: " + listed(needing) + " in this folder import" +
+                         (needing.size() == 1 ? "s" : "") +
+                         " it too and would not start without it; tamrix uninstall removes it once no other "
+                         "executable here imports it");
     if (fate == DllFate::None && !(status.record.flags & kRecordCopiedModuleFile) && fileExists(dll))
         say(command, "kept " + dll + ": install did not copy it (a Tamrix.dll was there before)");
     if (fate == DllFate::KeepReplaced)
