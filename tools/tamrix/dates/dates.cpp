@@ -93,17 +93,16 @@ fs::path storeDateFolder(const fs::path& gameFolder) {
 
 // Date folders in Windows' VirtualStore: the game sees each file there as
 // if it stood in the game's own date folder, in place of one of the same
-// path. Says which, at most kStoreFilesShown of them; false when there are
-// none.
+// path. Says which of STORE_FOLDER's (the store's date folder), at most
+// kStoreFilesShown of them; false when there is none.
 constexpr std::size_t kStoreFilesShown = 10;
-bool sayStoreDateFiles(const fs::path& gameFolder, const fs::path& dateFolder) {
-    const GameFile store = findGameFile(textOf(gameFolder), "date");
+bool sayStoreDateFiles(const fs::path& storeFolder, const fs::path& dateFolder) {
     std::error_code error;
-    if (storeDateFolder(gameFolder).empty()) return false;
+    if (storeFolder.empty()) return false;
     std::vector<std::string> lines;
-    for (fs::recursive_directory_iterator it(pathOf(store.inStore), error), end; !error && it != end; it.increment(error)) {
+    for (fs::recursive_directory_iterator it(storeFolder, error), end; !error && it != end; it.increment(error)) {
         if (!it->is_regular_file(error)) continue;
-        const fs::path relative = it->path().lexically_relative(pathOf(store.inStore));
+        const fs::path relative = it->path().lexically_relative(storeFolder);
         const std::string here = pathAsFound(textOf(dateFolder / relative));
         lines.push_back(textOf(relative) + (fs::exists(pathOf(here), error) ? ": in place of " + here : ": not in " +
                                                                                              textOf(dateFolder)));
@@ -112,7 +111,7 @@ bool sayStoreDateFiles(const fs::path& gameFolder, const fs::path& dateFolder) {
     std::printf("Windows' VirtualStore holds date folders for this game too, %s: the game sees each file there as "
                 "if it stood in %s, in place of one of the same path (below, what the game gets, the store's "
                 "marked):\n",
-                store.inStore.c_str(), textOf(dateFolder).c_str());
+                textOf(storeFolder).c_str(), textOf(dateFolder).c_str());
     for (std::size_t i = 0; i < std::min(lines.size(), kStoreFilesShown); ++i) std::printf("  %s\n", lines[i].c_str());
     if (lines.size() > kStoreFilesShown) std::printf("  ... and %zu more\n", lines.size() - kStoreFilesShown);
     if (lines.empty()) std::printf("  (no files in them)\n");
@@ -180,7 +179,7 @@ int runDates(const DatesOptions& options) {
     formatDateString(dateString, m, d, y);
     const std::uint32_t stop = walkStop(dateString);
 
-    int warnings = sayStoreDateFiles(dateFolder.parent_path(), dateFolder) ? 1 : 0;
+    int warnings = sayStoreDateFiles(storeFolder, dateFolder) ? 1 : 0;
     std::printf("Date directories in %s, in listing order", textOf(dateFolder).c_str());
     std::printf(" (campaign date %04d-%02d-%02d, date string %s):\n", y, m, d, dateString);
     if (!folderExists && !storeFolder.empty()) {
