@@ -63,6 +63,20 @@ if [ -f "$debug" ]; then
   base=$(printf '%s\n' "$exports" | sed -n 's/^ImageBase[[:space:]]*\([0-9a-f]*\)$/\1/p')
   where=$(i686-w64-mingw32-addr2line -f -e "$debug" "$(printf '0x%x' $((0x$base + 0x$rva)))" | tr '\n' ' ')
   case "$where" in getVersion*version.cpp:[0-9]*) ;; *) fail "getVersion's address reads as '$where' in $debug" ;; esac
+  # The README's recipe names the function the crash report names at every
+  # address of the motion hook's first 96 bytes, inlined code among them
+  # (whose helpers read as ??): the last line for each address is the
+  # function's own.
+  index=$(printf '%s\n' "$exports" | sed -n 's/^\t\[ *\([0-9]*\)\] updateLinearMotion$/\1/p')
+  rva=$(printf '%s\n' "$exports" | sed -n "s/^\t\[ *$index\] +base\[ *[0-9]*\] \([0-9a-f]*\) Export RVA$/\1/p")
+  addresses=$(for offset in $(seq 0 95); do printf '0x%x ' $((0x$base + 0x$rva + offset)); done)
+  i686-w64-mingw32-addr2line -a -p -f -C -i -e "$debug" $addresses | awk '
+    /^0x/ { if (last != "" && last !~ /updateLinearMotion.* at .*motion\.cpp:[0-9]+$/) bad = bad "\n  " last
+            last = $0; next }
+    { last = $0 }
+    END { if (last !~ /updateLinearMotion.* at .*motion\.cpp:[0-9]+$/) bad = bad "\n  " last
+          if (bad != "") { print "the README recipe does not name updateLinearMotion:" bad; exit 1 } }' >&2 ||
+    fail "addr2line -p -f -C -i on the motion hook's addresses"
 else
   fail "no $debug beside the build"
 fi

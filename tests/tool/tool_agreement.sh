@@ -73,32 +73,37 @@ for case in '1918-02-30|no calendar date: February 1918 has 28 days' \
             '1918-00-10|there is no month 0'; do
     run 2 "$@" dates game --date "${case%%|*}"
     has "^tamrix dates: --date ${case%%|*} " "${case#*|}" "the module routes by the campaign dates of 1900-01-01 to 1999-12-31" \
-        "Usage: tamrix dates "
+        "^tamrix dates --help shows its usage\.$"
 done
 run 1 "$@" dates game/Date --date 1916-2-29 x.dat
 has "campaign date 1916-02-29, date string 160229"
 
-# Usage errors: exit 2, what is wrong and the command's usage.
-for case in 'chek|unknown command "chek" \(did you mean check\?\)|Usage: tamrix \[OPTIONS\] SUBCOMMAND' \
-            'dtaes|unknown command "dtaes" \(did you mean dates\?\)|Usage: tamrix \[OPTIONS\] SUBCOMMAND' \
-            '|tamrix: name a command|Usage: tamrix \[OPTIONS\] SUBCOMMAND' \
-            '--bogus check|tamrix: unknown option --bogus|Usage: tamrix \[OPTIONS\] SUBCOMMAND' \
-            'fly --seed abc|^tamrix fly: --seed takes a whole number 0..4294967295, not abc$|Usage: tamrix fly \[OPTIONS\]' \
-            'fly --seed -1|^tamrix fly: --seed takes a whole number 0..4294967295, not -1$|Usage: tamrix fly ' \
-            'fly --seed 4294967296|^tamrix fly: --seed takes a whole number 0..4294967295, not 4294967296$|Usage: tamrix fly ' \
-            'fly --runs 1e3|^tamrix fly: --runs takes 1..100000 sorties, not 1e3$|Usage: tamrix fly ' \
-            'fly --seed|^tamrix fly: --seed needs a value$|Usage: tamrix fly ' \
-            'fly --nope|^tamrix fly: unknown option --nope$|Usage: tamrix fly \[OPTIONS\]' \
-            'check a.ini b.ini|^tamrix check: one argument too many: b.ini$|Usage: tamrix check ' \
-            'check a.ini b.ini c.ini|^tamrix check: arguments too many: b.ini c.ini$|Usage: tamrix check ' \
-            'dates --date|^tamrix dates: --date needs a value$|Usage: tamrix dates '; do
+# Usage errors: exit 2, what is wrong on one line and where the usage is,
+# not the usage itself.
+for case in 'chek|^tamrix: unknown command "chek" \(did you mean check\?\)$|^tamrix --help lists the commands\.$' \
+            'dtaes|^tamrix: unknown command "dtaes" \(did you mean dates\?\)$|^tamrix --help lists the commands\.$' \
+            '--bogus check|^tamrix: unknown option --bogus$|^tamrix --help lists the commands\.$' \
+            'fly --seed abc|^tamrix fly: --seed takes a whole number 0..4294967295, not abc$|^tamrix fly --help shows its usage\.$' \
+            'fly --seed -1|^tamrix fly: --seed takes a whole number 0..4294967295, not -1$|^tamrix fly --help shows its usage\.$' \
+            'fly --seed 4294967296|^tamrix fly: --seed takes a whole number 0..4294967295, not 4294967296$|^tamrix fly --help shows its usage\.$' \
+            'fly --runs 1e3|^tamrix fly: --runs takes 1..100000 sorties, not 1e3$|^tamrix fly --help shows its usage\.$' \
+            'fly --seed|^tamrix fly: --seed needs a value$|^tamrix fly --help shows its usage\.$' \
+            'fly --nope|^tamrix fly: unknown option --nope$|^tamrix fly --help shows its usage\.$' \
+            'check a.ini b.ini|^tamrix check: one argument too many: b.ini$|^tamrix check --help shows its usage\.$' \
+            'check a.ini b.ini c.ini|^tamrix check: arguments too many: b.ini c.ini$|^tamrix check --help shows its usage\.$' \
+            'dates --date|^tamrix dates: --date needs a value$|^tamrix dates --help shows its usage\.$' \
+            'run|^tamrix run: GAME.exe is required$|^tamrix run --help shows its usage\.$'; do
     words=${case%%|*}
     rest=${case#*|}
     run 2 "$@" $words
     has "${rest%%|*}" "${rest#*|}"
+    [ "$(wc -l <out.txt)" -eq 2 ] || { echo "FAIL: tamrix $words printed more than its two lines"; failures=$((failures + 1)); }
     # Not the option library's own wording.
-    lacks "Could not convert|not expected|required|Should be"
+    lacks "Could not convert|not expected|required \(|Should be"
 done
+# With no command at all, the commands are the usage.
+run 2 "$@"
+has "^tamrix: name a command$" "^Usage: tamrix \[OPTIONS\] SUBCOMMAND"
 run 0 "$@" --version
 has "^tamrix [0-9.]+ \(module version [0-9]+\)$"
 

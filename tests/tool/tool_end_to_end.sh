@@ -71,9 +71,14 @@ run 1 "$@" check malformed.ini
 has "line 1: Type stands before any section" "line 4: no '='" "line 5: second section \[Engine\]" \
     "^ +Type +3 +file "
 
-# A file that is not there.
+# A file that is not there: Tamrix.ini, which the module runs without, and
+# a file of another name, which the module never reads.
 run 2 "$@" check no-such.ini
-has "there is no no-such.ini; without it the module runs on every default"
+has "^tamrix check: there is no no-such.ini; the module reads no file of that name, only Tamrix.ini in the game's folder$"
+lacks "every default"
+mkdir -p nowhere
+run 2 "$@" check nowhere/tamrix.ini
+has "^tamrix check: there is no nowhere.tamrix.ini; without it the module runs on every default$"
 # None named and none here: the defaults, but the player hears of it.
 run 1 "$@" check
 has "^No Tamrix.ini here: the module runs on every default" "^ +Type +0 +default " \

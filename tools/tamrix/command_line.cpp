@@ -84,7 +84,8 @@ int runCommandLine(CLI::App& app, int argc, char** argv) {
     if (argc > 1) {
         const std::string unknown = unknownCommand(app, argv[1]);
         if (!unknown.empty()) {
-            std::cerr << app.get_name() << ": " << unknown << "\n\n" << app.help();
+            std::cerr << app.get_name() << ": " << unknown << "\n" << app.get_name()
+                      << " --help lists the commands.\n";
             return kUsageError;
         }
     }
@@ -93,11 +94,19 @@ int runCommandLine(CLI::App& app, int argc, char** argv) {
     } catch (const CLI::Success& e) {
         return app.exit(e);  // --help, --help-all, --version
     } catch (const CLI::ParseError& e) {
-        // app.help() is the help of the command being parsed, if one was named.
+        // The one line of what is wrong, and where the usage is: the whole
+        // usage of a command runs to a screen. With no command at all, the
+        // list of commands is the usage.
         const std::vector<CLI::App*> commands = app.get_subcommands();
-        std::cerr << app.get_name() << (commands.empty() ? "" : " " + commands.front()->get_name()) << ": "
-                  << (commands.empty() && argc == 1 ? std::string("name a command") : problemOf(e)) << "\n\n"
-                  << app.help();
+        const std::string name =
+            app.get_name() + (commands.empty() ? "" : " " + commands.front()->get_name());
+        if (commands.empty() && argc == 1) {
+            std::cerr << name << ": name a command\n\n" << app.help();
+            return kUsageError;
+        }
+        std::cerr << name << ": " << problemOf(e) << "\n"
+                  << name << " --help " << (commands.empty() ? "lists the commands" : "shows its usage")
+                  << ".\n";
         return kUsageError;
     }
     return 0;

@@ -1,7 +1,7 @@
 // The tool's command line on CLI11: help and the version print and exit 0;
 // every usage error, an unknown command among them, prints what is wrong in
-// the tool's own words and the usage of its command and exits 2 (CLI11's
-// own codes would tell a script nothing it could use).
+// the tool's own words on one line and which --help gives the usage, and
+// exits 2 (CLI11's own codes would tell a script nothing it could use).
 #pragma once
 
 #include <CLI/CLI.hpp>

@@ -103,7 +103,7 @@ has "^<svg " "^<polygon fill=\"#7d3c98\"" "engine damage over 40 sorties" "wear.
 
 for runs in 0 -3 100001; do
     run 2 "$@" fly --ini wear.ini --profile level.csv --runs $runs
-    has "^tamrix fly: --runs takes 1..100000 sorties, not $runs$" "Usage: tamrix fly "
+    has "^tamrix fly: --runs takes 1..100000 sorties, not $runs$" "^tamrix fly --help shows its usage\.$"
 done
 
 # Profile faults, each on line 3.

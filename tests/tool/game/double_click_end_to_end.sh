@@ -175,6 +175,23 @@ printf '%s\r\n' "$command" >typed.bat
 typed=$(winepath -w typed.bat 2>/dev/null)
 (cd / && wine cmd /c "$typed" >/dev/null 2>&1) || fail "the command shown for Copy.exe failed in another folder"
 cmp -s "my game/Copy.exe.tamrix-backup" original.game || fail "the command shown did not install Copy.exe"
+# One of them installed, and a third given the import by hand (msvcrt.dll's
+# import made Tamrix.dll's): each says whether it is installed and starts,
+# with the step that fits it; the one that will not start is marked.
+cp original.game "my game/Third.exe"
+printf Tamrix.dll | dd of="my game/Third.exe" bs=1 conv=notrunc 2>/dev/null \
+    seek="$(LC_ALL=C grep -obUa msvcrt.dll original.game | head -n1 | cut -d: -f1)"
+double_click "$PWD/my game/Tamrix"
+has "Third.exeimportsTamrix.dll,puttherebyanothertool;tamrixleavesitalone" \
+    "Copy.exe:fits;installed\(bytamrixinstall\);itstartswiththeTamrix.dllbesideit" \
+    "GAME.exe:fits;notinstalled" "Nothingdone:morethanoneexecutableherefits" \
+    "Copy.exeisinstalled;totakethemoduleout:\"[^\"]*tamrix.exe\"uninstall\"[^\"]*Copy.exe\"" \
+    "GAME.exeisnotinstalled;toinstallit:\"[^\"]*tamrix.exe\"install\"[^\"]*GAME.exe\""
+rm "my game/Tamrix.dll"
+double_click "$PWD/my game/Tamrix"
+has "!Copy.exe:fits;installed\(bytamrixinstall\),butitwillnotstart:.*Tamrix.dllismissing" \
+    "Copy.exeisinstalledbutwillnotstart;toputthemoduleback:\"[^\"]*tamrix.exe\"install\"[^\"]*Copy.exe\""
+lacks "\[[Yy]/[Nn]\]"
 folder game
 printf 'overlay data' >>game/GAME.exe
 cp game/GAME.exe overlay.exe.copy

@@ -181,7 +181,8 @@ while IFS='|' read -r locale code_page folder exe letter; do
         fail "$folder: the record of the Tamrix.dll copied is not its SHA-256"
 
     run 0 in_locale "$@" uninstall "$folder/$exe"
-    has "$folder.$exe is the original again" "removed $folder.Tamrix.dll"
+    has "$folder.$exe is the original again" "removed $folder.Tamrix.dll" \
+        "kept $folder.Tamrix.dll.1.162.1.0.tamrix-backup: the Tamrix.dll that updates replaced; delete it yourself"
     cmp -s "$folder/$exe" original.exe || fail "$folder: uninstall did not give back the original"
 
     # run, with the DLL beside the game and from a folder of such a name

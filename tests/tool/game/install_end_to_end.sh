@@ -47,7 +47,7 @@ snapshot() { (cd game && find . -type f | LC_ALL=C sort | xargs sha256sum) >"$1"
 
 for command in host install uninstall run; do
     run 0 "$@" $command --help
-    has "Usage|usage|USAGE" "Exit status|exit status"
+    has "^Usage: tamrix $command \[OPTIONS\] (game|GAME.exe \[ARGS\.\.\.\])$" "Exit status|exit status"
 done
 
 # A folder named for the executable is said to be one; a full path (a Unix
@@ -280,8 +280,11 @@ same game/GAME.exe installed.exe
 same game/Tamrix.dll dist/later/Tamrix.dll
 play
 with_module
+# A downgrade named with --dll says so, and where the newer one is kept.
 run 0 "$@" install game/GAME.exe --dll dist/rebuilt/Tamrix.dll
-has "updated game.Tamrix.dll from version $major.$((minor + 1)).$release.0 to version $major.$minor.$release.0 "
+has "^tamrix install: already installed: game.GAME.exe loads Tamrix.dll; replaced game.Tamrix.dll, version $major.$((minor + 1)).$release.0, by an older one, version $major.$minor.$release.0 \(dist.rebuilt.Tamrix.dll, named with --dll\); the newer one is kept as game.Tamrix.dll.$major.$((minor + 1)).$release.0.tamrix-backup$"
+lacks "updated"
+same game/Tamrix.dll.$major.$((minor + 1)).$release.0.tamrix-backup dist/later/Tamrix.dll
 run 0 "$@" install game/GAME.exe --dll dist/Tamrix.dll
 has "updated game.Tamrix.dll from version $major.$minor.$release.0 \(SHA-256 [0-9a-f]{16}\.\.\.\) to version $major.$minor.$release.0 \(SHA-256 [0-9a-f]{16}\.\.\.\)"
 same game/Tamrix.dll dist/Tamrix.dll
@@ -298,6 +301,59 @@ has "updated game.Tamrix.dll from version $major.$minor.$release.0 to version $m
 run 0 "$@" uninstall game/GAME.exe
 same game/GAME.exe original.exe
 same game/Tamrix.dll dist/later/Tamrix.dll
+# The update writes the record anew: the newer DLL install put there goes
+# with uninstall, as the first would have.
+fresh
+run 0 "$@" install game/GAME.exe --dll dist/Tamrix.dll
+run 0 "$@" install game/GAME.exe --dll dist/later/Tamrix.dll
+grep -q "^$(sha256sum dist/later/Tamrix.dll | cut -d' ' -f1)  Tamrix.dll" game/Tamrix.dll.tamrix-sha256 ||
+    fail "the update did not record the Tamrix.dll it put there"
+run 0 "$@" uninstall game/GAME.exe
+has "removed game.Tamrix.dll, which install copied"
+lacks "kept game.Tamrix.dll[:,]"
+absent game/Tamrix.dll
+
+# Two games in one folder share the Tamrix.dll the first install copied:
+# uninstall keeps it while another executable imports it, whoever put the
+# import there (install, an earlier release's install, or a hand that made
+# msvcrt.dll's import Tamrix.dll's), says which, and removes it with the
+# last; an update through the second keeps the record of it.
+cp original.exe by-hand.exe
+patch_name=$(LC_ALL=C grep -obUa msvcrt.dll original.exe | head -n1 | cut -d: -f1)
+printf Tamrix.dll | dd of=by-hand.exe bs=1 seek="$patch_name" conv=notrunc 2>/dev/null
+for third in none earlier by-hand; do
+    fresh
+    cp original.exe game/GAME2.exe
+    [ $third = earlier ] && cp "$earlier" game/Old.exe
+    [ $third = by-hand ] && cp by-hand.exe game/Third.exe
+    run 0 "$@" install game/GAME.exe --dll dist/Tamrix.dll
+    run 0 "$@" install game/GAME2.exe --dll dist/later/Tamrix.dll
+    has "updated game.Tamrix.dll from version $major.$minor.$release.0 to version $major.$((minor + 1)).$release.0" \
+        "^tamrix install: kept game.Tamrix.ini, the sample Tamrix.ini as install copies it \(every setting at its default\)$"
+    lacks "kept your"
+    run 0 "$@" uninstall game/GAME.exe
+    needing="GAME2.exe in this folder imports"
+    [ $third = earlier ] && needing="GAME2.exe and Old.exe in this folder import"
+    [ $third = by-hand ] && needing="GAME2.exe and Third.exe in this folder import"
+    has "the original again" \
+        "^tamrix uninstall: kept game.Tamrix.dll, which install copied: $needing it too and would not start without it; tamrix uninstall removes it once no other executable here imports it$"
+    lacks "removed game.Tamrix.dll"
+    same game/GAME.exe original.exe
+    same game/Tamrix.dll dist/later/Tamrix.dll
+    game_exe=GAME2.exe play
+    with_module
+    run 0 "$@" uninstall game/GAME2.exe
+    if [ $third = none ]; then
+        has "removed game.Tamrix.dll, which install copied" \
+            "^tamrix uninstall: kept game.Tamrix.dll.$major.$minor.$release.0.tamrix-backup: the Tamrix.dll that updates replaced; delete it yourself if you no longer want it$"
+        absent game/Tamrix.dll
+        absent game/Tamrix.dll.tamrix-sha256
+    else
+        has "kept game.Tamrix.dll, which install copied: (Old|Third).exe in this folder imports it too"
+        same game/Tamrix.dll dist/later/Tamrix.dll
+    fi
+    same game/GAME2.exe original.exe
+done
 
 # The DLL replaced by an update is kept beside it under its version, and
 # said; uninstall removes the DLL only while it is the one install copied
@@ -313,7 +369,8 @@ has "kept as game.Tamrix.dll.$major.$minor.$release.0-[0-9a-f]{8}.tamrix-backup$
 same game/Tamrix.dll.$major.$minor.$release.0.tamrix-backup dist/Tamrix.dll
 cp dist/later/Tamrix.dll game/Tamrix.dll  # the player's own, put there by hand
 run 0 "$@" uninstall game/GAME.exe
-has "the original again" "kept game.Tamrix.dll: it is not the Tamrix.dll install copied"
+has "the original again" "kept game.Tamrix.dll: it is not the Tamrix.dll install copied" \
+    "^tamrix uninstall: kept game.Tamrix.dll.$major.$minor.$release.0-[0-9a-f]{8}.tamrix-backup, game.Tamrix.dll.$major.$minor.$release.0.tamrix-backup and game.Tamrix.dll.$major.$((minor + 1)).$release.0.tamrix-backup: the Tamrix.dlls that updates replaced; delete them yourself if you no longer want them$"
 lacks "removed game.Tamrix.dll"
 same game/Tamrix.dll dist/later/Tamrix.dll
 absent game/Tamrix.dll.tamrix-sha256
@@ -578,6 +635,14 @@ for word; do
     count=$((count - 1))
 done
 cp dist/Tamrix.dll tool-copy/Tamrix.dll
+# Another build of the same version is no downgrade: install without --dll
+# puts the one beside the tool in its place, said by their SHA-256.
+fresh
+run 0 "$@" install game/GAME.exe --dll dist/rebuilt/Tamrix.dll
+run 0 "$@" install game/GAME.exe
+has "already installed: .*updated game.Tamrix.dll from version $major.$minor.$release.0 \(SHA-256 [0-9a-f]{16}\.\.\.\) to version $major.$minor.$release.0 \(SHA-256 [0-9a-f]{16}\.\.\.\) \(from .*tool-copy.Tamrix.dll\)"
+lacks "newer"
+same game/Tamrix.dll tool-copy/Tamrix.dll
 for installed_first in yes no; do
     fresh
     cp dist/later/Tamrix.dll game/Tamrix.dll
@@ -589,7 +654,7 @@ for installed_first in yes no; do
     same game/GAME.exe before.exe
     [ $installed_first = yes ] || absent game/GAME.exe.tamrix-backup
     run 0 "$@" install game/GAME.exe --dll tool-copy/Tamrix.dll
-    has "updated game.Tamrix.dll from version $major.$((minor + 1)).$release.0 to version $major.$minor.$release.0"
+    has "replaced game.Tamrix.dll, version $major.$((minor + 1)).$release.0, by an older one, version $major.$minor.$release.0 \(tool-copy.Tamrix.dll, named with --dll\); the newer one is kept as game.Tamrix.dll.$major.$((minor + 1)).$release.0.tamrix-backup$"
     same game/Tamrix.dll tool-copy/Tamrix.dll
     same game/Tamrix.dll.$major.$((minor + 1)).$release.0.tamrix-backup dist/later/Tamrix.dll
 done

@@ -129,6 +129,7 @@ case_log_no_settings() {
 }
 case_log_cut_after_settings() { log game/Tamrix.log "$first" 'host: fits' 'settings: C:\Games\My Sim\Tamrix.ini'; }
 case_log_none() { rm game/Tamrix.log; }
+case_log_none_dll_missing() { rm game/Tamrix.log game/Tamrix.dll; }
 case_log_none_log0() { rm game/Tamrix.log; printf '[System]\r\nLog=0\r\n' >game/Tamrix.ini; }
 case_log_cut() { log game/Tamrix.log "$first"; }
 case_log_other_executable() {
@@ -196,6 +197,7 @@ log_no_settings 1 ! it found no Tamrix.ini \(it looked at C:.Users.me.Tamrix.ini
 log_cut 1 ! the report ends before it says whether the game fit
 log_cut_after_settings 1 ! it fit the host build, but the report ends after its settings: line, before the modules every whole report ends with
 log_none 0 ^    the module was not loaded: the game has not started since tamrix install$
+log_none_dll_missing 1 ^    the game does not start without the Tamrix.dll it imports \(above\)$
 log_none_log0 0 ^    \[System\] Log is 0 in game.Tamrix.ini: the module writes none \(this is so here\)
 log_other_executable 0 that was Other.exe, not GAME.exe
 log_no_report 1 ! not the module's start-up report: its first line is not the module's
@@ -219,15 +221,43 @@ run 1 "$@" status game
 lacks "more$"
 [ "$(grep -c "^    warning: " out.txt)" -eq 2 ] || fail "status did not show both of check's 2 warnings"
 
-# No report of this executable's start: the possible reasons, each a line;
-# a report older than the executable does not count as a start with the
-# module, nor does a report cut short end on "All is well."
+# No report of this executable's start: only the reasons that can apply
+# here, each a line, the known ones first; a report older than the
+# executable does not count as a start with the module, nor does a report
+# cut short end on "All is well."
 fresh "$@"
 rm game/Tamrix.log
 run 0 "$@" status game
-has "^Tamrix.log: none \(game.Tamrix.log\)$" "^    \[System\] Log is 0 \(it is not, here\)$" \
-    "^    the game cannot write its folder" "^    Windows puts it in the VirtualStore" "too old to write one" \
-    "^    the module was not loaded"
+has "^Tamrix.log: none \(game.Tamrix.log\)$" "^  the module writes it at every start of the game; there is none here because:$" \
+    "^    the module was not loaded: the game has not started since tamrix install$"
+lacks "Log is 0|cannot write its folder|VirtualStore|too old|or when"
+[ "$(sed -n '/^Tamrix.log: none/,/^All is well/p' out.txt | wc -l)" -eq 4 ] ||
+    fail "status without Tamrix.log says more than the one reason there is: $(cat out.txt)"
+printf '[System]\r\nLog=0\r\n' >game/Tamrix.ini
+rm game/Tamrix.dll
+cp previous.dll game/Tamrix.dll
+run 1 "$@" status game
+has "there is none here because:$" "^    \[System\] Log is 0 in game.Tamrix.ini: the module writes none \(this is so here\)$" \
+    "^  or when:$" "^    the Tamrix.dll that ran is too old to write one" "^    the module was not loaded: the game has not started since"
+[ "$(grep -n 'Log is 0 in' out.txt | cut -d: -f1)" -lt "$(grep -n 'too old to write' out.txt | cut -d: -f1)" ] ||
+    fail "status does not say first the reason that is known"
+# A folder the player may not write: said, and first (natively as another
+# user where the tests run as root, whom no permission stops; tamrix.exe
+# runs as the user who runs Wine).
+fresh "$@"
+rm game/Tamrix.log
+chmod a-w game
+as_player=""
+[ "$(id -u)" -eq 0 ] && [ "$kind" = native ] && as_player="setpriv --reuid=65534 --regid=65534 --clear-groups"
+if [ "$(id -u)" -ne 0 ] || [ -n "$as_player" ]; then
+    run 0 $as_player "$@" status game
+    has "^    the game cannot write its folder, game \(this is so here" "^    the module was not loaded"
+    [ "$(grep -n 'cannot write its folder' out.txt | cut -d: -f1)" -lt "$(grep -n 'module was not loaded' out.txt | cut -d: -f1)" ] ||
+        fail "status does not say first that the folder cannot be written"
+else
+    echo "SKIP: a folder tamrix.exe may not write: Wine runs as root here"
+fi
+chmod u+w game
 for name in log_before_uninstall log_cut_after_settings; do
     fresh "$@"
     case_$name "$@" >/dev/null 2>&1
@@ -263,19 +293,32 @@ mv game/Tamrix.log "$store/"
 printf '[Engine]\r\nType=9\r\n' >"$store/Tamrix.ini"
 echo stored >"$store/date/180601/marker.txt"
 echo added >"$store/date/180601/added.txt"
+mkdir -p "$store/date/180701"
+echo late >"$store/date/180701/late.txt"
 run 1 env LOCALAPPDATA="$local_app_data" "$@" status game
 has "^Tamrix.ini: .*VirtualStore.Program Files \(x86\).$place.game.Tamrix.ini$" \
     "^  the game reads and writes this copy in Windows' VirtualStore, not game.Tamrix.ini" \
     "^  ! game.Tamrix.ini is not read while this copy is there: edit this one" "warning: Engine Type = 9 is above 5" \
     "^Windows' VirtualStore holds date folders for this game too, .*VirtualStore.Program Files \(x86\).$place.game.date" \
     "^  180601.marker.txt: in place of game.date.180601.marker.txt$" "^  180601.added.txt: not in game.date$" \
+    "^  ! the VirtualStore's date folders change what the game gets \(above\): tamrix dates game shows which copy the host gets of each file, the store's marked$" \
     "^Tamrix.log: .*VirtualStore.Program Files \(x86\).$place.game.Tamrix.log$" \
     "last started with the module on 2026-12-24 at 16:30:05"
+lacks "tamrix dates flags"
 cd game || exit 1
 run 1 env LOCALAPPDATA="$local_app_data" "$@" check
 has "warning: the game does not read Tamrix.ini: Windows gives it the copy in its VirtualStore, .*$place.game.Tamrix.ini, in its place"
 run 1 env LOCALAPPDATA="$local_app_data" "$@" dates
-has "^  180601.marker.txt: in place of .*date.180601.marker.txt$"
+has "^  180601.marker.txt: in place of .*date.180601.marker.txt$" "the store's marked\):$" \
+    "^     1  180601$" "^     2  180701 +in the VirtualStore alone$" \
+    "^  added.txt +date.180601.added.txt  \(the VirtualStore's copy, which the game folder lacks\)$" \
+    "^  late.txt +date.180701.late.txt  \(the VirtualStore's copy, which the game folder lacks\)$" \
+    "^  marker.txt +date.180601.marker.txt  \(the VirtualStore's copy, in place of .*date.180601.marker.txt\)$"
+mv date date.away
+run 1 env LOCALAPPDATA="$local_app_data" "$@" dates
+has "^  no folder .*date: the game gets the VirtualStore's alone$" \
+    "^  marker.txt +date.180601.marker.txt  \(the VirtualStore's copy, which the game folder lacks\)$"
+mv date.away date
 cd .. || exit 1
 rm "$store/Tamrix.log" "$store/Tamrix.ini"
 rm -r "$store/date"
@@ -283,6 +326,11 @@ run 0 env LOCALAPPDATA="$local_app_data" "$@" status game
 has "^Tamrix.ini: game.Tamrix.ini$" \
     "^    Windows puts it in the VirtualStore, .*VirtualStore.Program Files \(x86\).$place.game.Tamrix.log \(none there now\)$"
 lacks "VirtualStore holds"
+if [ "$kind" = native ]; then
+    # Linux sets no LOCALAPPDATA: the store cannot be looked in, and status says how.
+    run 0 env -u LOCALAPPDATA "$@" status game
+    has "^    Windows puts it in the VirtualStore \(%LOCALAPPDATA%.VirtualStore.\.\.\.\): set LOCALAPPDATA to look there$"
+fi
 cd "$work" || exit 1
 rm -rf "$programs/$place" "$local_app_data/VirtualStore/Program Files (x86)/$place"
 
@@ -299,8 +347,25 @@ run 0 "$@" status game
 has "^Game: game.GAME.exe"
 cp original.exe game/Copy.exe
 run 1 "$@" status game
-has "^Executables in game:" "^  Copy.exe: fits" "^  GAME.exe: fits" "^  Other.exe: does not fit: it is a DLL" \
-    "! more than one fits: name the one you play"
+has "^Executables in game:$" "^  Copy.exe: fits; not installed \(Tamrix.dll is not in its imports\)$" \
+    "^  GAME.exe: fits; installed \(by tamrix install\); it starts with the Tamrix.dll beside it$" \
+    "^  Other.exe: does not fit: it is a DLL" "! more than one fits: name the one you play"
+# Each that fits says whether it starts: the one that imports a missing
+# Tamrix.dll is marked, whoever put the import there (here a hand that made
+# msvcrt.dll's import Tamrix.dll's).
+cp original.exe game/Third.exe
+printf Tamrix.dll | dd of=game/Third.exe bs=1 seek="$(LC_ALL=C grep -obUa msvcrt.dll original.exe | head -n1 | cut -d: -f1)" \
+    conv=notrunc 2>/dev/null
+run 1 "$@" status game
+has "^  Third.exe: fits; Tamrix.dll is in its imports, put there by another tool; it starts with the Tamrix.dll beside it$"
+rm game/Tamrix.dll
+run 1 "$@" status game
+has "^  ! Third.exe: fits; Tamrix.dll is in its imports, put there by another tool, but it will not start: game.Tamrix.dll is missing; put the module there as Tamrix.dll$"
+rm game/Third.exe
+run 1 "$@" status game
+has "^  Copy.exe: fits; not installed" \
+    "^  ! GAME.exe: fits; installed \(by tamrix install\), but it will not start: game.Tamrix.dll is missing; tamrix install game.GAME.exe puts the module there$" \
+    "^2 things to look at"
 rm game/GAME.exe game/Copy.exe
 run 1 "$@" status game
 has "! none of them is the host build"

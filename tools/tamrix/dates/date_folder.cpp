@@ -42,6 +42,19 @@ std::vector<DateFolderEntry> listDateFolder(const fs::path& dateFolder) {
     return entries;
 }
 
+std::vector<DateFolderEntry> withStoreEntries(std::vector<DateFolderEntry> entries,
+                                              const std::vector<DateFolderEntry>& store) {
+    for (const DateFolderEntry& stored : store) {
+        const auto same = [&](const DateFolderEntry& entry) { return sameIgnoringCase(entry.name, stored.name); };
+        if (std::find_if(entries.begin(), entries.end(), same) != entries.end()) continue;
+        entries.push_back(stored);
+        entries.back().storeOnly = true;
+    }
+    std::stable_sort(entries.begin(), entries.end(),
+                     [](const DateFolderEntry& a, const DateFolderEntry& b) { return listedBefore(a.name, b.name); });
+    return entries;
+}
+
 std::vector<std::string> datedFileNames(const fs::path& dateFolder, const std::vector<DateFolderEntry>& entries) {
     std::error_code error;
     std::set<std::string, CaselessLess> names;
@@ -61,7 +74,7 @@ std::string routedName(const std::string& request) {
 }
 
 std::map<std::string, FoundCopy> loadIntoModule(const fs::path& dateFolder, const std::vector<DateFolderEntry>& entries,
-                                                const std::vector<std::string>& requests) {
+                                                const std::vector<std::string>& requests, const fs::path& storeFolder) {
     resetFakeHost();
     restoreLoadState();
     clearStandinFiles();
@@ -73,12 +86,16 @@ std::map<std::string, FoundCopy> loadIntoModule(const fs::path& dateFolder, cons
         for (const std::string& request : requests) {
             const std::string name = routedName(request);
             if (name.empty()) continue;
-            const DatedCopy copy = findDatedCopy(dateFolder, entry.name, name);
+            const DatedCopy stored =
+                storeFolder.empty() ? DatedCopy{} : findDatedCopy(storeFolder, entry.name, name);
+            const bool inStore = stored.kind != DatedCopy::None;
+            const fs::path& folder = inStore ? storeFolder : dateFolder;
+            const DatedCopy copy = inStore ? stored : findDatedCopy(dateFolder, entry.name, name);
             if (copy.kind == DatedCopy::None) continue;
             const std::string candidate = std::string(kDateDirPrefix) + entry.name + "\\" + name;
             addStandinFile(candidate);
-            const fs::path asked = dateFolder / pathOf(entry.name) / pathOf(name);
-            copies[candidate] = FoundCopy{copy.kind, spellingNote(dateFolder, asked, copy.onDisk), copy.onDisk};
+            const fs::path asked = folder / pathOf(entry.name) / pathOf(name);
+            copies[candidate] = FoundCopy{copy.kind, spellingNote(folder, asked, copy.onDisk), copy.onDisk, inStore};
         }
     }
     scanDateDirectories();

@@ -13,17 +13,25 @@
 struct DateFolderEntry {
     std::string name;
     bool directory;
+    bool storeOnly = false;  // in Windows' VirtualStore copy of the folder alone
 };
 
 struct FoundCopy {
     DatedCopy::Kind kind;
     std::string spelling;  // a note of the name on disk where it is spelt otherwise
     std::filesystem::path onDisk;
+    bool inStore = false;  // the VirtualStore's copy, which the game gets in place of the folder's
 };
 
 // The folder's entries in the order the game's listing gives them (natively,
 // the order Wine lists a folder in); none when it is no folder.
 std::vector<DateFolderEntry> listDateFolder(const std::filesystem::path& dateFolder);
+
+// The game folder's entries and its VirtualStore copy's together, as Windows
+// lists them to the game: one of each name, in listing order, those of the
+// store alone marked.
+std::vector<DateFolderEntry> withStoreEntries(std::vector<DateFolderEntry> entries,
+                                              const std::vector<DateFolderEntry>& store);
 
 // One spelling of each name of a file in a date directory that the game can
 // ask for (the host gets the same file by any spelling), in name order.
@@ -36,7 +44,9 @@ std::string routedName(const std::string& request);
 // Puts the listing and every dated copy of the requests' names in the
 // stand-in and lets the module list its date directories. Returns what the
 // module's readability test finds, by the candidate path it builds
-// (date\DIRECTORY\NAME).
+// (date\DIRECTORY\NAME). A copy in STORE_FOLDER (the VirtualStore's date
+// folder, when there is one) is the one the game reads.
 std::map<std::string, FoundCopy> loadIntoModule(const std::filesystem::path& dateFolder,
                                                 const std::vector<DateFolderEntry>& entries,
-                                                const std::vector<std::string>& requests);
+                                                const std::vector<std::string>& requests,
+                                                const std::filesystem::path& storeFolder = {});

@@ -82,27 +82,36 @@ std::size_t columnWidth(const Names& names, NameOf&& nameOf, std::size_t least, 
     return width;
 }
 
-// Date folders in Windows' VirtualStore: the game sees each file there as
-// if it stood in the game's own date folder, in place of one of the same
-// path. Says which, at most kStoreFilesShown of them; false when there are
-// none.
-constexpr std::size_t kStoreFilesShown = 10;
-bool sayStoreDateFiles(const fs::path& gameFolder, const fs::path& dateFolder) {
+// The date folder of Windows' VirtualStore for the game's; empty when there
+// is none.
+fs::path storeDateFolder(const fs::path& gameFolder) {
     const GameFile store = findGameFile(textOf(gameFolder), "date");
     std::error_code error;
-    if (store.inStore.empty() || !fs::is_directory(pathOf(store.inStore), error)) return false;
+    return store.inStore.empty() || !fs::is_directory(pathOf(store.inStore), error) ? fs::path()
+                                                                                    : pathOf(store.inStore);
+}
+
+// Date folders in Windows' VirtualStore: the game sees each file there as
+// if it stood in the game's own date folder, in place of one of the same
+// path. Says which of STORE_FOLDER's (the store's date folder), at most
+// kStoreFilesShown of them; false when there is none.
+constexpr std::size_t kStoreFilesShown = 10;
+bool sayStoreDateFiles(const fs::path& storeFolder, const fs::path& dateFolder) {
+    std::error_code error;
+    if (storeFolder.empty()) return false;
     std::vector<std::string> lines;
-    for (fs::recursive_directory_iterator it(pathOf(store.inStore), error), end; !error && it != end; it.increment(error)) {
+    for (fs::recursive_directory_iterator it(storeFolder, error), end; !error && it != end; it.increment(error)) {
         if (!it->is_regular_file(error)) continue;
-        const fs::path relative = it->path().lexically_relative(pathOf(store.inStore));
+        const fs::path relative = it->path().lexically_relative(storeFolder);
         const std::string here = pathAsFound(textOf(dateFolder / relative));
         lines.push_back(textOf(relative) + (fs::exists(pathOf(here), error) ? ": in place of " + here : ": not in " +
                                                                                              textOf(dateFolder)));
     }
     std::sort(lines.begin(), lines.end(), listedBefore);
     std::printf("Windows' VirtualStore holds date folders for this game too, %s: the game sees each file there as "
-                "if it stood in %s, in place of one of the same path (the listing below is of %s alone):\n",
-                store.inStore.c_str(), textOf(dateFolder).c_str(), textOf(dateFolder).c_str());
+                "if it stood in %s, in place of one of the same path (below, what the game gets, the store's "
+                "marked):\n",
+                textOf(storeFolder).c_str(), textOf(dateFolder).c_str());
     for (std::size_t i = 0; i < std::min(lines.size(), kStoreFilesShown); ++i) std::printf("  %s\n", lines[i].c_str());
     if (lines.size() > kStoreFilesShown) std::printf("  ... and %zu more\n", lines.size() - kStoreFilesShown);
     if (lines.empty()) std::printf("  (no files in them)\n");
@@ -144,13 +153,24 @@ int runDates(const DatesOptions& options) {
     if (!fs::exists(dateFolder, error) && sameIgnoringCase(textOf(folder.filename()), "date")) dateFolder = folder;
 
     if (options.timeline) return runTimeline(options, folder, dateFolder);
-    const std::vector<DateFolderEntry> entries = listDateFolder(dateFolder);
+    // What the game lists and opens: the folder with its VirtualStore copy.
+    const fs::path storeFolder = storeDateFolder(dateFolder.parent_path());
+    const std::vector<DateFolderEntry> storeEntries = listDateFolder(storeFolder);
+    const std::vector<DateFolderEntry> entries = withStoreEntries(listDateFolder(dateFolder), storeEntries);
     const bool folderExists = fs::is_directory(dateFolder, error);
 
     // The file names asked about, or every file of every date directory.
-    std::vector<std::string> requests = options.files.empty() ? datedFileNames(dateFolder, entries) : options.files;
+    std::vector<std::string> requests = options.files;
+    if (options.files.empty()) {
+        requests = datedFileNames(dateFolder, entries);
+        for (const std::string& name : datedFileNames(storeFolder, storeEntries))
+            if (std::none_of(requests.begin(), requests.end(),
+                             [&](const std::string& known) { return sameIgnoringCase(known, name); }))
+                requests.push_back(name);
+        std::sort(requests.begin(), requests.end(), listedBefore);
+    }
     if (options.listingOnly) requests.clear();
-    const std::map<std::string, FoundCopy> copies = loadIntoModule(dateFolder, entries, requests);
+    const std::map<std::string, FoundCopy> copies = loadIntoModule(dateFolder, entries, requests, storeFolder);
 
     setDefaultCampaignDay(dayNumberFromDate(date.month, date.day, date.year));
     std::int32_t m = 0, d = 0, y = 0;
@@ -159,10 +179,12 @@ int runDates(const DatesOptions& options) {
     formatDateString(dateString, m, d, y);
     const std::uint32_t stop = walkStop(dateString);
 
-    int warnings = sayStoreDateFiles(dateFolder.parent_path(), dateFolder) ? 1 : 0;
+    int warnings = sayStoreDateFiles(storeFolder, dateFolder) ? 1 : 0;
     std::printf("Date directories in %s, in listing order", textOf(dateFolder).c_str());
     std::printf(" (campaign date %04d-%02d-%02d, date string %s):\n", y, m, d, dateString);
-    if (!folderExists) {
+    if (!folderExists && !storeFolder.empty()) {
+        std::printf("  no folder %s: the game gets the VirtualStore's alone\n", textOf(dateFolder).c_str());
+    } else if (!folderExists) {
         if (fs::exists(dateFolder, error))
             std::printf("  %s is a file, not a folder: nothing is routed\n", textOf(dateFolder).c_str());
         else
@@ -196,6 +218,7 @@ int runDates(const DatesOptions& options) {
         }
         std::string notes;
         const auto note = [&](const std::string& text) { notes += (notes.empty() ? "" : "; ") + text; };
+        if (entry.storeOnly) note("in the VirtualStore alone");
         const std::string nameNote = dateDirectoryNameNote(name);
         bool flagged = !nameNote.empty();
         if (flagged) note(nameNote);
@@ -228,6 +251,16 @@ int runDates(const DatesOptions& options) {
             printRow("  ", request, requestWidth,
                      std::string("its own file: ") + routed + " is a folder, which the host cannot open");
             ++warnings;
+        } else if (copy.inStore) {
+            // What the store changes: the copy the game gets is not the folder's.
+            std::string relative = routed;
+#if !defined(_WIN32)
+            std::replace(relative.begin(), relative.end(), '\\', '/');
+#endif
+            const std::string own = pathAsFound(textOf(dateFolder.parent_path() / pathOf(relative)));
+            printRow("  ", request, requestWidth,
+                     routed + copy.spelling + "  (the VirtualStore's copy, " +
+                         (fs::exists(pathOf(own), error) ? "in place of " + own + ")" : "which the game folder lacks)"));
         } else {
             printRow("  ", request, requestWidth, routed + copy.spelling);
         }

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <string>
 
+#include "game/game_check.h"
 #include "game/game_command.h"
 #include "game/status_command.h"
 #include "system/shell_words.h"
@@ -70,13 +71,40 @@ int offerStep(const GameStatus& status, const std::string& folder) {
             return status.exitStatus;
         }
         // Full paths, so that the command works in any folder the prompt is in.
-        std::printf("\nNothing to install: more than one executable here fits. Open a command prompt and run,\n"
-                    "for the one you play:\n");
-        for (std::size_t i = 0; i < found.paths.size(); ++i)
-            if (found.reasons[i].empty())
-                std::printf("  %s\n", shellCommand({windowsPath(inFolder(toolFolder(), "tamrix.exe")), "install",
-                                                   windowsPath(found.paths[i])})
-                                          .c_str());
+        const auto command = [](const char* step, const std::string& game) {
+            return shellCommand({windowsPath(inFolder(toolFolder(), "tamrix.exe")), step, windowsPath(game)});
+        };
+        bool anyInstalled = false;
+        for (const FolderExecutable& executable : found.executables)
+            anyInstalled = anyInstalled || (executable.reason.empty() && executable.importsModule);
+        if (!anyInstalled) {
+            std::printf("\nNothing to install: more than one executable here fits. Open a command prompt and run,\n"
+                        "for the one you play:\n");
+            for (const FolderExecutable& executable : found.executables)
+                if (executable.reason.empty()) std::printf("  %s\n", command("install", executable.path).c_str());
+            return status.exitStatus;
+        }
+        // Each with the step that fits it: install, the module put back
+        // where it will not start, or uninstall.
+        std::printf("\nNothing done: more than one executable here fits. Open a command prompt and run, for the "
+                    "one you mean:\n");
+        const bool starts = whyNotStarting(found.module).empty();
+        for (const FolderExecutable& executable : found.executables) {
+            if (!executable.reason.empty()) continue;
+            const std::string name = textOf(pathOf(executable.path).filename());
+            if (executable.state == ModuleImport::Absent && !executable.importsModule)
+                std::printf("  %s is not installed; to install it:\n    %s\n", name.c_str(),
+                            command("install", executable.path).c_str());
+            else if (executable.state != ModuleImport::Installed)
+                std::printf("  %s imports Tamrix.dll, put there by another tool; tamrix leaves it alone\n",
+                            name.c_str());
+            else if (!starts)
+                std::printf("  %s is installed but will not start; to put the module back:\n    %s\n", name.c_str(),
+                            command("install", executable.path).c_str());
+            else
+                std::printf("  %s is installed; to take the module out:\n    %s\n", name.c_str(),
+                            command("uninstall", executable.path).c_str());
+        }
         return status.exitStatus;
     }
     if (status.state == ModuleImport::Unrecognised) {

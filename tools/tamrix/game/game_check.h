@@ -6,9 +6,11 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "pe/version_resource.h"
 #include "pe/host_build.h"
+#include "pe/module_import.h"
 
 struct InstallVerdict {
     bool installs = false;    // install would add the module
@@ -34,3 +36,20 @@ FileVersion releaseOf(const Bytes& dll);
 // The Tamrix.dll at path: missing, unreadable, something else, or the
 // module with its file version where it has one.
 ModuleFile readModuleFile(const std::string& path);
+
+// An executable of a game's folder, as status's view of the folder and
+// uninstall read it.
+struct FolderExecutable {
+    std::string path;
+    std::string reason;             // empty when it fits the host build, else why not
+    bool importsModule = false;     // Tamrix.dll among its imports, however it came there
+    ModuleImport state = ModuleImport::Absent;
+};
+// Every .exe of FOLDER that is a file, in the order Windows lists them,
+// each read whole; false, with the system's error, when the folder cannot
+// be listed.
+bool readFolderExecutables(const std::string& folder, std::vector<FolderExecutable>& found, std::string& error);
+
+// Why an executable that imports Tamrix.dll would not start with DLL beside
+// it ("Tamrix.dll is missing", ...); empty when it would.
+std::string whyNotStarting(const ModuleFile& dll);

@@ -142,7 +142,8 @@ void addInstallCommands(CLI::App& app) {
     addGameCommand(app, "uninstall",
                    "Gives back GAME.exe as it was before install, byte for byte, or with the changes made to it "
                    "since install kept where they leave what install wrote alone (else it refuses), and removes the "
-                   "Tamrix.dll that install copied; Tamrix.ini and the date folders stay. Exit status: 0 done (or "
+                   "Tamrix.dll that install copied, unless another executable of the folder imports it (it says "
+                   "which); Tamrix.ini and the date folders stay. Exit status: 0 done (or "
                    "not installed), 1 refused, 2 a file cannot be read or written.",
                    options, runUninstall);
 }

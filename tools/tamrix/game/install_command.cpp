@@ -132,11 +132,17 @@ int runInstall(const GameOptions& options) {
         return fail(command, 2, error + (back ? "; nothing was changed"
                                               : "; " + game + " now needs it: run tamrix install or uninstall again"));
     }
-    // What uninstall may remove: the DLL install put there, by its SHA-256.
-    const bool copiedByInstall =
-        wasInstalled ? (imported.record.flags & kRecordCopiedModuleFile) != 0 : !dllWasThere;
+    // What uninstall may remove: the DLL install put there, by its SHA-256;
+    // and after an update, the one that replaced it, whichever executable
+    // of the folder install copied the first one for.
     const std::string record = besideGame(game, kCopiedModuleRecordName);
     Bytes recorded;
+    std::array<std::uint8_t, 32> recordedSha{};
+    const bool replacedCopied = readThere && readFile(record, recorded, ignored) &&
+                                parseCopiedModuleRecord(recorded, recordedSha) &&
+                                recordedSha == sha256(there.data(), there.size());
+    const bool copiedByInstall =
+        (wasInstalled ? (imported.record.flags & kRecordCopiedModuleFile) != 0 : !dllWasThere) || replacedCopied;
     const Bytes recordBytes = copiedModuleRecord(sha256(dll.data(), dll.size()));
     const bool recordWritten = !copiedByInstall || (readFile(record, recorded, ignored) && recorded == recordBytes) ||
                                replaceFile(record, recordBytes, error);
@@ -146,6 +152,9 @@ int runInstall(const GameOptions& options) {
     const std::string already = wasInstalled ? "already installed: " + game + " loads Tamrix.dll; " : "";
     if (same)
         say(command, already + (wasInstalled ? "nothing changed" : "kept " + dllTarget + ", the same file"));
+    else if (readThere && checkModuleFile(there, ignored) && releaseOf(dll) < releaseOf(there))
+        say(command, already + "replaced " + dllTarget + ", " + versionOf(there) + ", by an older one, " +
+                         versionOf(dll) + " (" + dllSource + ", named with --dll); the newer one is kept as " + kept);
     else if (readThere)
         say(command, already + "updated " + dllTarget + " " + fromTo(there, dll) + " (from " + dllSource +
                          "); the one it replaced is kept as " + kept);
@@ -161,7 +170,15 @@ int runInstall(const GameOptions& options) {
     const std::string sample = inFolder(toolFolder(), kSettingsFileName);
     Bytes sampleBytes;
     if (fileExists(settings)) {
-        if (!wasInstalled) say(command, "kept your " + settings);
+        // The sample an earlier install copied (for another executable of
+        // the folder, say) is no player's own.
+        Bytes current;
+        const bool isSample = readFile(sample, sampleBytes, ignored) && readFile(settings, current, ignored) &&
+                              current == sampleBytes;
+        if (!wasInstalled)
+            say(command, isSample ? "kept " + settings + ", the sample Tamrix.ini as install copies it (every "
+                                    "setting at its default)"
+                                  : "kept your " + settings);
     } else if (!readFile(sample, sampleBytes, error) || !replaceFile(settings, sampleBytes, error)) {
         say(command, "no sample Tamrix.ini copied (" + error + "); without one every setting takes its default");
     } else {

@@ -1,6 +1,8 @@
 // tamrix run: the game started with the module loaded, its file unchanged.
 #include "game/game_command.h"
 
+#include <memory>
+
 #include "system/launch.h"
 #include "pe/module_import.h"
 
@@ -42,6 +44,16 @@ int runRun(const GameOptions& options) {
 #endif
 }
 
+// run takes everything after its own options for the game's: its usage
+// line says so, as the library knows of no such argument.
+class RunUsage : public CLI::Formatter {
+public:
+    std::string make_usage(const CLI::App* app, std::string name) const override {
+        std::string usage = CLI::Formatter::make_usage(app, name);
+        return usage.insert(usage.find_last_not_of('\n') + 1, " GAME.exe [ARGS...]");
+    }
+};
+
 }  // namespace
 
 void addRunCommand(CLI::App& app) {
@@ -55,6 +67,7 @@ void addRunCommand(CLI::App& app) {
     run->add_option("--dll", options.dll,
                     "the Tamrix.dll to load (default: the one beside the game, else the one beside tamrix)");
     run->prefix_command();
+    run->formatter(std::make_shared<RunUsage>());
     run->callback([run] {
         const std::vector<std::string> rest = run->remaining();
         if (rest.empty()) throw CLI::RequiredError("GAME.exe");

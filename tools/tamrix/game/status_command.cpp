@@ -57,10 +57,6 @@ struct Report {
     }
 };
 
-bool isExecutableName(const std::string& name) {
-    return name.size() > 4 && sameIgnoringCase(name.substr(name.size() - 4), ".exe");
-}
-
 void executableStatus(const std::string& game, const Bytes& bytes, GameStatus& status, Report& report,
                       const StartupReport* lastStart, bool logBeforeExecutable) {
     const ExecutableCheck check = checkExecutable(bytes);
@@ -214,7 +210,9 @@ void settingsStatus(const std::string& folder, Report& report) {
 void datesStatus(const std::string& folder, Report& report) {
     const fs::path dateFolder = pathOf(foundInFolder(folder, "date"));
     std::error_code error;
-    if (!fs::is_directory(dateFolder, error)) {
+    const GameFile inStore = findGameFile(folder, "date");
+    const bool storeHolds = !inStore.inStore.empty() && fs::is_directory(pathOf(inStore.inStore), error);
+    if (!fs::is_directory(dateFolder, error) && !storeHolds) {
         report.heading("Date folders: none (no campaign-dated files)");
         return;
     }
@@ -226,7 +224,11 @@ void datesStatus(const std::string& folder, Report& report) {
     DatesOptions options;
     options.folder = folder;
     options.listingOnly = true;
-    if (runDates(options) != 0)
+    if (runDates(options) == 0) return;
+    if (storeHolds)
+        report.problem("the VirtualStore's date folders change what the game gets (above): tamrix dates " + folder +
+                       " shows which copy the host gets of each file, the store's marked");
+    else
         report.problem("tamrix dates flags the entries above; tamrix dates " + folder +
                        " shows which copy the host gets of each file");
 }
@@ -352,76 +354,82 @@ void lastStartStatus(const std::string& game, const GameFile& log, const Startup
     for (const StartupReport::Crash& crash : start.crashes) report.problem(crashInWords(crash));
 }
 
-// No Tamrix.log in the game's folder nor in its VirtualStore: what can be
-// told of why.
+// No Tamrix.log in the game's folder nor in its VirtualStore: why, as far
+// as can be told here. Only the reasons that can apply to this folder are
+// listed, those known to be so first.
 void noLogStatus(const std::string& game, const GameStatus& status, const GameFile& log, Report& report) {
     const std::string folder = folderOf(game);
     report.heading("Tamrix.log: none (" + log.inGameFolder + ")");
-    report.note("the module writes it at every start of the game; there is none when:");
+    std::vector<std::string> known, possible;
     const GameFile settings = findGameFile(folder, kSettingsFileName);
     const StartUp run = startModule(settingsFileMissing(settings.used()) ? "" : settings.used());
     const SettingRead* logSetting = findRead(run, "System", "Log");
     if (logSetting != nullptr && logSetting->value == 0)
-        report.note("  [System] Log is 0 in " + settings.used() + ": the module writes none (this is so here)");
-    else
-        report.note("  [System] Log is 0 (it is not, here)");
-    report.note("  the game cannot write its folder (a read-only folder, or one of another user's)");
-    const std::string store = virtualStoreFolder(folder);
-    std::string localAppData;
-    if (!store.empty())
-        report.note("  Windows puts it in the VirtualStore, " + inFolder(store, "Tamrix.log") + " (none there now)");
-    else
-        report.note("  Windows puts it in the VirtualStore (%LOCALAPPDATA%\\VirtualStore\\...), for a game under "
-                    "Program Files" +
-                    std::string(!environmentText("LOCALAPPDATA", localAppData) ? ": set LOCALAPPDATA to look there" : ""));
+        known.push_back("[System] Log is 0 in " + settings.used() + ": the module writes none (this is so here)");
     const ModuleFile& dll = status.moduleBeside;
-    const bool module = dll.state == ModuleFile::State::Module;
-    if (module && releaseOf(dll) < kFirstReleaseWritingLog)
-        report.note("  the Tamrix.dll that ran is too old to write one: the one beside the game is older than " +
-                    versionText(kFirstReleaseWritingLog) + ", a release before this scheme of versions (they all "
-                    "carry 1.163), and the earlier of those write none (this may be so here)");
-    else
-        report.note("  the Tamrix.dll that ran is too old to write one" +
-                    std::string(module && dll.version != thisRelease() ? " (the one beside the game is not this tool's)"
-                                                                       : ""));
-    report.note("  the module was not loaded: " +
-                std::string(status.state == ModuleImport::Installed
-                                ? "the game has not started since tamrix install"
-                                : "the game has not started with it (it is not installed: tamrix install " + game +
-                                      ", or tamrix run " + game + ")"));
+    const bool installed = status.state == ModuleImport::Installed;
+    if (installed && dll.state != ModuleFile::State::Module)
+        known.push_back("the game does not start without the Tamrix.dll it imports (above)");
+    // Windows puts the writes a protected folder refuses in the store, where
+    // status looked too; elsewhere a folder the user cannot write keeps the
+    // log out.
+    if (isVirtualised(folder)) {
+        const std::string store = virtualStoreFolder(folder);
+        possible.push_back(store.empty() ? "Windows puts it in the VirtualStore (%LOCALAPPDATA%\\VirtualStore\\...): "
+                                           "set LOCALAPPDATA to look there"
+                                         : "Windows puts it in the VirtualStore, " + inFolder(store, "Tamrix.log") +
+                                               " (none there now)");
+    } else if (!canCreateIn(folder)) {
+        known.push_back("the game cannot write its folder, " + folder + " (this is so here: you may not create a "
+                        "file in it); give yourself write permission to it, or move the game to a folder of yours");
+    }
+    if (dll.state == ModuleFile::State::Module && releaseOf(dll) < kFirstReleaseWritingLog)
+        possible.push_back("the Tamrix.dll that ran is too old to write one: the one beside the game is older than " +
+                           versionText(kFirstReleaseWritingLog) + ", a release before this scheme of versions (they "
+                           "all carry 1.163), and the earlier of those write none (this may be so here)");
+    if (!installed)
+        known.push_back("the module was not loaded: the game has not started with it (it is not installed: tamrix "
+                        "install " + game + ", or tamrix run " + game + ")");
+    else if (dll.state == ModuleFile::State::Module)
+        possible.push_back("the module was not loaded: the game has not started since tamrix install");
+    const bool certain = !known.empty() || possible.size() == 1;
+    report.note(std::string("the module writes it at every start of the game; there is none ") +
+                (certain ? "here because:" : "when:"));
+    for (const std::string& reason : known) report.note("  " + reason);
+    if (!known.empty() && !possible.empty()) report.note("or when:");
+    for (const std::string& reason : possible) report.note("  " + reason);
+}
+
+// One executable of a folder in which more than one fits: whether it fits,
+// whether it is installed, and whether it starts (marked where it does not).
+void folderExecutableStatus(const FolderExecutable& executable, const ModuleFile& module, Report& report) {
+    const std::string name = textOf(pathOf(executable.path).filename());
+    if (!executable.reason.empty()) return report.note(name + ": does not fit: " + executable.reason);
+    if (executable.state == ModuleImport::Absent && !executable.importsModule)
+        return report.note(name + ": fits; not installed (Tamrix.dll is not in its imports)");
+    const std::string how = executable.state == ModuleImport::Installed
+                                ? "installed (by tamrix install)"
+                                : "Tamrix.dll is in its imports, put there by another tool";
+    const std::string why = whyNotStarting(module);
+    if (why.empty()) return report.note(name + ": fits; " + how + "; it starts with the Tamrix.dll beside it");
+    report.problem(name + ": fits; " + how + ", but it will not start: " + why + "; " +
+                   (executable.state == ModuleImport::Installed
+                        ? "tamrix install " + executable.path + " puts the module there"
+                        : std::string("put the module there as Tamrix.dll")));
 }
 
 }  // namespace
 
 FolderExecutables folderExecutables(const std::string& folder) {
     FolderExecutables found;
-    std::error_code error;
-    std::vector<std::string> names;
-    for (fs::directory_iterator it(pathOf(folder), error), end; !error && it != end; it.increment(error)) {
-        const std::string name = textOf(it->path().filename());
-        if (isExecutableName(name) && !it->is_directory(error)) names.push_back(name);
-    }
-    if (error) {
+    if (!readFolderExecutables(folder, found.executables, found.error)) {
         found.readable = false;
-        found.error = error.message();
         return found;
     }
-    std::sort(names.begin(), names.end(), listedBefore);
-    for (const std::string& name : names) {
-        const std::string path = inFolder(folder, name.c_str());
-        Bytes bytes;
-        std::string reason;
-        if (readFile(path, bytes, reason)) {
-            const ExecutableCheck check = checkExecutable(bytes);
-            reason = !check.isPe ? check.error : check.host.fits ? std::string() : check.host.reason;
-        } else {
-            reason = "cannot be read: " + reason;
-        }
-        if (reason.empty() && ++found.fitting == 1) found.picked = path;
-        found.paths.push_back(path);
-        found.reasons.push_back(reason);
-    }
+    for (const FolderExecutable& executable : found.executables)
+        if (executable.reason.empty() && ++found.fitting == 1) found.picked = executable.path;
     if (found.fitting != 1) found.picked.clear();
+    found.module = readModuleFile(findGameFile(folder, kModuleFileName).inGameFolder);
     return found;
 }
 
@@ -438,10 +446,9 @@ GameStatus showStatus(const std::string& target) {
         }
         if (found.picked.empty()) {
             report.heading("Executables in " + target + ":");
-            for (std::size_t i = 0; i < found.paths.size(); ++i)
-                report.note(textOf(pathOf(found.paths[i]).filename()) +
-                            (found.reasons[i].empty() ? ": fits" : ": does not fit: " + found.reasons[i]));
-            if (found.paths.empty())
+            for (const FolderExecutable& executable : found.executables)
+                folderExecutableStatus(executable, found.module, report);
+            if (found.executables.empty())
                 report.problem("no executable (.exe) here: give the game's folder, or its executable");
             else if (found.fitting == 0)
                 report.problem("none of them is the host build the module fits");

@@ -15,10 +15,10 @@
 struct FolderExecutables {
     bool readable = true;
     std::string error;
-    std::vector<std::string> paths;    // every .exe, in listing order
-    std::vector<std::string> reasons;  // for each: empty when it fits, else why not
+    std::vector<FolderExecutable> executables;  // every .exe, in listing order
     int fitting = 0;
-    std::string picked;                // the one that fits, when exactly one does
+    std::string picked;  // the one that fits, when exactly one does
+    ModuleFile module;   // the Tamrix.dll beside them, which those that import it need
 };
 FolderExecutables folderExecutables(const std::string& folder);
 

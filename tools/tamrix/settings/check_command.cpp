@@ -21,8 +21,16 @@ int runCheck(const std::string& givenPath, bool pathGiven) {
     // no fault, but the player who put the file elsewhere hears of it.
     const bool noFileHere = !pathGiven && settingsFileMissing(settingsPath);
     if (const std::string problem = settingsFileProblem(settingsPath); !problem.empty() && !noFileHere) {
-        if (settingsFileMissing(settingsPath)) {
+        // The module reads Tamrix.ini alone: a missing file of another name
+        // says nothing of what it runs on.
+        if (settingsFileMissing(settingsPath) &&
+            sameIgnoringCase(textOf(pathOf(settingsPath).filename()), "Tamrix.ini")) {
             std::fprintf(stderr, "tamrix check: there is no %s; without it the module runs on every default\n",
+                         settingsPath.c_str());
+        } else if (settingsFileMissing(settingsPath)) {
+            std::fprintf(stderr,
+                         "tamrix check: there is no %s; the module reads no file of that name, only Tamrix.ini "
+                         "in the game's folder\n",
                          settingsPath.c_str());
         } else {
             std::fprintf(stderr, "tamrix check: %s\n", problem.c_str());

@@ -217,6 +217,17 @@ std::string toolFolder() {
     return path.empty() ? "." : folderOf(path);
 }
 
+bool canCreateIn(const std::string& folder) {
+    // A file made and gone at once: the folder's security, its read-only
+    // medium and the share's rights all answer as they do for the game.
+    const std::string probe = inFolder(folder, ("tamrix-probe-" + std::to_string(GetCurrentProcessId())).c_str());
+    HANDLE file = CreateFileW(wideOf(probe).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                              FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    if (file != INVALID_HANDLE_VALUE) return CloseHandle(file), true;
+    const DWORD code = GetLastError();
+    return code != ERROR_ACCESS_DENIED && code != ERROR_WRITE_PROTECT;
+}
+
 bool isReadOnly(const std::string& path) {
     const DWORD attributes = GetFileAttributesW(wideOf(path).c_str());
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) &&
@@ -310,6 +321,10 @@ std::string toolPath() {
 std::string toolFolder() {
     const std::string path = toolPath();
     return path.empty() ? "." : folderOf(path);
+}
+
+bool canCreateIn(const std::string& folder) {
+    return access(folder.c_str(), W_OK | X_OK) == 0 || (errno != EACCES && errno != EROFS && errno != EPERM);
 }
 
 bool isReadOnly(const std::string& path) {

@@ -72,6 +72,10 @@ std::string fullPathOf(const std::string& path);
 std::string toolPath();
 std::string toolFolder();
 
+// Whether this user may create a file in FOLDER, as the game started by it
+// would write Tamrix.log there; true where it cannot be told.
+bool canCreateIn(const std::string& folder);
+
 // Whether the file is read-only (its attribute on Windows; no write
 // permission for anyone natively).
 bool isReadOnly(const std::string& path);

@@ -93,6 +93,8 @@ std::string virtualStoreFolder(const std::string& gameFolder) {
     return store;
 }
 
+bool isVirtualised(const std::string& gameFolder) { return !virtualisedPart(gameFolder).empty(); }
+
 GameFile findGameFile(const std::string& gameFolder, const char* name) {
     GameFile file;
     file.inGameFolder = foundInFolder(gameFolder, name);

@@ -25,6 +25,8 @@
 // (Linux sets none, so without it nothing is looked for). Wine itself
 // redirects nothing; its prefix is only laid out the same way.
 std::string virtualStoreFolder(const std::string& gameFolder);
+// Whether Windows virtualises GAME_FOLDER, whether or not LOCALAPPDATA is set.
+bool isVirtualised(const std::string& gameFolder);
 
 // Where the game reads and writes NAME of GAME_FOLDER: the copy in the
 // VirtualStore when there is one, else the one in the game folder (each
