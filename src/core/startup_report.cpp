@@ -18,6 +18,7 @@
 #include "platform/files.h"
 #include "platform/platform.h"
 #include "platform/report.h"
+#include "tamrix_version.h"
 
 namespace {
 
@@ -27,9 +28,8 @@ void firstLine(ReportText& text, std::uint32_t elapsedMs) {
     const LocalTime now = platformLocalTime();
     char executable[kPathSize];
     platformExecutablePath(executable, sizeof executable);
-    const std::int32_t version = getVersion();
-    reportLine(text, "Tamrix %d.%03d %04u-%02u-%02u %02u:%02u:%02u %s pid %u start-up %u ms", version / 1000,
-               version % 1000, now.year, now.month, now.day, now.hour, now.minute, now.second, executable,
+    // The release's four numbers, as the file's properties show them.
+    reportLine(text, "Tamrix %s %04u-%02u-%02u %02u:%02u:%02u %s pid %u start-up %u ms", TAMRIX_FILE_VERSION, now.year, now.month, now.day, now.hour, now.minute, now.second, executable,
                platformProcessId(), elapsedMs);
 }
 
@@ -277,6 +277,7 @@ void reportStartUp(std::uint32_t log, std::uint32_t elapsedMs) {
     const bool written = platformLogAppend(text.bytes, text.length);
     const bool routesLogged = written && requests && beginRouteLog(text.length);
     if (routesLogged) routeThroughLog(findFirstFileSlotHeld, createFileSlotHeld);
-    if (written && platformInstallCrashReport()) return;
+    // Handlers only in the host: a process that is not it gets nothing of the module's.
+    if (written && hostImageMatches && platformInstallCrashReport()) return;
     if (!routesLogged) platformLogClose();
 }

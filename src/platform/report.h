@@ -48,6 +48,11 @@ bool platformFileExists(const char* path);
 // copy protection, overlays), so every read of memory the module does not
 // own asks this first and is skipped when it says no.
 bool platformReadable(const void* address, std::uint32_t length);
+// Copies length bytes at address when platformReadable says yes, through a
+// read that cannot fault (the kernel's copy of the own process's memory):
+// another thread may take a page's rights away between the question and the
+// copy. False, and out left as it may be, when it cannot.
+bool platformCopyReadable(const void* address, void* out, std::uint32_t length);
 
 // The address that the kernel's export of that name resolves to, as the
 // loader puts it into an import slot; 0 when there is none.

@@ -77,6 +77,12 @@ bool platformReadable(const void* address, std::uint32_t length) {
     return true;
 }
 
+bool platformCopyReadable(const void* address, void* out, std::uint32_t length) {
+    if (!platformReadable(address, length)) return false;
+    SIZE_T copied = 0;
+    return ReadProcessMemory(GetCurrentProcess(), address, out, length, &copied) && copied == length;
+}
+
 HostAddr platformKernelFunction(const char* name) {
     HMODULE kernel = GetModuleHandleA("KERNEL32.dll");
     if (kernel == nullptr) return 0;

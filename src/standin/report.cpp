@@ -125,6 +125,12 @@ bool platformReadable(const void* address, std::uint32_t length) {
     return true;
 }
 
+bool platformCopyReadable(const void* address, void* out, std::uint32_t length) {
+    if (!platformReadable(address, length)) return false;
+    std::memcpy(out, address, length);
+    return true;
+}
+
 HostAddr platformKernelFunction(const char* name) {
     for (const auto& [known, address] : kernelFunctions)
         if (known == name) return address;

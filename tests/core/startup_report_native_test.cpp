@@ -21,6 +21,7 @@
 #include "support/host_space.h"
 #include "support/log_lines.h"
 #include "support/version_image.h"
+#include "tamrix_version.h"
 
 namespace {
 
@@ -57,7 +58,7 @@ TEST_F(StartUpReport, TheHostsReportSaysWhatStartUpDid) {
     const std::vector<std::string> lines = startWith("[Engine]\nType=3\nChances=250\nPressure=0\nTemperature=-300\n"
                                                      "[Gun]\nTamrixDT=10\nUnjam=0\n[Wind]\nAngle=-20\n");
     ASSERT_GE(lines.size(), 4u);
-    EXPECT_EQ(lines[0], "Tamrix 1.163 1918-07-01 09:05:03 C:\\Games\\GAME.exe pid 4321 start-up 0 ms");
+    EXPECT_EQ(lines[0], "Tamrix " TAMRIX_FILE_VERSION " 1918-07-01 09:05:03 C:\\Games\\GAME.exe pid 4321 start-up 0 ms");
     EXPECT_EQ(lines[1], "host: fits");
     EXPECT_EQ(lines[2], "settings: C:\\Games\\Tamrix.ini");
     const std::vector<std::string> expectedSettings = {
@@ -305,7 +306,7 @@ TEST_F(StartUpReport, TheReportIsBoundedWholeLinesOfPrintableUtf8) {
         }
     }
     const std::vector<std::string> lines = logLines(text);
-    const std::string first = "Tamrix 1.163 1918-07-01 09:05:03 C:\\Jeux\\caf\xC3\xA9??GAME.exe pid";
+    const std::string first = "Tamrix " TAMRIX_FILE_VERSION " 1918-07-01 09:05:03 C:\\Jeux\\caf\xC3\xA9??GAME.exe pid";
     EXPECT_EQ(lines[0].substr(0, first.size()), first);
     EXPECT_NE(lines.back().find("module: m"), std::string::npos);
 }

@@ -71,7 +71,8 @@ TEST_F(StartUpLog, TheHostsReportSaysWhatStartUpDid) {
 
     char executable[MAX_PATH];
     GetModuleFileNameA(nullptr, executable, sizeof executable);
-    const std::regex first("Tamrix 1\\.163 \\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d (.+) pid (\\d+) start-up \\d+ ms");
+    // The release's four numbers, not getVersion's 1163 alone.
+    const std::regex first("Tamrix 1\\.163\\." + std::to_string(TAMRIX_RELEASE) + "\\.0 \\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d (.+) pid (\\d+) start-up \\d+ ms");
     std::smatch match;
     ASSERT_TRUE(std::regex_match(lines[0], match, first)) << lines[0];
     EXPECT_EQ(match[1].str(), executable);

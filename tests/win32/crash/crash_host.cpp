@@ -111,7 +111,7 @@ DWORD WINAPI holdHeap(void*) {
         DWORD read = 0;
         if (log != INVALID_HANDLE_VALUE && ReadFile(log, logBytes, sizeof logBytes - 1, &read, nullptr)) {
             logBytes[read] = '\0';
-            written = std::strstr(logBytes, "crash: the process is ending") != nullptr;
+            written = std::strstr(logBytes, ": the process is ending") != nullptr;
         }
         if (log != INVALID_HANDLE_VALUE) CloseHandle(log);
     }
@@ -130,8 +130,93 @@ void faultWhileTheHeapIsHeld(void*) {
     faultInHook(nullptr);
 }
 
+HMODULE tamrix = nullptr;
+
 void caught(void (*fn)(void*)) {
     if (catchFaults(fn, nullptr) != 1) ExitProcess(91);
+}
+
+// A routed open of an existing file through the host's slot: the file
+// routing hook entered, nothing faulting.
+void openThroughTheHost() {
+    using CreateFileFn = HANDLE(WINAPI*)(LPCSTR, DWORD, DWORD, LPSECURITY_ATTRIBUTES, DWORD, DWORD, HANDLE);
+    const auto open = reinterpret_cast<CreateFileFn>(std::uintptr_t{hostRead<HostAddr>(kHostCreateFileSlot)});
+    HANDLE file = open("Tamrix.ini", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
+}
+
+// The game's own code faulting again and again under its own guard, with
+// return addresses into FaultModule.dll's code on the stack above it, whose
+// page another thread flips between no access and read-only: the crash
+// handler reads those bytes while their rights change.
+volatile LONG flipping = 1;
+DWORD WINAPI flipPage(void* page) {
+    for (DWORD was = 0; flipping != 0;) {
+        VirtualProtect(page, 1, PAGE_NOACCESS, &was);
+        VirtualProtect(page, 1, PAGE_EXECUTE_READ, &was);
+    }
+    return 0;
+}
+
+__attribute__((noinline)) void caughtUnderWords(HostAddr word, void (*fn)(void*)) {
+    volatile HostAddr words[64];
+    for (auto& w : words) w = word;
+    caught(fn);
+    words[0] = 0;
+}
+
+void faultsWhileAPageFlips() {
+    HMODULE other = LoadLibraryA("FaultModule.dll");
+    auto* code = reinterpret_cast<std::uint8_t*>(GetProcAddress(other, "faultInOtherModule"));
+    if (code == nullptr) ExitProcess(90);
+    void* page = reinterpret_cast<void*>(reinterpret_cast<std::uintptr_t>(code) & ~std::uintptr_t{0xFFF});
+    HANDLE flipper = CreateThread(nullptr, 0, flipPage, page, 0, nullptr);
+    for (int i = 0; i < 300; ++i) caughtUnderWords(static_cast<HostAddr>(reinterpret_cast<std::uintptr_t>(code)) + 7, faultInHook);
+    flipping = 0;
+    WaitForSingleObject(flipper, INFINITE);
+    faultInPatchedSite(nullptr);
+}
+
+// A worker thread that catches its fault in the hook and goes on entering
+// a hook, while the main thread crashes in the game's own code.
+volatile LONG workerCaught = 0;
+DWORD WINAPI catchAndGoOn(void*) {
+    caught(faultInHook);
+    for (;;) {
+        openThroughTheHost();
+        workerCaught = 1;
+        Sleep(1);
+    }
+}
+
+void crashWhileAWorkerRuns() {
+    CreateThread(nullptr, 0, catchAndGoOn, nullptr, 0, nullptr);
+    while (workerCaught == 0) Sleep(1);
+    faultInHostCode(nullptr);
+}
+
+// The game's filter there before start-up resumes the hook's fault, with the
+// record the hook reads pointed at zeros.
+alignas(16) std::uint8_t zeros[4096];
+LONG WINAPI resumingFilter(EXCEPTION_POINTERS* info) {
+    std::fputs("the game's filter resumed it\n", stdout);
+    std::fflush(stdout);
+    CONTEXT& context = *info->ContextRecord;
+    for (DWORD* r : {&context.Eax, &context.Ebx, &context.Ecx, &context.Edx, &context.Esi, &context.Edi})
+        if ((*r & 0xFFFF0000u) == kInvalidRecord) *r = static_cast<DWORD>(reinterpret_cast<std::uintptr_t>(zeros));
+    hostWrite<HostAddr>(kMotionContext + kMotionBodyState, static_cast<HostAddr>(reinterpret_cast<std::uintptr_t>(zeros)));
+    return EXCEPTION_CONTINUE_EXECUTION;
+}
+
+// The game's filter over the module's, calling it as the one before.
+LPTOP_LEVEL_EXCEPTION_FILTER before = nullptr;
+LONG WINAPI chainingFilter(EXCEPTION_POINTERS* info) {
+    std::fputs("the game's filter ran\n", stdout);
+    std::fflush(stdout);
+    if (before != nullptr) before(info);
+    std::fputs("the game's filter ran to its end\n", stdout);
+    std::fflush(stdout);
+    return EXCEPTION_EXECUTE_HANDLER;
 }
 
 }  // namespace
@@ -147,7 +232,9 @@ int main(int argc, char** argv) {
     if (!writeTamrixIni(settings)) return 92;
     // The game's own filter, there before the module loads.
     if (std::strcmp(which, "filter-before") == 0) SetUnhandledExceptionFilter(gamesFilter);
-    if (LoadLibraryA(TAMRIX_DLL_PATH) == nullptr) return 93;
+    if (std::strcmp(which, "filter-resumes") == 0) SetUnhandledExceptionFilter(resumingFilter);
+    tamrix = LoadLibraryA(TAMRIX_DLL_PATH);
+    if (tamrix == nullptr) return 93;
     std::fputs("loaded\n", stdout);
     std::fflush(stdout);
 
@@ -176,6 +263,32 @@ int main(int argc, char** argv) {
         {"two-threads", [] { faultInTwoThreads(nullptr); }},
         {"routed-open", [] { faultInRoutedOpen(nullptr); }},
         {"heap-held", [] { faultWhileTheHeapIsHeld(nullptr); }},
+        {"page-flips", [] { faultsWhileAPageFlips(); }},
+        {"ten-caught-then-fatal", [] {
+             for (int i = 0; i < 10; ++i) caught(i % 2 == 0 ? faultInHook : faultInPatchedSite);
+             faultInHostCode(nullptr);
+         }},
+        {"thousand-caught", [] {
+             for (int i = 0; i < 1000; ++i) caught(faultInHook);
+         }},
+        {"games-filter-twenty-caught", [] {
+             SetUnhandledExceptionFilter(gamesFilter);
+             for (int i = 0; i < 20; ++i) caught(faultInHook);
+             faultInPatchedSite(nullptr);
+         }},
+        {"caught-then-killed", [] {
+             caught(faultInHook);
+             std::fputs("killed\n", stdout);
+             std::fflush(stdout);
+             TerminateProcess(GetCurrentProcess(), 7);
+         }},
+        {"worker-caught-main-crashes", [] { crashWhileAWorkerRuns(); }},
+        {"filter-resumes", [] { faultInHook(nullptr); }},
+        {"chain-then-free", [] {
+             before = SetUnhandledExceptionFilter(chainingFilter);
+             FreeLibrary(tamrix);
+             faultInHostCode(nullptr);
+         }},
     };
     for (const auto& c : cases) {
         if (std::strcmp(c.name, which) != 0) continue;

@@ -255,10 +255,15 @@ bool readLastStart(const GameFile& log, StartupReport& start, std::string& probl
 // A crash block in a player's words: when, whose code, what to do.
 std::string crashInWords(const StartupReport::Crash& crash) {
     using Outcome = StartupReport::Crash::Outcome;
-    const std::string at = crash.date + " at " + crash.time;
-    const std::string when = crash.outcome == Outcome::GameWentOn     ? "a fault on " + at + ", which the game caught and went on: "
-                             : crash.outcome == Outcome::GamesHandler ? "a fault on " + at + ", left to the game's own crash handler: "
-                                                                      : "the game crashed on " + at + ": ";
+    const std::string at = crash.date + " at " + crash.time + (crash.repeats.empty() ? "" : " (" + crash.repeats + ")");
+    std::string when = "the game crashed on " + at + ": ";
+    if (crash.outcome == Outcome::GameWentOn) when = "a fault on " + at + ", which the game caught and went on: ";
+    if (crash.outcome == Outcome::GamesHandler) when = "a fault on " + at + ", left to the game's own crash handler: ";
+    if (crash.outcome == Outcome::Unknown)
+        when = "a fault on " + at + ", after which the game ended before it was known whether it caught it: ";
+    if (crash.outcome == Outcome::Seen)
+        when = "a fault on " + at + ", after which nothing more was written (the game's own crash handler ended it, "
+               "or it was ended from outside): ";
     const std::string& where = crash.where;
     const auto starts = [&](const char* prefix) { return where.rfind(prefix, 0) == 0; };
     std::string whose;
