@@ -68,7 +68,9 @@ bench-build: deps
 # Native Google Benchmarks, then the Wine timing loops: the motion stub,
 # routed against plain CreateFileA (in a run directory, where it makes its
 # date directories), and the same with the index in view, over a tree of
-# 1024 directories of 200 files made natively.
+# 1024 directories of 200 files made natively; then a fault the game catches
+# in its own code with and without the crash handlers (in a run directory,
+# where it writes Tamrix.ini and Tamrix.log).
 bench: bench-build win32
 	./build/bench/bench/tamrix_bench
 	WINEPREFIX=$(CURDIR)/build/win32/wineprefix WINEDEBUG=-all WINEDLLOVERRIDES=mscoree,mshtml= \
@@ -79,6 +81,9 @@ bench: bench-build win32
 	./scripts/bench-date-tree build/win32/bench-date-tree
 	WINEPREFIX=$(CURDIR)/build/win32/wineprefix WINEDEBUG=-all WINEDLLOVERRIDES=mscoree,mshtml= \
 	  wine build/win32/tests/win32/dated_index_timing.exe build/win32/bench-date-tree
+	mkdir -p build/win32/timing-runs/first-chance
+	cd build/win32/timing-runs/first-chance && WINEPREFIX=$(CURDIR)/build/win32/wineprefix WINEDEBUG=-all \
+	  WINEDLLOVERRIDES=mscoree,mshtml= wine $(CURDIR)/build/win32/tests/win32/first_chance_timing.exe
 
 # The demo sortie: the stand-in host flies dist/Tamrix.dll through the patched
 # code under Wine, in a run directory of its own (it lays out date\ there).
