@@ -69,6 +69,16 @@ struct LoadedModule {
 // Calls visit for each loaded module in load order, until it returns false.
 void platformForEachModule(bool (*visit)(const LoadedModule& module, void* context), void* context);
 
+// Before Tamrix.log is made anew: the first headSize and the last tailSize
+// bytes of the one there (the whole of a shorter one in both); false when
+// there is none or it cannot be read.
+bool platformReadEarlierLog(char* head, std::uint32_t headSize, std::uint32_t* headLength, char* tail,
+                            std::uint32_t tailSize, std::uint32_t* tailLength);
+// Whether TamrixCrash.log is there; the one there replaced by Tamrix.log,
+// renamed (false where it cannot be).
+bool platformKeptCrashExists();
+bool platformKeepEarlierLog();
+
 // Tamrix.log in the current directory, made anew. keepOpen: it stays open
 // for later appends (readable and deletable by others meanwhile); else the
 // next platformLogClose closes it. False when it cannot be made.

@@ -42,14 +42,22 @@ void switchOffWinesDebugger() {
     RegCloseKey(key);
 }
 
+CrashRun runInFolder(const std::string& folder, const std::string& which, int log, bool logIsFolder = false);
+
 // Runs the case in a folder of its own, made anew; logIsFolder: Tamrix.log
 // there is a folder, so the log cannot be written.
 CrashRun runCase(const std::string& which, int log, bool logIsFolder = false) {
     const std::string folder = "crash-" + which + (logIsFolder ? "-unwritable" : "") + "-log" + std::to_string(log);
-    switchOffWinesDebugger();
     CreateDirectoryA(folder.c_str(), nullptr);
-    for (const char* file : {"Tamrix.log", "Tamrix.ini", "output.txt"}) DeleteFileA((folder + "\\" + file).c_str());
+    for (const char* file : {"Tamrix.log", "TamrixCrash.log", "Tamrix.ini", "output.txt"})
+        DeleteFileA((folder + "\\" + file).c_str());
     if (logIsFolder) CreateDirectoryA((folder + "\\Tamrix.log").c_str(), nullptr);
+    return runInFolder(folder, which, log, logIsFolder);
+}
+
+// Runs the case in the folder as it is (a later start of the same game).
+CrashRun runInFolder(const std::string& folder, const std::string& which, int log, bool logIsFolder) {
+    switchOffWinesDebugger();
     CopyFileA(TAMRIX_FAULT_MODULE_PATH, (folder + "\\FaultModule.dll").c_str(), FALSE);
 
     SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
@@ -336,6 +344,22 @@ TEST(CrashReport, AtTheGamesWorstEveryBlockIsWrittenAndSaysWhatIsSo) {
                 EXPECT_FALSE(blockHas(blocks.whole[said.block], said.text)) << said.text << "\n" << with.log;
     }
     EXPECT_NE(runCase("chain-then-free", 1).output.find("the game's filter ran to its end"), std::string::npos);
+}
+
+// The next starts keep the crash: the block is in TamrixCrash.log, and each
+// report after it says how many starts ago it was.
+TEST(CrashReport, TheCrashIsKeptAcrossTheNextStarts) {
+    const CrashRun crashed = runCase("hook", 1);
+    const std::string folder = "crash-hook-log1";
+    ASSERT_EQ(crashBlocks(crashed.log).whole.size(), 1u) << crashed.log;
+    for (const char* ago : {"1 start ago", "2 starts ago"}) {
+        const CrashRun next = runInFolder(folder, "none", 1, false);
+        EXPECT_EQ(next.exitCode, 0u);
+        EXPECT_NE(next.log.find("\r\nearlier crash: TamrixCrash.log, " + std::string(ago) + "\r\n"), std::string::npos)
+            << next.log;
+        EXPECT_EQ(crashBlocks(next.log).whole.size(), 0u) << next.log;
+        EXPECT_EQ(readFile(folder + "\\TamrixCrash.log"), crashed.log);
+    }
 }
 
 TEST(CrashReport, AnUnwritableLogChangesNothing) {

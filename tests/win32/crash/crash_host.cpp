@@ -263,6 +263,7 @@ int main(int argc, char** argv) {
         {"two-threads", [] { faultInTwoThreads(nullptr); }},
         {"routed-open", [] { faultInRoutedOpen(nullptr); }},
         {"heap-held", [] { faultWhileTheHeapIsHeld(nullptr); }},
+        {"none", [] {}},
         {"page-flips", [] { faultsWhileAPageFlips(); }},
         {"ten-caught-then-fatal", [] {
              for (int i = 0; i < 10; ++i) caught(i % 2 == 0 ? faultInHook : faultInPatchedSite);

@@ -121,6 +121,14 @@ void readLine(const std::string& line, StartupReport& report) {
         if (heldByOtherModule(rest("slot: "))) report.otherPlugins.push_back(rest("slot: "));
     } else if (startsWith(line, "dates: ")) {
         report.dates.push_back(rest("dates: "));
+    } else if (startsWith(line, "earlier crash: ")) {
+        const std::string kept = rest("earlier crash: ");
+        const std::size_t comma = kept.find(", ");
+        const std::size_t ago = kept.rfind(" ago");
+        if (comma != std::string::npos && ago != std::string::npos && ago > comma) {
+            report.earlierCrashFile = kept.substr(0, comma);
+            report.earlierCrashStarts = kept.substr(comma + 2, ago - comma - 2);
+        }
     }
 }
 

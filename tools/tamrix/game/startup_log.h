@@ -37,6 +37,10 @@ struct StartupReport {
     std::vector<std::string> replaced;    // settings lines holding "taken as"
     std::vector<std::string> otherPlugins;  // slot lines whose holder is another module's code
     std::vector<std::string> dates;       // the "dates:" lines, as they stand
+    // "earlier crash: TamrixCrash.log, 2 starts ago": the log of a start that
+    // wrote crash blocks, kept by the next start.
+    std::string earlierCrashFile;    // "TamrixCrash.log"
+    std::string earlierCrashStarts;  // "2 starts"
 
     // Every whole report ends with its "module:" lines (the executable is
     // one), unless it filled all the room the report has; one without them

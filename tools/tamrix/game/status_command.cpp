@@ -303,6 +303,25 @@ bool writtenBefore(const std::string& log, const std::string& game) {
     return lastWriteTime(log, logTime) && lastWriteTime(game, gameTime) && logTime < gameTime;
 }
 
+// The crashes of an earlier start, in the log the next start kept beside
+// Tamrix.log (by the one name the module gives it, whatever the line says).
+void keptCrashStatus(const GameFile& log, const StartupReport& start, Report& report) {
+    constexpr const char* kKept = "TamrixCrash.log";
+    if (start.earlierCrashFile != kKept) return;
+    const GameFile kept{inFolder(folderOf(log.used()), kKept), ""};
+    StartupReport earlier;
+    std::string problem;
+    bool unreadable = false;
+    if (!readLastStart(kept, earlier, problem, unreadable)) {
+        report.note("the crash of " + start.earlierCrashStarts + " ago is not in " + kept.used() +
+                    (problem.empty() ? " (it is gone)" : " (" + problem + ")"));
+        return;
+    }
+    report.note("the start " + start.earlierCrashStarts + " ago (on " + earlier.date + " at " + earlier.time +
+                ") wrote down a crash; its log is kept as " + kept.used() + ":");
+    for (const StartupReport::Crash& crash : earlier.crashes) report.problem(crashInWords(crash));
+}
+
 void lastStartStatus(const std::string& game, const GameFile& log, const StartupReport& start, bool beforeExecutable,
                      Report& report) {
     const std::string folder = folderOf(game);
@@ -355,6 +374,7 @@ void lastStartStatus(const std::string& game, const GameFile& log, const Startup
         report.problem("a setting replaced: " + setting + "; tamrix check says why: give it a value the module takes");
     for (std::size_t i = 1; i < start.dates.size(); ++i) report.note("dates: " + start.dates[i]);
     for (const StartupReport::Crash& crash : start.crashes) report.problem(crashInWords(crash));
+    keptCrashStatus(log, start, report);
 }
 
 // No Tamrix.log in the game's folder nor in its VirtualStore: what can be
