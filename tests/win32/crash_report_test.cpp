@@ -202,6 +202,10 @@ const CrashCase kCases[] = {
     {"stack-overflow", 1, kWhateverWineLeaves, 1,
      {"stack overflow (0xC00000FD)", "crash: at the game's own code at 0x", ": the process is ending (the fault was not caught)",
       "on the stack: the game's own code at"}},
+    // The same at the stack guarantee a thread has by default.
+    {"stack-overflow-default", 1, kWhateverWineLeaves, 1,
+     {"stack overflow (0xC00000FD)", "crash: at the game's own code at 0x", ": the process is ending",
+      "on the stack: the game's own code at"}},
 };
 
 TEST(CrashReport, EachFaultEndsAsWithoutTheModuleAndLogsWhatItAsks) {
@@ -344,6 +348,23 @@ TEST(CrashReport, AtTheGamesWorstEveryBlockIsWrittenAndSaysWhatIsSo) {
                 EXPECT_FALSE(blockHas(blocks.whole[said.block], said.text)) << said.text << "\n" << with.log;
     }
     EXPECT_NE(runCase("chain-then-free", 1).output.find("the game's filter ran to its end"), std::string::npos);
+}
+
+// The module's own code overflows the stack (the request log's wrapper,
+// whose frame the stack probe commits), at the default guarantee: the block
+// is written and names the probe; without the module nothing overflows.
+TEST(CrashReport, AStackOverflowInTheModulesOwnCodeIsWrittenAndNamed) {
+    const CrashRun without = runCase("stack-overflow-in-module", 0);
+    const CrashRun with = runCase("stack-overflow-in-module", 2);
+    EXPECT_EQ(without.exitCode, 0u);
+    EXPECT_NE(without.output.find("the game went on"), std::string::npos);
+    const Blocks blocks = crashBlocks(with.log);
+    EXPECT_EQ(blocks.broken, 0) << with.log;
+    ASSERT_EQ(blocks.whole.size(), 1u) << with.log;
+    for (const char* text : {"stack overflow (0xC00000FD)", "crash: at Tamrix.dll!___chkstk_ms+0x",
+                             "crash: last hook on this thread: the file routing (RoutedFindFirstFileA)",
+                             "on the stack: Tamrix.dll!loggedFindFirstFileA+0x", ": the process is ending"})
+        EXPECT_TRUE(blockHas(blocks.whole[0], text)) << text << "\n" << with.log;
 }
 
 // The next starts keep the crash: the block is in TamrixCrash.log, and each

@@ -58,6 +58,38 @@ void overflowHostStack(void*) {
     recurse(0);
 }
 
+// The same at the stack guarantee a thread gets by default.
+void overflowHostStackByDefault(void*) { recurse(0); }
+
+// A routed FindFirstFileA (with Log 2 through the request log's wrapper, whose
+// frame the stack probe ___chkstk_ms commits page by page) from a thread
+// whose stack is all but used up: the module's own code overflows it.
+using FindFirstFileFn = HANDLE(WINAPI*)(LPCSTR, LPWIN32_FIND_DATAA);
+__attribute__((noinline)) int findNearTheEnd(volatile int depth) {
+    volatile char frame[1024];
+    frame[0] = static_cast<char>(depth);
+    HostAddr esp, reserved;
+    __asm__ volatile("movl %%esp, %0" : "=r"(esp));
+    __asm__ volatile("movl %%fs:0xE0C, %0" : "=r"(reserved));  // the stack's reservation's base
+    if (esp - reserved > 20 * 1024) return findNearTheEnd(depth + 1) + frame[0];
+    WIN32_FIND_DATAA found;
+    const auto find = reinterpret_cast<FindFirstFileFn>(std::uintptr_t{hostRead<HostAddr>(kHostFindFirstFileSlot)});
+    HANDLE handle = find("no such file here.*", &found);
+    if (handle != INVALID_HANDLE_VALUE) FindClose(handle);
+    return frame[0];
+}
+
+DWORD WINAPI overflowInTheModule(void*) {
+    findNearTheEnd(0);
+    return 0;
+}
+
+void overflowModuleStack(void*) {
+    HANDLE thread = CreateThread(nullptr, 256 * 1024, overflowInTheModule, nullptr, STACK_SIZE_PARAM_IS_A_RESERVATION,
+                                 nullptr);
+    WaitForSingleObject(thread, INFINITE);
+}
+
 void raiseThreadName(void*) { RaiseException(0x406D1388, 0, 0, nullptr); }
 void raiseCppException(void*) { RaiseException(0xE06D7363, EXCEPTION_NONCONTINUABLE, 0, nullptr); }
 
@@ -260,6 +292,8 @@ int main(int argc, char** argv) {
              faultInHook(nullptr);
          }},
         {"stack-overflow", [] { overflowHostStack(nullptr); }},
+        {"stack-overflow-default", [] { overflowHostStackByDefault(nullptr); }},
+        {"stack-overflow-in-module", [] { overflowModuleStack(nullptr); }},
         {"two-threads", [] { faultInTwoThreads(nullptr); }},
         {"routed-open", [] { faultInRoutedOpen(nullptr); }},
         {"heap-held", [] { faultWhileTheHeapIsHeld(nullptr); }},
