@@ -10,6 +10,7 @@
 #include <string>
 
 #include "game/game_command.h"
+#include "game/report_place.h"
 #include "game/status_command.h"
 #include "shell_words.h"
 #include "game/utf8_paths.h"
@@ -131,6 +132,8 @@ bool startedByDoubleClick() {
 int offerOnDoubleClick() {
     const std::string folder = gameFolder();
     const int status = offerStep(showStatus(folder), folder);
+    std::printf("\nIf the game crashes with Tamrix, %s (tamrix status says whose code it was).\n",
+                whatToSend().c_str());
     std::printf("\ntamrix is a command-line tool as well: in a command prompt, tamrix --help lists its commands.\n"
                 "Press a key to close this window.\n");
     std::fflush(stdout);

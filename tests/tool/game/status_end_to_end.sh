@@ -222,11 +222,11 @@ log_none_log0 0 ^    \[System\] Log is 0 in game.Tamrix.ini: the module writes n
 log_other_executable 0 that was Other.exe, not GAME.exe
 log_no_report 1 ! not the module's start-up report: its first line is not the module's
 log_folder 2 ! cannot be read: it is a folder, not a file: the module cannot write its report there; move that folder away
-crash_module 1 ! the game crashed on 2026-12-25 at 12:55:30: a fault in Tamrix.dll \(the motion hook, updateLinearMotion\+0x2A\): report it with Tamrix.log$
-crash_patched 1 ! a fault on 2026-12-25 at 12:55:30, which the game caught and went on: a fault in the game's code at 0x5078A7, in bytes Tamrix.dll patched \(jam clearing\): report it with Tamrix.log$
+crash_module 1 ! the game crashed on 2026-12-25 at 12:55:30: a fault in Tamrix.dll \(the motion hook, updateLinearMotion\+0x2A\): send Tamrix.log, Tamrix.ini and what you did just before it to wherever you got Tamrix$
+crash_patched 1 ! a fault on 2026-12-25 at 12:55:30, which the game caught and went on: a fault in the game's code at 0x5078A7, in bytes Tamrix.dll patched \(jam clearing\): send Tamrix.log, Tamrix.ini and what you did just before it to wherever you got Tamrix$
 crash_game 1 ! the game crashed on 2026-12-25 at 12:55:30: in the game's own code at 0x4A1234, not in Tamrix's
 crash_other 1 ! the game crashed on 2026-12-25 at 12:55:30: in OTHER.dll \(version 2.5.0.1\), another module of the game's, not Tamrix's
-crash_cut 1 ! the game crashed on .*: a fault in Tamrix.dll \(the motion hook, Tamrix.dll\+0x1F00\): report it with Tamrix.log \(the report of it is cut short\)$
+crash_cut 1 ! the game crashed on .*: a fault in Tamrix.dll \(the motion hook, Tamrix.dll\+0x1F00\): send Tamrix.log, Tamrix.ini and what you did just before it to wherever you got Tamrix \(the report of it is cut short\)$
 crash_repeated 1 ! a fault on 2026-12-25 at 12:55:30 \(the same fault 9 times, first at 12:55:30, last at 12:55:31\), which the game caught and went on: a fault in Tamrix.dll \(the motion hook, updateLinearMotion\+0x2A\)
 crash_killed 1 ! a fault on 2026-12-25 at 12:55:30, after which nothing more was written \(the game's own crash handler ended it, or it was ended from outside\): a fault in Tamrix.dll
 crash_kept 1 ^  the start 2 starts ago \(on 2026-12-24 at 16:30:05\) wrote down a crash; its log is kept as game.TamrixCrash.log:$

@@ -11,6 +11,7 @@
 
 #include "commands.h"
 #include "game/game_command.h"
+#include "game/report_place.h"
 #include "game/startup_log.h"
 #include "game/virtual_store.h"
 #include "module_run.h"
@@ -268,7 +269,7 @@ std::string crashInWords(const StartupReport::Crash& crash) {
     const auto starts = [&](const char* prefix) { return where.rfind(prefix, 0) == 0; };
     std::string whose;
     if (where.empty()) {
-        whose = "the report of it is cut short (" + crash.what + "); send Tamrix.log with a report";
+        whose = "the report of it is cut short (" + crash.what + "); " + whatToSend();
     } else if (starts("Tamrix.dll")) {
         const std::size_t bang = where.find('!');
         const std::string function = bang == std::string::npos ? where : where.substr(bang + 1);
@@ -276,16 +277,16 @@ std::string crashInWords(const StartupReport::Crash& crash) {
         const std::string hook = crash.hook.empty() || crash.hook == "none" || open == std::string::npos
                                      ? std::string()
                                      : crash.hook.substr(0, open) + ", ";
-        whose = "a fault in Tamrix.dll (" + hook + function + "): report it with Tamrix.log";
+        whose = "a fault in Tamrix.dll (" + hook + function + "): " + whatToSend();
     } else if (starts("the game's code at ")) {
-        whose = "a fault in " + where + ": report it with Tamrix.log";
+        whose = "a fault in " + where + ": " + whatToSend();
     } else if (starts("the game's own code at ")) {
         const std::string address = where.substr(23, where.find(' ', 23) - 23);
         whose = "in the game's own code at " + address +
-                ", not in Tamrix's; if it happens only with Tamrix, report it with Tamrix.log";
+                ", not in Tamrix's; if it happens only with Tamrix, " + whatToSend();
     } else if (starts("0x")) {
         whose = "at " + where.substr(0, where.find(' ')) +
-                ", in no loaded module (code made while the game ran): report it with Tamrix.log";
+                ", in no loaded module (code made while the game ran): " + whatToSend();
     } else {
         const std::size_t plus = where.find('+');
         const std::size_t version = where.find(" (version ");
