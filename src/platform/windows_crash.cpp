@@ -97,8 +97,25 @@ struct Workspace {
     HostAddr stack[kStackWindow / 4];
     char bytes[kCrashBlockSize];
 };
-constexpr std::uint32_t kWorkspaceCount = 4;
+constexpr std::uint32_t kWorkspaceCount = 8;
 Workspace workspaces[kWorkspaceCount];
+
+// A bounded wait of a few milliseconds, by the performance counter (Sleep's
+// timer ticks every 15.6 ms on Windows), yielding meanwhile.
+struct ShortWait {
+    LARGE_INTEGER frequency, start;
+    ShortWait() {
+        QueryPerformanceFrequency(&frequency);
+        QueryPerformanceCounter(&start);
+    }
+    bool goOn() const {
+        LARGE_INTEGER now;
+        QueryPerformanceCounter(&now);
+        if (now.QuadPart - start.QuadPart > frequency.QuadPart / 200) return false;  // 5 ms
+        SwitchToThread();
+        return true;
+    }
+};
 
 HostAddr ownBase = 0;
 std::uint32_t ownSize = 0;
@@ -109,9 +126,9 @@ HostAddr stackHere() {
     return esp;
 }
 
-// This thread's workspace; null where all are at work on other threads'
-// faults, or where this thread is inside a handler already (a fault of the
-// handler's own: nothing more is written for it).
+// This thread's workspace; null where this thread is inside a handler
+// already (a fault of the handler's own: nothing more is written for it),
+// or where all are at work on other threads' faults for 5 ms.
 Workspace* claimWorkspace() {
     const LONG me = static_cast<LONG>(GetCurrentThreadId());
     const HostAddr here = stackHere();
@@ -123,12 +140,14 @@ Workspace* claimWorkspace() {
             w.handlerStack = here;
             return &w;
         }
-    for (Workspace& w : workspaces)
-        if (InterlockedCompareExchange(&w.thread, me, 0) == 0) {
-            w.handlerStack = here;
-            return &w;
-        }
-    return nullptr;
+    for (const ShortWait wait;;) {
+        for (Workspace& w : workspaces)
+            if (InterlockedCompareExchange(&w.thread, me, 0) == 0) {
+                w.handlerStack = here;
+                return &w;
+            }
+        if (!wait.goOn()) return nullptr;
+    }
 }
 
 void release(Workspace& w) { InterlockedExchange(&w.thread, 0); }
@@ -275,6 +294,22 @@ void markFaultOnThread() {
     if (at != 0) __asm__ volatile("movl %1, %%fs:(%0)" : : "r"(at), "r"(platformHookSlotValue() | kSinceFault));
 }
 
+// One write to the log's end at a time: the system need not keep two such
+// writes of two threads apart (Wine does not). Held only for the write; a
+// holder that never lets go (a thread ended from outside) is waited for 5 ms.
+volatile LONG writer = 0;
+
+bool appendWhole(const char* bytes, std::uint32_t length) {
+    const LONG me = static_cast<LONG>(GetCurrentThreadId());
+    bool held = false;
+    if (writer != me)
+        for (const ShortWait wait; !(held = InterlockedCompareExchange(&writer, me, 0) == 0) && wait.goOn();) {
+        }
+    const bool written = platformLogAppendAtEnd(bytes, length);
+    if (held) InterlockedExchange(&writer, 0);
+    return written;
+}
+
 // Blocks and outcome lines written, each kind within its bound.
 volatile LONG caughtBlocks = 0, endingBlocks = 0, outcomeLines = 0;
 volatile LONG faultNumbers = 0;
@@ -335,7 +370,7 @@ void writeOutcome(Workspace& w, Pending& p, CrashOutcome outcome) {
     if (InterlockedExchange(&p.open, 0) == 0 || !p.written || !mayWrite(outcomeLines, kCrashOutcomeLimit)) return;
     CrashText text{w.bytes, kCrashOutcomeSize, 0};
     composeCrashOutcome(text, p.number, static_cast<std::uint32_t>(p.thread), outcome, &p.repeats);
-    platformLogAppendAtEnd(text.bytes, text.length);
+    appendWhole(text.bytes, text.length);
 }
 
 void finishOwn(Workspace& w, Pending& p, CrashOutcome outcome) {
@@ -398,7 +433,7 @@ void onFirstChance(Workspace& w, const EXCEPTION_POINTERS* info, bool modulesFau
     // Past the bound nothing is composed: it could not be written.
     if (mayWrite(caughtBlocks, kCrashCaughtBlockLimit)) {
         const std::uint32_t length = composeBlock(w, info, p->number, nullptr, CrashSeen::FirstChance);
-        p->written = platformLogAppendAtEnd(w.bytes, length);
+        p->written = appendWhole(w.bytes, length);
     }
     markFaultOnThread();
 }
@@ -414,15 +449,10 @@ bool wentOnSince(const Pending& p) {
 // by a fault that unwound waits no longer than that.
 void letCompositionsFinish() {
     const LONG me = static_cast<LONG>(GetCurrentThreadId());
-    LARGE_INTEGER frequency, start, now;
-    QueryPerformanceFrequency(&frequency);
-    QueryPerformanceCounter(&start);
-    for (;;) {
+    for (const ShortWait wait;;) {
         bool busy = false;
         for (const Workspace& w : workspaces) busy = busy || (w.thread != 0 && w.thread != me);
-        QueryPerformanceCounter(&now);
-        if (!busy || now.QuadPart - start.QuadPart > frequency.QuadPart / 200) return;
-        SwitchToThread();
+        if (!busy || !wait.goOn()) return;
     }
 }
 
@@ -482,7 +512,7 @@ LONG WINAPI onUnhandled(EXCEPTION_POINTERS* info) {
                 number = mine->number;
             } else if (mayWrite(endingBlocks, kCrashBlockLimit - kCrashCaughtBlockLimit)) {
                 const std::uint32_t length = composeBlock(*w, info, mine->number, &mine->repeats, CrashSeen::NotCaught);
-                mine->written = mine->written || platformLogAppendAtEnd(w->bytes, length);
+                mine->written = mine->written || appendWhole(w->bytes, length);
                 number = mine->number;
             }
         } else {
@@ -491,7 +521,7 @@ LONG WINAPI onUnhandled(EXCEPTION_POINTERS* info) {
             if (mayWrite(endingBlocks, kCrashBlockLimit - kCrashCaughtBlockLimit)) {
                 const std::uint32_t next = static_cast<std::uint32_t>(InterlockedIncrement(&faultNumbers));
                 const std::uint32_t length = composeBlock(*w, info, next, nullptr, CrashSeen::NotCaught);
-                if (platformLogAppendAtEnd(w->bytes, length)) number = next;
+                if (appendWhole(w->bytes, length)) number = next;
             }
         }
         release(*w);
@@ -507,7 +537,7 @@ LONG WINAPI onUnhandled(EXCEPTION_POINTERS* info) {
         } else if (number != 0 && mayWrite(outcomeLines, kCrashOutcomeLimit)) {
             CrashText text{w->bytes, kCrashOutcomeSize, 0};
             composeCrashOutcome(text, number, me, outcome, nullptr);
-            platformLogAppendAtEnd(text.bytes, text.length);
+            appendWhole(text.bytes, text.length);
         } else if (mine != nullptr) {
             InterlockedExchange(&mine->thread, 0);
         }

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 #include <fstream>
@@ -178,6 +179,8 @@ struct CrashCase {
     const char* inBlock[4];  // texts the block holds
 };
 
+constexpr const char* kSeenFirst = ": seen as it happened; what came of it follows";
+
 const CrashCase kCases[] = {
     {"hook", 1, 0xC0000005, 1,
      {"access violation (0xC0000005) reading 0xDEAD003C", "crash: at Tamrix.dll!updateLinearMotion+0x",
@@ -191,6 +194,9 @@ const CrashCase kCases[] = {
     {"other-module", 1, 0xC0000005, 1,
      {"writing 0x0,", "crash: at FaultModule.dll+0x", "(version 2.5.0.1)", "crash: stack: the game's own code at"}},
     {"host-catches-own", 1, 0, 0, {}},
+    {"host-catches-patched-site", 1, 0, 1,
+     {"crash: at the game's code at 0x5078A7, in bytes Tamrix.dll patched (jam clearing)", kSeenFirst,
+      ": the game went on (it caught the fault)"}},
     {"host-catches-hook", 1, 0, 1,
      {"crash: at Tamrix.dll!updateLinearMotion+0x", ": the game went on (it caught the fault)",
       "crash: stack: the game's code at 0x4068C", "in bytes Tamrix.dll patched (motion hook)"}},
@@ -380,6 +386,31 @@ TEST(CrashReport, TheCrashIsKeptAcrossTheNextStarts) {
             << next.log;
         EXPECT_EQ(crashBlocks(next.log).whole.size(), 0u) << next.log;
         EXPECT_EQ(readFile(folder + "\\TamrixCrash.log"), crashed.log);
+    }
+}
+
+// Six threads faulting in the module's code at once, each catching it: six
+// whole blocks, each of one thread from its first line to its outcome (two
+// handlers composing in one buffer would mix them), in several runs.
+TEST(CrashReport, ThreadsFaultingAtOnceEachWriteTheirOwnBlock) {
+    for (int run = 0; run < 4; ++run) {
+        const CrashRun with = runCase("six-threads-catch-at-once", 1);
+        EXPECT_EQ(with.exitCode, 0u);
+        const Blocks blocks = crashBlocks(with.log);
+        EXPECT_EQ(blocks.broken, 0) << with.log;
+        ASSERT_EQ(blocks.whole.size(), 6u) << with.log;
+        for (const auto& block : blocks.whole) {
+            const std::size_t thread = block.front().find(", thread ");
+            ASSERT_NE(thread, std::string::npos) << joined(block);
+            const std::string id = block.front().substr(thread + 9, block.front().find(',', thread + 9) - thread - 9);
+            EXPECT_TRUE(blockHas(block, " of thread " + id + ": seen as it happened")) << joined(block);
+            EXPECT_TRUE(blockHas(block, " of thread " + id + ": the game went on (it caught the fault)"))
+                << joined(block);
+            EXPECT_TRUE(blockHas(block, "crash: at Tamrix.dll!updateLinearMotion+0x")) << joined(block);
+            EXPECT_EQ(block.size(), static_cast<std::size_t>(std::count_if(block.begin(), block.end(), [](const std::string& l) {
+                          return l.rfind("crash: ", 0) == 0;
+                      })));
+        }
     }
 }
 

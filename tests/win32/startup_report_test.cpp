@@ -243,6 +243,17 @@ TEST_F(StartUpLog, LogTwoNamesEachDistinctRequestOnce) {
     EXPECT_TRUE(DeleteFileA("Tamrix.log")) << "deleted while the module holds it, error " << GetLastError();
 }
 
+// A request longer than the log's room for it is logged cut, not empty.
+TEST_F(StartUpLog, LogTwoCutsARequestLongerThanItsRoom) {
+    ASSERT_NO_FATAL_FAILURE(load("[System]\r\nLog=2\r\n"));
+    const std::string name = "data\\" + std::string(3000, 'a') + ".dat";
+    HANDLE file = createFileThroughSlot(name.c_str());
+    if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
+    const std::vector<std::string> routes = linesStarting(logLines(readLog()), "route: ");
+    ASSERT_EQ(routes.size(), 1u);
+    EXPECT_EQ(routes[0].rfind("route: 1918-07-01 open data\\" + std::string(1000, 'a'), 0), 0u) << routes[0];
+}
+
 // Freed and loaded again in one process, with Log 2 both times: the slots
 // still hold the first start-up's logging wrappers, which the second takes
 // for its own (not for an earlier holder to call on, which would call

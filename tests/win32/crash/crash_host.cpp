@@ -209,6 +209,29 @@ void faultsWhileAPageFlips() {
     faultInPatchedSite(nullptr);
 }
 
+// Six threads that fault in the hook at the same moment and each catch it,
+// with words into FaultModule.dll's code on the stack above them that the
+// handler looks at (so that each block takes a while to compose).
+volatile LONG atTheStart = 0;
+HostAddr wordIntoOtherModule = 0;
+DWORD WINAPI faultAtOnceAndCatch(void*) {
+    InterlockedIncrement(&atTheStart);
+    while (atTheStart < 6) {
+    }
+    caughtUnderWords(wordIntoOtherModule, faultInHook);
+    return 0;
+}
+
+void sixThreadsCatchAtOnce() {
+    HMODULE other = LoadLibraryA("FaultModule.dll");
+    auto* code = reinterpret_cast<std::uint8_t*>(GetProcAddress(other, "faultInOtherModule"));
+    if (code == nullptr) ExitProcess(90);
+    wordIntoOtherModule = static_cast<HostAddr>(reinterpret_cast<std::uintptr_t>(code)) + 7;
+    HANDLE threads[6];
+    for (HANDLE& thread : threads) thread = CreateThread(nullptr, 0, faultAtOnceAndCatch, nullptr, 0, nullptr);
+    WaitForMultipleObjects(6, threads, TRUE, INFINITE);
+}
+
 // A worker thread that catches its fault in the hook and goes on entering
 // a hook, while the main thread crashes in the game's own code.
 volatile LONG workerCaught = 0;
@@ -286,6 +309,7 @@ int main(int argc, char** argv) {
              caught(raiseCppException);
          }},
         {"host-catches-hook", [] { caught(faultInHook); }},
+        {"host-catches-patched-site", [] { caught(faultInPatchedSite); }},
         {"filter-before", [] { faultInHook(nullptr); }},
         {"games-filter", [] {
              SetUnhandledExceptionFilter(gamesFilter);
@@ -299,6 +323,7 @@ int main(int argc, char** argv) {
         {"heap-held", [] { faultWhileTheHeapIsHeld(nullptr); }},
         {"none", [] {}},
         {"page-flips", [] { faultsWhileAPageFlips(); }},
+        {"six-threads-catch-at-once", [] { sixThreadsCatchAtOnce(); }},
         {"ten-caught-then-fatal", [] {
              for (int i = 0; i < 10; ++i) caught(i % 2 == 0 ? faultInHook : faultInPatchedSite);
              faultInHostCode(nullptr);
