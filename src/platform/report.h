@@ -3,8 +3,8 @@
 // the log file. The DLL calls the Windows kernel (platform/windows_report.cpp);
 // a module library built with TAMRIX_FAKE_HOST has the stand-ins of
 // standin/report.cpp. Nothing here runs code of another module, and nothing
-// reads memory of the process that the module does not own without asking
-// platformReadable first.
+// reads memory of the process that the module does not own but through
+// platformCopyReadable.
 #pragma once
 
 #include <cstdint>
@@ -61,7 +61,7 @@ HostAddr platformKernelFunction(const char* name);
 // One module of the process, from the loader's own list (in load order).
 struct LoadedModule {
     HostAddr base;               // where it is loaded
-    const std::uint8_t* image;   // its mapped image: ask platformReadable before reading
+    const std::uint8_t* image;   // its mapped image: read it through platformCopyReadable
     std::uint32_t imageSize;
     const char* name;            // UTF-8
     const char* path;
