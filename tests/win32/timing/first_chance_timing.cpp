@@ -41,6 +41,22 @@ double usPerCaughtFault() {
     return (now() - start) * 1e6 / kFaultsPerTiming;
 }
 
+// The same for a fault in the module's own code (the motion hook with a body
+// pointer that points nowhere), seen again and again at one site: counted,
+// not composed again.
+void faultInHook(void*) {
+    hostWrite<HostAddr>(kMotionContext + kMotionBodyState, 0xDEAD0000);
+    HostSiteEntry entry = siteEntry(kMotionSite, kMotionContext, 0, 1.0f / 30.0f, 1000.0f);
+    enterHostSite(&entry);
+}
+
+double usPerRepeatedModuleFault() {
+    const double start = now();
+    for (int i = 0; i < kFaultsPerTiming; ++i)
+        if (catchFaults(faultInHook, nullptr) != 1) ExitProcess(4);
+    return (now() - start) * 1e6 / kFaultsPerTiming;
+}
+
 double median(std::vector<double> values) {
     std::sort(values.begin(), values.end());
     return values[values.size() / 2];
@@ -83,5 +99,16 @@ int main() {
     std::printf("  with Tamrix.dll's crash handlers (Log 1): %.2f us a fault\n", median(with));
     std::printf("  with / without: %.3f (median of %d rounds; lowest %.3f, highest %.3f)\n", median(ratio), kRounds,
                 *std::min_element(ratio.begin(), ratio.end()), *std::max_element(ratio.begin(), ratio.end()));
+    HMODULE module = LoadLibraryA(TAMRIX_DLL_PATH);
+    if (module == nullptr) return 2;
+    std::vector<double> repeated, foreign;
+    for (int round = 0; round < kRounds; ++round) {
+        repeated.push_back(usPerRepeatedModuleFault());
+        foreign.push_back(usPerCaughtFault());
+    }
+    std::printf("a caught fault in the module's own code, again and again at one site (its block written once):\n");
+    std::printf("  %.2f us a fault, against %.2f us for one in the game's code in the same rounds\n", median(repeated),
+                median(foreign));
+    FreeLibrary(module);
     return 0;
 }
