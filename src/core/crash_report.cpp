@@ -135,7 +135,7 @@ void composeCrashHead(CrashText& text, const CrashFacts& facts, const CrashPlace
     text.decimal(t.hour, 2).text(":").decimal(t.minute, 2).text(":").decimal(t.second, 2).text(" ");
     text.text(codeName(facts.code)).text(" (").hex(facts.code, 8).text(")");
     accessLine(text, facts);
-    text.text(", thread ").decimal(facts.thread);
+    text.text(", thread ").decimal(facts.thread).text(", fault ").decimal(facts.number);
     text.endLine();
 
     text.line("at ");
@@ -145,15 +145,71 @@ void composeCrashHead(CrashText& text, const CrashFacts& facts, const CrashPlace
     hookLine(text, facts);
     if (facts.returnCount == 0) text.line("stack: no return addresses found").endLine();
     for (std::uint32_t i = 0; i < facts.returnCount; ++i) {
-        text.line("stack: ");
+        text.line(i < facts.chained ? "stack: " : "also on the stack: ");
         place(text, places, facts.returns[i], false);
         text.endLine();
     }
 }
 
-void composeCrashOutcome(CrashText& text, CrashOutcome outcome) {
-    text.line(outcome == CrashOutcome::ProcessEnding ? "the process is ending (the fault was not caught)"
-              : outcome == CrashOutcome::GameWentOn  ? "the game went on (it caught the fault)"
-                                                     : "the game's own crash handler decides what comes next (the game put it in place)");
+namespace {
+
+void clock(CrashText& text, const LocalTime& t) {
+    text.decimal(t.hour, 2).text(":").decimal(t.minute, 2).text(":").decimal(t.second, 2);
+}
+
+void repeatsText(CrashText& text, const CrashRepeats& repeats) {
+    text.text("the same fault ").decimal(repeats.count).text(" times, first at ");
+    clock(text, repeats.first);
+    text.text(", last at ");
+    clock(text, repeats.last);
+}
+
+CrashText& tie(CrashText& text, std::uint32_t number, std::uint32_t thread) {
+    return text.line("fault ").decimal(number).text(" of thread ").decimal(thread).text(": ");
+}
+
+}  // namespace
+
+void composeCrashRepeats(CrashText& text, const CrashRepeats& repeats) {
+    text.line("");
+    repeatsText(text, repeats);
+    text.text(" (this block is the last one's)");
+    text.endLine();
+}
+
+void composeCrashTail(CrashText& text, std::uint32_t number, std::uint32_t thread, CrashSeen seen) {
+    tie(text, number, thread)
+        .text(seen == CrashSeen::FirstChance ? "seen as it happened" : "not caught by the game")
+        .text("; what came of it follows in a line of its own");
+    text.endLine();
+}
+
+void composeCrashOutcome(CrashText& text, std::uint32_t number, std::uint32_t thread, CrashOutcome outcome,
+                         const CrashRepeats* repeats) {
+    const char* said = nullptr;
+    switch (outcome) {
+        case CrashOutcome::ProcessEnding: said = "the process is ending (the fault was not caught)"; break;
+        case CrashOutcome::ResumedByFilter:
+            said = "the game went on (the filter that was there before Tamrix.dll's resumed it)";
+            break;
+        case CrashOutcome::GameWentOn: said = "the game went on (it caught the fault)"; break;
+        case CrashOutcome::StillRunning:
+            said = "the thread caught its fault and was still running when the process ended";
+            break;
+        case CrashOutcome::EndedUnknown:
+            said = "the process ended before it was known whether the game caught the fault";
+            break;
+        case CrashOutcome::AnotherFaultUnknown:
+            said = "another fault came on the thread before it was known whether the game caught this one";
+            break;
+        case CrashOutcome::UnloadedUnknown:
+            said = "Tamrix.dll was unloaded before it was known whether the game caught the fault";
+            break;
+    }
+    tie(text, number, thread).text(said);
+    if (repeats != nullptr && repeats->count > 1) {
+        text.text("; ");
+        repeatsText(text, *repeats);
+    }
     text.endLine();
 }

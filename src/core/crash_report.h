@@ -18,13 +18,21 @@
 
 // The largest block, and how many a process writes at most: the report's
 // 16 KiB (or with Log 2 the request log's 1 MiB) and then at most
-// kCrashBlockLimit * kCrashBlockSize bytes of crash blocks.
+// kCrashBlockLimit * kCrashBlockSize bytes of crash blocks and
+// kCrashOutcomeLimit * kCrashOutcomeSize of the lines that say what came of
+// them. Faults the game may still catch (seen at first chance) take at most
+// kCrashCaughtBlockLimit blocks: the rest are kept for faults that end the
+// process.
 constexpr std::uint32_t kCrashBlockSize = 4096;
 constexpr std::uint32_t kCrashBlockLimit = 8;
+constexpr std::uint32_t kCrashCaughtBlockLimit = 6;
+constexpr std::uint32_t kCrashOutcomeSize = 256;
+constexpr std::uint32_t kCrashOutcomeLimit = 64;
 constexpr std::uint32_t kCrashReturnAddresses = 16;
 
 struct CrashFacts {
     LocalTime time;
+    std::uint32_t number;  // the fault's number in this process, from 1, which its outcome line repeats
     std::uint32_t code, thread;
     HostAddr address;
     std::uint32_t parameterCount;
@@ -33,8 +41,11 @@ struct CrashFacts {
     std::uint32_t lastHook;  // the thread's hook slot (core/hook_trace.h)
     bool clockKnown;
     std::int32_t hostClockMs;
+    // Return addresses: first those of the frame-pointer chain (chained of
+    // them), then words of the stack that follow a call.
     HostAddr returns[kCrashReturnAddresses];
     std::uint32_t returnCount;
+    std::uint32_t chained;
 };
 
 // What an address is looked up in.
@@ -51,10 +62,38 @@ struct CrashPlaces {
 // Whether a fault is the module's own: in its image or in bytes it wrote.
 bool crashIsModules(const CrashPlaces& places, HostAddr address);
 
-// Every line but the last; then one of the outcomes.
+// A block is written as its fault happens: the head (time, what, where,
+// registers, hook, stack), for a fault seen again the count, and a last line
+// that ties it to the line of its outcome, written later, when that is known:
+// "crash: fault N of thread T: ...". So a process killed at any moment loses
+// at most the outcome.
 void composeCrashHead(CrashText& text, const CrashFacts& facts, const CrashPlaces& places);
-enum class CrashOutcome { ProcessEnding, GameWentOn, GamesOwnFilter };
-void composeCrashOutcome(CrashText& text, CrashOutcome outcome);
+
+// The same fault (code and address) again on the thread: how often, when first and last.
+struct CrashRepeats {
+    std::uint32_t count;
+    LocalTime first, last;
+};
+void composeCrashRepeats(CrashText& text, const CrashRepeats& repeats);
+
+enum class CrashSeen {
+    FirstChance,  // the module's own fault, before any handler of the game's has seen it
+    NotCaught,    // no handler of the game's took it: the unhandled-exception filter
+};
+void composeCrashTail(CrashText& text, std::uint32_t number, std::uint32_t thread, CrashSeen seen);
+
+enum class CrashOutcome {
+    ProcessEnding,         // the filters' chain returned that the process ends
+    ResumedByFilter,       // the filter that was there before returned "continue execution"
+    GameWentOn,            // the thread left the fault's frame: the game caught it
+    StillRunning,          // another thread went on after its fault and ran while the process ended
+    EndedUnknown,          // the process ended before it was known whether the fault was caught
+    AnotherFaultUnknown,   // a fault came while this one's handlers still ran on the thread
+    UnloadedUnknown,       // the module was unloaded before it was known
+};
+// The outcome line; repeats non-null when the fault was seen more than once.
+void composeCrashOutcome(CrashText& text, std::uint32_t number, std::uint32_t thread, CrashOutcome outcome,
+                         const CrashRepeats* repeats);
 
 // A return address as the stack scan takes it: in a loaded module (or the
 // module itself) and right after a call instruction.

@@ -6,8 +6,9 @@
 //
 // Layout, little-endian 32-bit words: "TMXF", the entry count, then each
 // entry's relative virtual address and the offset of its name in the table
-// (0 for code that is not the module's own, such as the C runtime's), in
-// rising address order, then the names, NUL-terminated.
+// (0 for code that is not the module's own, such as the C runtime's; but the
+// stack probe "___chkstk_ms" and the import thunks, "NAME (import thunk)",
+// are named), in rising address order, then the names, NUL-terminated.
 #pragma once
 
 #include <cstdint>

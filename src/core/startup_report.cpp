@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "core/exports.h"
+#include "core/kept_crash.h"
 #include "core/startup.h"
 #include "core/startup_notes.h"
 #include "core/state.h"
@@ -18,6 +19,7 @@
 #include "platform/files.h"
 #include "platform/platform.h"
 #include "platform/report.h"
+#include "tamrix_version.h"
 
 namespace {
 
@@ -27,10 +29,16 @@ void firstLine(ReportText& text, std::uint32_t elapsedMs) {
     const LocalTime now = platformLocalTime();
     char executable[kPathSize];
     platformExecutablePath(executable, sizeof executable);
-    const std::int32_t version = getVersion();
-    reportLine(text, "Tamrix %d.%03d %04u-%02u-%02u %02u:%02u:%02u %s pid %u start-up %u ms", version / 1000,
-               version % 1000, now.year, now.month, now.day, now.hour, now.minute, now.second, executable,
+    // The release's four numbers, as the file's properties show them.
+    reportLine(text, "Tamrix %s %04u-%02u-%02u %02u:%02u:%02u %s pid %u start-up %u ms", TAMRIX_FILE_VERSION, now.year, now.month, now.day, now.hour, now.minute, now.second, executable,
                platformProcessId(), elapsedMs);
+}
+
+void earlierCrashLine(ReportText& text) {
+    const KeptCrash& kept = earlierCrash();
+    if (kept.startsAgo != 0)
+        reportLine(text, "earlier crash: %s, %u start%s ago", kKeptCrashFile, kept.startsAgo,
+                   kept.startsAgo == 1 ? "" : "s");
 }
 
 void hostLine(ReportText& text) {
@@ -257,6 +265,7 @@ char reportBytes[kReportCapacity];
 
 void composeStartUpReport(ReportText& text, std::uint32_t elapsedMs) {
     firstLine(text, elapsedMs);
+    earlierCrashLine(text);
     hostLine(text);
     settingsLines(text);
     if (hostImageMatches) groupLines(text);
@@ -269,6 +278,7 @@ void composeStartUpReport(ReportText& text, std::uint32_t elapsedMs) {
 }
 
 void reportStartUp(std::uint32_t log, std::uint32_t elapsedMs) {
+    keepEarlierCrash();
     ReportText text{reportBytes, sizeof reportBytes, 0, false};
     composeStartUpReport(text, elapsedMs);
     const bool requests = log == 2 && hostImageMatches && routingInstalled();
@@ -277,6 +287,7 @@ void reportStartUp(std::uint32_t log, std::uint32_t elapsedMs) {
     const bool written = platformLogAppend(text.bytes, text.length);
     const bool routesLogged = written && requests && beginRouteLog(text.length);
     if (routesLogged) routeThroughLog(findFirstFileSlotHeld, createFileSlotHeld);
-    if (written && platformInstallCrashReport()) return;
+    // Handlers only in the host: a process that is not it gets nothing of the module's.
+    if (written && hostImageMatches && platformInstallCrashReport()) return;
     if (!routesLogged) platformLogClose();
 }

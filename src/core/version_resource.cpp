@@ -13,9 +13,7 @@ struct Image {
     std::uint32_t size;
 
     bool copy(std::uint32_t offset, void* out, std::uint32_t length) const {
-        if (offset > size || length > size - offset || !platformReadable(bytes + offset, length)) return false;
-        std::memcpy(out, bytes + offset, length);
-        return true;
+        return offset <= size && length <= size - offset && platformCopyReadable(bytes + offset, out, length);
     }
     bool read16(std::uint32_t offset, std::uint16_t* value) const { return copy(offset, value, 2); }
     bool read32(std::uint32_t offset, std::uint32_t* value) const { return copy(offset, value, 4); }

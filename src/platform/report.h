@@ -3,8 +3,8 @@
 // the log file. The DLL calls the Windows kernel (platform/windows_report.cpp);
 // a module library built with TAMRIX_FAKE_HOST has the stand-ins of
 // standin/report.cpp. Nothing here runs code of another module, and nothing
-// reads memory of the process that the module does not own without asking
-// platformReadable first.
+// reads memory of the process that the module does not own but through
+// platformCopyReadable.
 #pragma once
 
 #include <cstdint>
@@ -48,6 +48,11 @@ bool platformFileExists(const char* path);
 // copy protection, overlays), so every read of memory the module does not
 // own asks this first and is skipped when it says no.
 bool platformReadable(const void* address, std::uint32_t length);
+// Copies length bytes at address when platformReadable says yes, through a
+// read that cannot fault (the kernel's copy of the own process's memory):
+// another thread may take a page's rights away between the question and the
+// copy. False, and out left as it may be, when it cannot.
+bool platformCopyReadable(const void* address, void* out, std::uint32_t length);
 
 // The address that the kernel's export of that name resolves to, as the
 // loader puts it into an import slot; 0 when there is none.
@@ -56,13 +61,23 @@ HostAddr platformKernelFunction(const char* name);
 // One module of the process, from the loader's own list (in load order).
 struct LoadedModule {
     HostAddr base;               // where it is loaded
-    const std::uint8_t* image;   // its mapped image: ask platformReadable before reading
+    const std::uint8_t* image;   // its mapped image: read it through platformCopyReadable
     std::uint32_t imageSize;
     const char* name;            // UTF-8
     const char* path;
 };
 // Calls visit for each loaded module in load order, until it returns false.
 void platformForEachModule(bool (*visit)(const LoadedModule& module, void* context), void* context);
+
+// Before Tamrix.log is made anew: the first headSize and the last tailSize
+// bytes of the one there (the whole of a shorter one in both); false when
+// there is none or it cannot be read.
+bool platformReadEarlierLog(char* head, std::uint32_t headSize, std::uint32_t* headLength, char* tail,
+                            std::uint32_t tailSize, std::uint32_t* tailLength);
+// Whether TamrixCrash.log is there; the one there replaced by Tamrix.log,
+// renamed (false where it cannot be).
+bool platformKeptCrashExists();
+bool platformKeepEarlierLog();
 
 // Tamrix.log in the current directory, made anew. keepOpen: it stays open
 // for later appends (readable and deletable by others meanwhile); else the

@@ -25,15 +25,15 @@ MainImage platformMainImage() {
     MainImage image{0, 0, 0};
     const auto* base = reinterpret_cast<const unsigned char*>(GetModuleHandleA(nullptr));
     if (base == nullptr) return image;
-    // The headers are the executable's: checked before they are read.
-    const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base);
-    if (!platformReadable(dos, sizeof *dos) || dos->e_magic != IMAGE_DOS_SIGNATURE) return image;
-    const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS32*>(base + dos->e_lfanew);
-    if (!platformReadable(nt, sizeof *nt) || nt->Signature != IMAGE_NT_SIGNATURE ||
-        nt->OptionalHeader.Magic != IMAGE_NT_OPTIONAL_HDR32_MAGIC)
+    // The headers are the executable's: copied by reads that cannot fault.
+    IMAGE_DOS_HEADER dos;
+    if (!platformCopyReadable(base, &dos, sizeof dos) || dos.e_magic != IMAGE_DOS_SIGNATURE) return image;
+    IMAGE_NT_HEADERS32 nt;
+    if (!platformCopyReadable(base + dos.e_lfanew, &nt, sizeof nt) || nt.Signature != IMAGE_NT_SIGNATURE ||
+        nt.OptionalHeader.Magic != IMAGE_NT_OPTIONAL_HDR32_MAGIC)
         return image;
     image.base = static_cast<HostAddr>(reinterpret_cast<std::uintptr_t>(base));
-    image.machine = nt->FileHeader.Machine;
-    image.imageSize = nt->OptionalHeader.SizeOfImage;
+    image.machine = nt.FileHeader.Machine;
+    image.imageSize = nt.OptionalHeader.SizeOfImage;
     return image;
 }

@@ -1,23 +1,33 @@
 // The crash report's handlers (core/crash_report.h), which never change
 // what happens next: the vectored handler always continues the search, and
 // the unhandled-exception filter calls the filter that was there before it
-// (or leaves the system's default), so the game's own handlers run as
-// before, in the same order, and the process ends with the same code.
+// (or leaves the system's default) and returns what that returned, so the
+// game's own handlers run as before, in the same order, and the process
+// ends with the same code.
 //
-// The vectored handler sees every exception first; it keeps only a fault in
-// the module's own code or in bytes it patched, composing its block at once
-// and holding it until it is known what came of the fault: the filter
-// writes it as the process ending; a later fault of the same thread, the
-// thread's end or the module's detach write it as the game having gone on
-// (it caught the fault). Where the game has put a filter of its own over
-// this one, that filter decides, and the block is written at once. The
-// filter writes a block for every fault that reaches it.
+// The vectored handler sees every exception first; it keeps a fault in the
+// module's own code or in bytes it patched and writes its block at once,
+// before any handler of the game's runs: a process killed, a debugger that
+// takes the fault or a game's filter that ends the process without calling
+// this one's still leave the block. What came of it is written later as a
+// line of its own, tied to the block by the fault's number and thread: the
+// filter's chain returned (the process ends, or the filter before resumed
+// it); the thread left the fault's frame (a later fault, its end, the
+// module's detach: the game caught it); or the process ended first. The same
+// fault again on the thread is counted, not written again. The filter writes
+// a block for a fault that reaches it and was not written already, and for
+// the last of a fault seen many times.
 //
 // Inside them: no heap, no lock of the kernel's or of the log's appends (a
-// fault inside an append still writes its block), static buffers and a small
-// stack (a stack overflow still writes its block), one fault's block at a
-// time under a lock of their own, and memory that is not the module's read
-// only after the system says it may be.
+// fault inside an append still writes its block), no wait on another thread
+// of more than a few milliseconds (for a free workspace, a write under way,
+// a block being composed right then as the process ends), static
+// buffers and a small stack (a stack overflow still writes its block), and
+// memory that is not the module's read only through a copy that cannot
+// fault. Each handler at work holds a workspace of its own, claimed with one
+// interlocked exchange: two threads never share one, and a workspace left
+// claimed by a fault that unwound through the handler is taken again by its
+// thread's next fault (a fault inside the handler itself is left alone).
 #include <windows.h>
 
 #include <cstring>
@@ -70,28 +80,87 @@ std::uint32_t platformHookSlotValue() {
 }
 
 bool platformCopyIfReadable(HostAddr address, void* out, std::uint32_t length) {
-    if (!platformReadable(reinterpret_cast<const void*>(static_cast<std::uintptr_t>(address)), length)) return false;
-    std::memcpy(out, reinterpret_cast<const void*>(static_cast<std::uintptr_t>(address)), length);
-    return true;
+    return platformCopyReadable(reinterpret_cast<const void*>(static_cast<std::uintptr_t>(address)), out, length);
 }
 
 namespace {
 
-// The modules, from the loader's list in load order (its records as the
-// start-up report reads them: platform/windows_report.cpp), every read checked.
 constexpr std::uint32_t kModuleCapacity = 128;
-ModuleSpan modules[kModuleCapacity];
-ModuleSpan mainModule;
-bool mainModuleKnown = false;
+constexpr std::uint32_t kStackWindow = 1024;  // bytes of the stack copied at a time
+
+// What a handler at work composes with.
+struct Workspace {
+    volatile LONG thread;  // 0: free
+    HostAddr handlerStack;  // the claiming handler's stack pointer
+    ModuleSpan modules[kModuleCapacity];
+    ModuleSpan mainModule;
+    bool mainModuleKnown;
+    HostAddr stack[kStackWindow / 4];
+    char bytes[kCrashBlockSize];
+};
+constexpr std::uint32_t kWorkspaceCount = 8;
+Workspace workspaces[kWorkspaceCount];
+
+// A bounded wait of a few milliseconds, by the performance counter (Sleep's
+// timer ticks every 15.6 ms on Windows), yielding meanwhile.
+struct ShortWait {
+    LARGE_INTEGER frequency, start;
+    ShortWait() {
+        QueryPerformanceFrequency(&frequency);
+        QueryPerformanceCounter(&start);
+    }
+    bool goOn() const {
+        LARGE_INTEGER now;
+        QueryPerformanceCounter(&now);
+        if (now.QuadPart - start.QuadPart > frequency.QuadPart / 200) return false;  // 5 ms
+        SwitchToThread();
+        return true;
+    }
+};
+
 HostAddr ownBase = 0;
 std::uint32_t ownSize = 0;
 
+HostAddr stackHere() {
+    HostAddr esp;
+    __asm__ volatile("movl %%esp, %0" : "=r"(esp));
+    return esp;
+}
+
+// This thread's workspace; null where this thread is inside a handler
+// already (a fault of the handler's own: nothing more is written for it),
+// or where all are at work on other threads' faults for 5 ms.
+Workspace* claimWorkspace() {
+    const LONG me = static_cast<LONG>(GetCurrentThreadId());
+    const HostAddr here = stackHere();
+    for (Workspace& w : workspaces)
+        if (w.thread == me) {
+            if (here < w.handlerStack) return nullptr;
+            // Left claimed by a fault that unwound through a handler: this
+            // thread's stack is back above it.
+            w.handlerStack = here;
+            return &w;
+        }
+    for (const ShortWait wait;;) {
+        for (Workspace& w : workspaces)
+            if (InterlockedCompareExchange(&w.thread, me, 0) == 0) {
+                w.handlerStack = here;
+                return &w;
+            }
+        if (!wait.goOn()) return nullptr;
+    }
+}
+
+void release(Workspace& w) { InterlockedExchange(&w.thread, 0); }
+
+// The modules, from the loader's list in load order (its records as the
+// start-up report reads them: platform/windows_report.cpp), every read a copy.
 template <class T>
 bool readAt(HostAddr address, T* out) {
     return platformCopyIfReadable(address, out, sizeof *out);
 }
 
-std::uint32_t listModules() {
+std::uint32_t listModules(Workspace& w) {
     HostAddr peb = 0, loaderData = 0;
     __asm__("movl %%fs:0x30, %0" : "=r"(peb));
     if (!readAt(peb + 0x0C, &loaderData)) return 0;
@@ -100,13 +169,13 @@ std::uint32_t listModules() {
     if (!readAt(head, &link)) return 0;
     const HostAddr mainBase = static_cast<HostAddr>(reinterpret_cast<std::uintptr_t>(GetModuleHandleA(nullptr)));
     std::uint32_t count = 0;
-    mainModuleKnown = false;
+    w.mainModuleKnown = false;
     for (int left = 4096; link != head && link != 0 && count < kModuleCapacity && left-- > 0;) {
         // Links at 0, image base at 0x18, size at 0x20, base name (length in
         // bytes, capacity, text) at 0x2C.
         std::uint8_t entry[0x34];
         if (!platformCopyIfReadable(link, entry, sizeof entry)) break;
-        ModuleSpan& span = modules[count];
+        ModuleSpan& span = w.modules[count];
         std::uint16_t nameBytes = 0;
         HostAddr nameText = 0;
         std::memcpy(&span.base, entry + 0x18, 4);
@@ -119,8 +188,8 @@ std::uint32_t listModules() {
         if (!platformCopyIfReadable(nameText, name, units * 2u)) units = 0;
         utf8OfWide(name, units, span.name, sizeof span.name);
         if (span.base == mainBase) {
-            mainModule = span;
-            mainModuleKnown = true;
+            w.mainModule = span;
+            w.mainModuleKnown = true;
         }
         ++count;
         std::memcpy(&link, entry, 4);
@@ -128,44 +197,75 @@ std::uint32_t listModules() {
     return count;
 }
 
-// The version reader checks each of its reads itself.
+// The version reader copies each of its reads itself.
 bool versionOf(const ModuleSpan& module, FileVersion* version) {
     return moduleFileVersion(reinterpret_cast<const std::uint8_t*>(static_cast<std::uintptr_t>(module.base)),
                              module.size, version);
 }
 
-CrashPlaces places(std::uint32_t moduleCount) {
-    return CrashPlaces{ownBase, ownSize, mainModuleKnown ? &mainModule : nullptr, modules, moduleCount, versionOf};
+CrashPlaces places(Workspace& w) {
+    const std::uint32_t count = listModules(w);
+    return CrashPlaces{ownBase, ownSize, w.mainModuleKnown ? &w.mainModule : nullptr, w.modules, count, versionOf};
 }
 
-// Right after a call: E8 rel32, or FF /2 with a register, [reg], disp8,
-// disp32 or an index byte before them.
+// Right after a call: E8 rel32, or FF /2 with a register, [reg], disp8 (with
+// or without an index byte), disp32, or an index byte and disp32.
 bool followsCall(HostAddr address) {
     std::uint8_t code[7];
     if (address < sizeof code || !platformCopyIfReadable(address - sizeof code, code, sizeof code)) return false;
     const auto callModRm = [](std::uint8_t b) { return (b & 0x38) == 0x10; };
+    const auto withIndexAndByte = [](std::uint8_t b) { return (b & 0xC7) == 0x44; };
     return code[2] == 0xE8 || (code[5] == 0xFF && callModRm(code[6])) || (code[4] == 0xFF && callModRm(code[5])) ||
+           (code[3] == 0xFF && callModRm(code[4]) && withIndexAndByte(code[4])) ||
            (code[1] == 0xFF && callModRm(code[2])) || (code[0] == 0xFF && callModRm(code[1]));
 }
 
-// Return addresses between the fault's stack pointer and the thread's stack
-// base (the faulting thread is this one), a bounded number of words.
-void scanStack(CrashFacts& facts, const CrashPlaces& where) {
+bool isReturn(const CrashPlaces& where, HostAddr value) {
+    return crashIsInSomeModule(where, value) && followsCall(value);
+}
+
+bool listed(const CrashFacts& facts, HostAddr value) {
+    for (std::uint32_t i = 0; i < facts.returnCount; ++i)
+        if (facts.returns[i] == value) return true;
+    return false;
+}
+
+// The return addresses of the fault's thread (this one): first along the
+// frame-pointer chain from the fault's EBP while each frame lies above the
+// last within the stack and returns right after a call; then the words
+// between the fault's stack pointer and the stack's base (a bounded number
+// of them) that do, copied a window at a time.
+void scanStack(Workspace& w, CrashFacts& facts, const CrashPlaces& where) {
     HostAddr base = 0, limit = 0;
     __asm__("movl %%fs:4, %0" : "=r"(base));
     __asm__("movl %%fs:8, %0" : "=r"(limit));
     facts.returnCount = 0;
+    facts.chained = 0;
     if (facts.esp < limit || facts.esp >= base) return;
-    HostAddr end = base;
-    if (end - facts.esp > 64 * 1024) end = facts.esp + 64 * 1024;
-    for (HostAddr at = facts.esp & ~3u; at + 4 <= end && facts.returnCount < kCrashReturnAddresses; at += 4) {
-        HostAddr value = 0;
-        if (!readAt(at, &value)) break;
-        if (crashIsInSomeModule(where, value) && followsCall(value)) facts.returns[facts.returnCount++] = value;
+    const HostAddr end = base - facts.esp > 64 * 1024 ? facts.esp + 64 * 1024 : base;
+    for (HostAddr frame = facts.ebp; facts.returnCount < kCrashReturnAddresses;) {
+        HostAddr pair[2];
+        if (frame < facts.esp || frame > end - 8 || (frame & 3) != 0 || !platformCopyIfReadable(frame, pair, 8)) break;
+        if (!isReturn(where, pair[1])) break;
+        facts.returns[facts.returnCount++] = pair[1];
+        if (pair[0] <= frame) break;
+        frame = pair[0];
+    }
+    facts.chained = facts.returnCount;
+    for (HostAddr at = facts.esp & ~3u; at < end && facts.returnCount < kCrashReturnAddresses;) {
+        const std::uint32_t length = end - at < kStackWindow ? (end - at) & ~3u : kStackWindow;
+        if (length == 0 || !platformCopyIfReadable(at, w.stack, length)) break;
+        for (std::uint32_t i = 0; i < length / 4 && facts.returnCount < kCrashReturnAddresses; ++i)
+            if (isReturn(where, w.stack[i]) && !listed(facts, w.stack[i])) facts.returns[facts.returnCount++] = w.stack[i];
+        at += length;
     }
 }
 
-void gather(CrashFacts& facts, const EXCEPTION_POINTERS* info, const CrashPlaces& where) {
+// A hook slot's value with this bit: no hook entered on the thread since
+// its last fault (a hook's entry stores its own value without it).
+constexpr std::uint32_t kSinceFault = 0x80000000u;
+
+void gather(Workspace& w, CrashFacts& facts, const EXCEPTION_POINTERS* info, const CrashPlaces& where) {
     const EXCEPTION_RECORD& record = *info->ExceptionRecord;
     const CONTEXT& context = *info->ContextRecord;
     facts.time = platformLocalTime();
@@ -185,46 +285,59 @@ void gather(CrashFacts& facts, const EXCEPTION_POINTERS* info, const CrashPlaces
     facts.esp = context.Esp;
     facts.eip = context.Eip;
     facts.eflags = context.EFlags;
-    facts.lastHook = platformHookSlotValue();
+    facts.lastHook = platformHookSlotValue() & ~kSinceFault;
     facts.clockKnown = hostImageMatches && readAt(kHostClockMs, &facts.hostClockMs);
-    scanStack(facts, where);
+    scanStack(w, facts, where);
 }
 
-// One fault's block at a time; a fault inside the handlers (the holder
-// again) writes nothing more, and a wait for another thread's is bounded.
-volatile LONG lockHolder = 0;
+void markFaultOnThread() {
+    const std::uint32_t at = hookSlotOffset;
+    if (at != 0) __asm__ volatile("movl %1, %%fs:(%0)" : : "r"(at), "r"(platformHookSlotValue() | kSinceFault));
+}
 
-bool lockCrashes() {
+// One write to the log's end at a time: the system need not keep two such
+// writes of two threads apart (Wine does not). Held only for the write; a
+// holder that never lets go (a thread ended from outside) is waited for 5 ms.
+volatile LONG writer = 0;
+
+bool appendWhole(const char* bytes, std::uint32_t length) {
     const LONG me = static_cast<LONG>(GetCurrentThreadId());
-    if (lockHolder == me) return false;
-    for (int waited = 0; InterlockedCompareExchange(&lockHolder, me, 0) != 0; ++waited) {
-        if (waited > 2000) return false;
-        Sleep(1);
-    }
-    return true;
+    bool held = false;
+    if (writer != me)
+        for (const ShortWait wait; !(held = InterlockedCompareExchange(&writer, me, 0) == 0) && wait.goOn();) {
+        }
+    const bool written = platformLogAppendAtEnd(bytes, length);
+    if (held) InterlockedExchange(&writer, 0);
+    return written;
 }
 
-void unlockCrashes() { InterlockedExchange(&lockHolder, 0); }
+// Blocks and outcome lines written, each kind within its bound.
+volatile LONG caughtBlocks = 0, endingBlocks = 0, outcomeLines = 0;
+volatile LONG faultNumbers = 0;
 
-LONG blocksWritten = 0;
-
-void writeBlock(const char* bytes, std::uint32_t length) {
-    if (blocksWritten >= static_cast<LONG>(kCrashBlockLimit)) return;
-    ++blocksWritten;
-    platformLogAppendAtEnd(bytes, length);
+bool mayWrite(volatile LONG& count, std::uint32_t limit) {
+    return static_cast<std::uint32_t>(InterlockedIncrement(&count)) <= limit;
 }
 
-// Blocks composed at a fault of the module's, waiting for what came of it.
+// A fault of the module's whose outcome is still to be written; one a
+// thread, each touched by its own thread but for the process's end.
 struct Pending {
     volatile LONG thread;  // 0: free
-    std::uint32_t code;
+    volatile LONG open;    // 1 while its outcome is to be written
+    volatile LONG notCaught;  // its thread is in the unhandled-exception filter
+    bool written;             // its block is in the log
+    std::uint32_t number, code;
     HostAddr address;
-    std::uint32_t length;
-    char bytes[kCrashBlockSize];
+    CrashRepeats repeats;
+    // The dispatcher's record of the last of it on the thread's stack, and
+    // two of its fields: while they are still there below the thread's
+    // stack pointer, its handlers are still at work.
+    HostAddr context;
+    std::uint32_t contextEip, contextEsp;
+    HostAddr threadBlock;
 };
-constexpr std::uint32_t kPendingCapacity = 4;
+constexpr std::uint32_t kPendingCapacity = 32;
 Pending pending[kPendingCapacity];
-char scratch[kCrashBlockSize];
 
 Pending* pendingOf(DWORD thread) {
     for (Pending& p : pending)
@@ -232,34 +345,135 @@ Pending* pendingOf(DWORD thread) {
     return nullptr;
 }
 
-bool otherThreadsPending(DWORD thread) {
-    for (const Pending& p : pending)
-        if (p.thread != 0 && p.thread != static_cast<LONG>(thread)) return true;
-    return false;
+Pending* claimPending(DWORD thread) {
+    for (Pending& p : pending)
+        if (InterlockedCompareExchange(&p.thread, static_cast<LONG>(thread), 0) == 0) return &p;
+    return nullptr;
 }
 
-void finish(Pending& p, CrashOutcome outcome) {
-    CrashText text{p.bytes, sizeof p.bytes, p.length};
-    composeCrashOutcome(text, outcome);
-    writeBlock(text.bytes, text.length);
-    p.thread = 0;
+void notePlace(Pending& p, const EXCEPTION_POINTERS* info) {
+    p.context = static_cast<HostAddr>(reinterpret_cast<std::uintptr_t>(info->ContextRecord));
+    p.contextEip = info->ContextRecord->Eip;
+    p.contextEsp = info->ContextRecord->Esp;
+}
+
+// Whether the thread's handlers are still at work on p, seen from a point
+// of the same thread whose stack is at stack (a later fault's record, or
+// the stack pointer now).
+bool stillHandling(const Pending& p, HostAddr stack) {
+    if (stack >= p.context) return false;
+    std::uint32_t at[2];
+    return readAt(p.context + offsetof(CONTEXT, Eip), &at[0]) && readAt(p.context + offsetof(CONTEXT, Esp), &at[1]) &&
+           at[0] == p.contextEip && at[1] == p.contextEsp;
+}
+
+void writeOutcome(Workspace& w, Pending& p, CrashOutcome outcome) {
+    if (InterlockedExchange(&p.open, 0) == 0 || !p.written || !mayWrite(outcomeLines, kCrashOutcomeLimit)) return;
+    CrashText text{w.bytes, kCrashOutcomeSize, 0};
+    composeCrashOutcome(text, p.number, static_cast<std::uint32_t>(p.thread), outcome, &p.repeats);
+    appendWhole(text.bytes, text.length);
+}
+
+void finishOwn(Workspace& w, Pending& p, CrashOutcome outcome) {
+    writeOutcome(w, p, outcome);
+    InterlockedExchange(&p.thread, 0);
+}
+
+bool sameFault(const Pending& p, const EXCEPTION_POINTERS* info) {
+    return p.code == info->ExceptionRecord->ExceptionCode &&
+           p.address == static_cast<HostAddr>(reinterpret_cast<std::uintptr_t>(info->ExceptionRecord->ExceptionAddress));
+}
+
+HostAddr contextOf(const EXCEPTION_POINTERS* info) {
+    return static_cast<HostAddr>(reinterpret_cast<std::uintptr_t>(info->ContextRecord));
+}
+
+// The block of a fault into the workspace: head, repeats where there were
+// some, the line that ties it to its outcome.
+std::uint32_t composeBlock(Workspace& w, const EXCEPTION_POINTERS* info, std::uint32_t number,
+                           const CrashRepeats* repeats, CrashSeen seen) {
+    const CrashPlaces where = places(w);
+    CrashFacts facts{};
+    gather(w, facts, info, where);
+    facts.number = number;
+    CrashText text{w.bytes, sizeof w.bytes, 0};
+    composeCrashHead(text, facts, where);
+    if (repeats != nullptr && repeats->count > 1) composeCrashRepeats(text, *repeats);
+    composeCrashTail(text, number, facts.thread, seen);
+    return text.length;
+}
+
+// A fault of the module's, or any on a thread with one pending, at first chance.
+void onFirstChance(Workspace& w, const EXCEPTION_POINTERS* info, bool modulesFault) {
+    const DWORD me = GetCurrentThreadId();
+    if (Pending* mine = pendingOf(me)) {
+        if (sameFault(*mine, info) && !stillHandling(*mine, contextOf(info))) {
+            // The game caught it and came to the same fault again.
+            ++mine->repeats.count;
+            mine->repeats.last = platformLocalTime();
+            notePlace(*mine, info);
+            markFaultOnThread();
+            return;
+        }
+        finishOwn(w, *mine, stillHandling(*mine, contextOf(info)) ? CrashOutcome::AnotherFaultUnknown
+                                                                  : CrashOutcome::GameWentOn);
+    }
+    if (!modulesFault) return;
+    Pending* p = claimPending(me);
+    if (p == nullptr) return;
+    const LocalTime now = platformLocalTime();
+    p->number = static_cast<std::uint32_t>(InterlockedIncrement(&faultNumbers));
+    p->code = info->ExceptionRecord->ExceptionCode;
+    p->address = static_cast<HostAddr>(reinterpret_cast<std::uintptr_t>(info->ExceptionRecord->ExceptionAddress));
+    p->repeats = CrashRepeats{1, now, now};
+    p->written = false;
+    p->notCaught = 0;
+    notePlace(*p, info);
+    __asm__("movl %%fs:0x18, %0" : "=r"(p->threadBlock));
+    p->open = 1;
+    // Past the bound nothing is composed: it could not be written.
+    if (mayWrite(caughtBlocks, kCrashCaughtBlockLimit)) {
+        const std::uint32_t length = composeBlock(w, info, p->number, nullptr, CrashSeen::FirstChance);
+        p->written = appendWhole(w.bytes, length);
+    }
+    markFaultOnThread();
+}
+
+// Whether another thread has entered a hook since its pending fault.
+bool wentOnSince(const Pending& p) {
+    std::uint32_t slot = 0;
+    return hookSlotOffset != 0 && readAt(p.threadBlock + hookSlotOffset, &slot) && (slot & kSinceFault) == 0;
+}
+
+// A block being composed on another thread right now gets a few
+// milliseconds to reach the log before the process ends; one left claimed
+// by a fault that unwound waits no longer than that.
+void letCompositionsFinish() {
+    const LONG me = static_cast<LONG>(GetCurrentThreadId());
+    for (const ShortWait wait;;) {
+        bool busy = false;
+        for (const Workspace& w : workspaces) busy = busy || (w.thread != 0 && w.thread != me);
+        if (!busy || !wait.goOn()) return;
+    }
+}
+
+// Other threads' faults as the process ends: one whose thread is in the
+// filter too was not caught; one whose thread entered a hook since went on.
+void finishOthers(Workspace& w, bool processEnding) {
+    const LONG me = static_cast<LONG>(GetCurrentThreadId());
+    for (Pending& p : pending) {
+        if (p.thread == 0 || p.thread == me || p.open == 0) continue;
+        const CrashOutcome outcome = p.notCaught != 0 ? CrashOutcome::ProcessEnding
+                                     : wentOnSince(p) ? (processEnding ? CrashOutcome::StillRunning : CrashOutcome::GameWentOn)
+                                     : processEnding  ? CrashOutcome::EndedUnknown
+                                                      : CrashOutcome::UnloadedUnknown;
+        writeOutcome(w, p, outcome);
+    }
 }
 
 LPTOP_LEVEL_EXCEPTION_FILTER previousFilter = nullptr;
 PVOID vectoredHandler = nullptr;
 bool installed = false;
-// Handlers at work on a fault (the vectored handler's block, the filter's).
-volatile LONG handlersRunning = 0;
-
-LONG WINAPI onUnhandled(EXCEPTION_POINTERS* info);
-
-// Whether this module's filter is still the one the system calls: set again
-// and the one found put back where it is another's.
-bool ownFilterOnTop() {
-    const LPTOP_LEVEL_EXCEPTION_FILTER top = SetUnhandledExceptionFilter(onUnhandled);
-    if (top != onUnhandled) SetUnhandledExceptionFilter(top);
-    return top == onUnhandled;
-}
 
 // Faults, by their severity; the C++ runtime's exceptions are thrown on purpose.
 bool isFault(DWORD code) { return (code & 0xC0000000u) == 0xC0000000u && code != 0xE06D7363u; }
@@ -267,88 +481,113 @@ bool isFault(DWORD code) { return (code & 0xC0000000u) == 0xC0000000u && code !=
 LONG CALLBACK onException(EXCEPTION_POINTERS* info) {
     const DWORD code = info->ExceptionRecord->ExceptionCode;
     if (!isFault(code)) return EXCEPTION_CONTINUE_SEARCH;
-    const DWORD me = GetCurrentThreadId();
     const auto address = static_cast<HostAddr>(reinterpret_cast<std::uintptr_t>(info->ExceptionRecord->ExceptionAddress));
     const CrashPlaces quick{ownBase, ownSize, nullptr, nullptr, 0, nullptr};
     const bool modulesFault = crashIsModules(quick, address);
-    if (!modulesFault && pendingOf(me) == nullptr) return EXCEPTION_CONTINUE_SEARCH;
+    if (!modulesFault && pendingOf(GetCurrentThreadId()) == nullptr) return EXCEPTION_CONTINUE_SEARCH;
 
     const DWORD error = GetLastError();
-    InterlockedIncrement(&handlersRunning);
-    if (lockCrashes()) {
-        Pending* earlier = pendingOf(me);
-        const bool again = earlier != nullptr && earlier->code == code && earlier->address == address;
-        if (earlier != nullptr && !again) finish(*earlier, CrashOutcome::GameWentOn);
-        if (modulesFault && !again) {
-            Pending* slot = pendingOf(0);
-            if (slot != nullptr) {
-                const CrashPlaces where = places(listModules());
-                CrashFacts facts{};
-                gather(facts, info, where);
-                CrashText text{slot->bytes, sizeof slot->bytes, 0};
-                composeCrashHead(text, facts, where);
-                slot->code = code;
-                slot->address = address;
-                slot->length = text.length;
-                slot->thread = static_cast<LONG>(me);
-                if (!ownFilterOnTop()) finish(*slot, CrashOutcome::GamesOwnFilter);
-            }
-        }
-        unlockCrashes();
+    if (Workspace* w = claimWorkspace()) {
+        onFirstChance(*w, info, modulesFault);
+        release(*w);
     }
-    InterlockedDecrement(&handlersRunning);
     SetLastError(error);
     return EXCEPTION_CONTINUE_SEARCH;
 }
 
+// A fault no handler of the game's took: its block, unless the vectored
+// handler wrote the same one already; then the earlier filter's say; then
+// the outcome from what that returned.
 LONG WINAPI onUnhandled(EXCEPTION_POINTERS* info) {
     constexpr DWORD kThreadNaming = 0x406D1388;
-    const DWORD code = info->ExceptionRecord->ExceptionCode;
-    const DWORD error = GetLastError();
-    if (code != kThreadNaming) {
-        InterlockedIncrement(&handlersRunning);
-        const DWORD me = GetCurrentThreadId();
-        const auto address =
-            static_cast<HostAddr>(reinterpret_cast<std::uintptr_t>(info->ExceptionRecord->ExceptionAddress));
-        if (lockCrashes()) {
-            Pending* mine = pendingOf(me);
-            if (mine != nullptr && mine->code == code && mine->address == address) {
-                finish(*mine, CrashOutcome::ProcessEnding);
-            } else {
-                if (mine != nullptr) finish(*mine, CrashOutcome::GameWentOn);
-                const CrashPlaces where = places(listModules());
-                CrashFacts facts{};
-                gather(facts, info, where);
-                CrashText text{scratch, sizeof scratch, 0};
-                composeCrashHead(text, facts, where);
-                composeCrashOutcome(text, CrashOutcome::ProcessEnding);
-                writeBlock(text.bytes, text.length);
+    if (info->ExceptionRecord->ExceptionCode == kThreadNaming)
+        return previousFilter != nullptr ? previousFilter(info) : EXCEPTION_CONTINUE_SEARCH;
+    DWORD error = GetLastError();
+    const DWORD me = GetCurrentThreadId();
+    Pending* mine = pendingOf(me);
+    std::uint32_t number = 0;  // the block of this fault in the log, 0: none
+    if (Workspace* w = claimWorkspace()) {
+        if (mine != nullptr && sameFault(*mine, info)) {
+            InterlockedExchange(&mine->notCaught, 1);
+            if (mine->written && mine->repeats.count == 1) {
+                number = mine->number;
+            } else if (mayWrite(endingBlocks, kCrashBlockLimit - kCrashCaughtBlockLimit)) {
+                const std::uint32_t length = composeBlock(*w, info, mine->number, &mine->repeats, CrashSeen::NotCaught);
+                mine->written = mine->written || appendWhole(w->bytes, length);
+                number = mine->number;
             }
-            unlockCrashes();
+        } else {
+            if (mine != nullptr) finishOwn(*w, *mine, CrashOutcome::GameWentOn);
+            mine = nullptr;
+            if (mayWrite(endingBlocks, kCrashBlockLimit - kCrashCaughtBlockLimit)) {
+                const std::uint32_t next = static_cast<std::uint32_t>(InterlockedIncrement(&faultNumbers));
+                const std::uint32_t length = composeBlock(*w, info, next, nullptr, CrashSeen::NotCaught);
+                if (appendWhole(w->bytes, length)) number = next;
+            }
         }
-        InterlockedDecrement(&handlersRunning);
-        // Another thread's fault at the same moment: its block first, for a
-        // second at most (and a few milliseconds for one on its way), before
-        // the process ends; what still waits then ends with the process.
-        for (int waited = 0; waited < 1000 && (waited < 20 || handlersRunning > 0 || otherThreadsPending(me));
-             ++waited)
-            Sleep(1);
-        if (lockCrashes()) {
-            for (Pending& p : pending)
-                if (p.thread != 0) finish(p, CrashOutcome::ProcessEnding);
-            unlockCrashes();
-        }
+        release(*w);
     }
     SetLastError(error);
-    return previousFilter != nullptr ? previousFilter(info) : EXCEPTION_CONTINUE_SEARCH;
+    const LONG decided = previousFilter != nullptr ? previousFilter(info) : EXCEPTION_CONTINUE_SEARCH;
+    error = GetLastError();
+    const bool goesOn = decided == EXCEPTION_CONTINUE_EXECUTION;
+    if (Workspace* w = claimWorkspace()) {
+        const CrashOutcome outcome = goesOn ? CrashOutcome::ResumedByFilter : CrashOutcome::ProcessEnding;
+        if (mine != nullptr && number != 0) {
+            finishOwn(*w, *mine, outcome);
+        } else if (number != 0 && mayWrite(outcomeLines, kCrashOutcomeLimit)) {
+            CrashText text{w->bytes, kCrashOutcomeSize, 0};
+            composeCrashOutcome(text, number, me, outcome, nullptr);
+            appendWhole(text.bytes, text.length);
+        } else if (mine != nullptr) {
+            InterlockedExchange(&mine->thread, 0);
+        }
+        if (!goesOn) {
+            letCompositionsFinish();
+            finishOthers(*w, true);
+        }
+        release(*w);
+    }
+    SetLastError(error);
+    return decided;
 }
 
-void finishAll(DWORD onlyThread) {
-    if (!lockCrashes()) return;
-    for (Pending& p : pending)
-        if (p.thread != 0 && (onlyThread == 0 || p.thread == static_cast<LONG>(onlyThread)))
-            finish(p, CrashOutcome::GameWentOn);
-    unlockCrashes();
+// The filter the system is given: a few bytes of memory of their own that
+// jump to where target points (this module's filter while it is loaded, the
+// filter that was there before it once it is unloaded; none: "continue the
+// search"), so that a filter of the game's put over this one and calling it
+// as the one before never reaches unmapped code. They are never freed.
+//   mov eax, [target]; test eax, eax; jz +2; jmp eax; xor eax, eax; ret 4
+struct FilterStub {
+    std::uint8_t* code;
+    volatile LONG* target;
+};
+
+FilterStub makeFilterStub() {
+    SYSTEM_INFO system;
+    GetSystemInfo(&system);
+    const DWORD page = system.dwPageSize;
+    auto* memory = static_cast<std::uint8_t*>(VirtualAlloc(nullptr, 2 * page, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE));
+    if (memory == nullptr) return FilterStub{nullptr, nullptr};
+    auto* target = reinterpret_cast<volatile LONG*>(memory + page);
+    const auto targetAt = static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(target));
+    const std::uint8_t code[] = {0xA1, static_cast<std::uint8_t>(targetAt), static_cast<std::uint8_t>(targetAt >> 8),
+                                 static_cast<std::uint8_t>(targetAt >> 16), static_cast<std::uint8_t>(targetAt >> 24),
+                                 0x85, 0xC0, 0x74, 0x02, 0xFF, 0xE0, 0x31, 0xC0, 0xC2, 0x04, 0x00};
+    std::memcpy(memory, code, sizeof code);
+    DWORD was = 0;
+    if (!VirtualProtect(memory, page, PAGE_EXECUTE_READ, &was)) {
+        VirtualFree(memory, 0, MEM_RELEASE);
+        return FilterStub{nullptr, nullptr};
+    }
+    FlushInstructionCache(GetCurrentProcess(), memory, sizeof code);
+    return FilterStub{memory, target};
+}
+
+FilterStub filterStub{nullptr, nullptr};
+
+LONG targetOf(LPTOP_LEVEL_EXCEPTION_FILTER filter) {
+    return static_cast<LONG>(reinterpret_cast<std::uintptr_t>(filter));
 }
 
 }  // namespace
@@ -364,30 +603,43 @@ bool platformInstallCrashReport() {
                                                                  dos->e_lfanew);
     ownBase = static_cast<HostAddr>(reinterpret_cast<std::uintptr_t>(self));
     ownSize = nt->OptionalHeader.SizeOfImage;
+    filterStub = makeFilterStub();
+    if (filterStub.code == nullptr) return false;
     platformHookSlotCreate();
     // First among the vectored handlers, so that a fault of the module's is
     // seen before another's handler resumes it.
     vectoredHandler = AddVectoredExceptionHandler(1, onException);
     if (vectoredHandler == nullptr) return false;
-    previousFilter = SetUnhandledExceptionFilter(onUnhandled);
-    blocksWritten = 0;
+    InterlockedExchange(filterStub.target, targetOf(onUnhandled));
+    previousFilter = SetUnhandledExceptionFilter(reinterpret_cast<LPTOP_LEVEL_EXCEPTION_FILTER>(filterStub.code));
     installed = true;
     return true;
 }
 
 void platformRemoveCrashReport(bool processEnding) {
     if (!installed) return;
-    finishAll(0);
+    if (Workspace* w = claimWorkspace()) {
+        if (Pending* mine = pendingOf(GetCurrentThreadId())) {
+            const CrashOutcome unknown = processEnding ? CrashOutcome::EndedUnknown : CrashOutcome::UnloadedUnknown;
+            finishOwn(*w, *mine, stillHandling(*mine, stackHere()) ? unknown : CrashOutcome::GameWentOn);
+        }
+        finishOthers(*w, processEnding);
+        release(*w);
+    }
     if (processEnding) return;
     RemoveVectoredExceptionHandler(vectoredHandler);
     vectoredHandler = nullptr;
-    // The earlier filter back, unless the game has put its own over this one.
-    const LPTOP_LEVEL_EXCEPTION_FILTER top = SetUnhandledExceptionFilter(previousFilter);
-    if (top != onUnhandled) SetUnhandledExceptionFilter(top);
+    // The filter stays where it is (another may be over it by now), and
+    // passes on to the one before.
+    InterlockedExchange(filterStub.target, targetOf(previousFilter));
     platformHookSlotRelease();
     installed = false;
 }
 
 void platformCrashThreadEnding() {
-    if (installed && pendingOf(GetCurrentThreadId()) != nullptr) finishAll(GetCurrentThreadId());
+    if (!installed || pendingOf(GetCurrentThreadId()) == nullptr) return;
+    if (Workspace* w = claimWorkspace()) {
+        if (Pending* mine = pendingOf(GetCurrentThreadId())) finishOwn(*w, *mine, CrashOutcome::GameWentOn);
+        release(*w);
+    }
 }

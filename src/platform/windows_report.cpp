@@ -77,6 +77,12 @@ bool platformReadable(const void* address, std::uint32_t length) {
     return true;
 }
 
+bool platformCopyReadable(const void* address, void* out, std::uint32_t length) {
+    if (!platformReadable(address, length)) return false;
+    SIZE_T copied = 0;
+    return ReadProcessMemory(GetCurrentProcess(), address, out, length, &copied) && copied == length;
+}
+
 HostAddr platformKernelFunction(const char* name) {
     HMODULE kernel = GetModuleHandleA("KERNEL32.dll");
     if (kernel == nullptr) return 0;
@@ -117,44 +123,48 @@ static_assert(offsetof(LoaderEntry, imageBase) == 0x18);
 static_assert(offsetof(LoaderEntry, fullName) == 0x24);
 static_assert(offsetof(LoaderData, inLoadOrder) == 0x0C);
 
-// The loader's records are the loader's memory: each is checked before it is read.
+// The loader's records are the loader's memory: each is copied by a read
+// that cannot fault (another thread may change the list or its pages).
 template <class T>
-bool readable(const T* record) {
-    return platformReadable(record, sizeof *record);
+bool copyOf(const void* at, T* out) {
+    return platformCopyReadable(at, out, sizeof *out);
 }
 
-const LoaderData* loaderData() {
+// The loader's data, and the address of its list's head in the loader's memory.
+bool loaderData(LoaderData* data, const ListLinks** head) {
     const auto* peb = reinterpret_cast<const std::uint8_t*>(__readfsdword(0x30));
-    if (peb == nullptr) return nullptr;
-    const auto* slot = reinterpret_cast<const LoaderData* const*>(peb + 0x0C);
-    if (!readable(slot)) return nullptr;
-    const LoaderData* data = *slot;
-    return data != nullptr && readable(data) ? data : nullptr;
+    const LoaderData* at = nullptr;
+    if (peb == nullptr || !copyOf(peb + 0x0C, &at) || at == nullptr || !copyOf(at, data)) return false;
+    *head = &at->inLoadOrder;
+    return true;
 }
 
-// UTF-16 to UTF-8; empty where the text cannot be read.
+// UTF-16 to UTF-8, as much as out holds; empty where the text cannot be read.
 void utf8OfName(const CountedWideText& wide, char* out, std::uint32_t size) {
-    const std::uint32_t count = wide.length / 2u;
-    utf8Of(wide.text, platformReadable(wide.text, count * 2u) ? count : 0, out, size);
+    WCHAR text[MAX_PATH * 2];
+    std::uint32_t count = wide.length / 2u;
+    if (count > sizeof text / sizeof *text) count = sizeof text / sizeof *text;
+    utf8Of(text, platformCopyReadable(wide.text, text, count * 2u) ? count : 0, out, size);
 }
 
 }  // namespace
 
 void platformForEachModule(bool (*visit)(const LoadedModule& module, void* context), void* context) {
-    const LoaderData* data = loaderData();
-    if (data == nullptr) return;
-    const ListLinks* head = &data->inLoadOrder;
+    LoaderData data;
+    const ListLinks* head = nullptr;
+    if (!loaderData(&data, &head)) return;
     // A bound on the walk, should the list ever be broken.
     int left = 4096;
-    for (const ListLinks* link = head->next; link != head && left-- > 0; link = link->next) {
-        const auto* entry = reinterpret_cast<const LoaderEntry*>(link);
-        if (!readable(entry)) return;
+    for (const ListLinks* link = data.inLoadOrder.next; link != head && link != nullptr && left-- > 0;) {
+        LoaderEntry entry;
+        if (!copyOf(link, &entry)) return;
         char name[MAX_PATH * 3], path[MAX_PATH * 6];
-        utf8OfName(entry->baseName, name, sizeof name);
-        utf8OfName(entry->fullName, path, sizeof path);
-        const LoadedModule module{static_cast<HostAddr>(reinterpret_cast<std::uintptr_t>(entry->imageBase)),
-                                  static_cast<const std::uint8_t*>(entry->imageBase), entry->imageSize, name, path};
+        utf8OfName(entry.baseName, name, sizeof name);
+        utf8OfName(entry.fullName, path, sizeof path);
+        const LoadedModule module{static_cast<HostAddr>(reinterpret_cast<std::uintptr_t>(entry.imageBase)),
+                                  static_cast<const std::uint8_t*>(entry.imageBase), entry.imageSize, name, path};
         if (!visit(module, context)) return;
+        link = entry.inLoadOrder.next;
     }
 }
 
@@ -165,6 +175,31 @@ CRITICAL_SECTION logAppends;
 bool logAppendsReady = false;
 
 }  // namespace
+
+bool platformReadEarlierLog(char* head, std::uint32_t headSize, std::uint32_t* headLength, char* tail,
+                            std::uint32_t tailSize, std::uint32_t* tailLength) {
+    HANDLE earlier = CreateFileA("Tamrix.log", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                 nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (earlier == INVALID_HANDLE_VALUE) return false;
+    DWORD high = 0;
+    const DWORD size = GetFileSize(earlier, &high);
+    DWORD read = 0, readTail = 0;
+    bool ok = size != INVALID_FILE_SIZE && high == 0 && ReadFile(earlier, head, headSize, &read, nullptr);
+    const DWORD tailAt = size > tailSize ? size - tailSize : 0;
+    ok = ok && SetFilePointer(earlier, static_cast<LONG>(tailAt), nullptr, FILE_BEGIN) == tailAt &&
+         ReadFile(earlier, tail, tailSize, &readTail, nullptr);
+    CloseHandle(earlier);
+    *headLength = read;
+    *tailLength = readTail;
+    return ok;
+}
+
+bool platformKeptCrashExists() {
+    const DWORD attributes = GetFileAttributesA("TamrixCrash.log");
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+}
+
+bool platformKeepEarlierLog() { return MoveFileExA("Tamrix.log", "TamrixCrash.log", MOVEFILE_REPLACE_EXISTING) != 0; }
 
 bool platformLogCreate(bool keepOpen) {
     logFile = CreateFileA("Tamrix.log", GENERIC_WRITE, FILE_SHARE_READ | (keepOpen ? FILE_SHARE_DELETE : 0), nullptr,

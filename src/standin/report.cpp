@@ -2,6 +2,7 @@
 
 #include "core/log_text.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <cstring>
@@ -22,6 +23,8 @@ bool allocationFails = false;
 bool logOpen = false;
 int logsMade = 0;
 std::string logText;
+bool keptCrashExists = false;
+std::string keptCrashText;
 std::mutex logAppends;
 thread_local void* threadSlot = nullptr;
 
@@ -47,6 +50,8 @@ void resetStandinReport() {
     logOpen = false;
     logsMade = 0;
     logText.clear();
+    keptCrashExists = false;
+    keptCrashText.clear();
 }
 
 void setStandinClock(std::uint32_t milliseconds, LocalTime time) {
@@ -82,6 +87,8 @@ void setStandinLogFails(bool fails) { logFails = fails; }
 const std::string& standinLogText() { return logText; }
 bool standinLogOpen() { return logOpen; }
 int standinLogsMade() { return logsMade; }
+void appendStandinLogText(const std::string& text) { logText += text; }
+const std::string* standinKeptCrash() { return keptCrashExists ? &keptCrashText : nullptr; }
 
 std::uint32_t platformMilliseconds() { return clockMs; }
 LocalTime platformLocalTime() { return localTime; }
@@ -125,6 +132,12 @@ bool platformReadable(const void* address, std::uint32_t length) {
     return true;
 }
 
+bool platformCopyReadable(const void* address, void* out, std::uint32_t length) {
+    if (!platformReadable(address, length)) return false;
+    std::memcpy(out, address, length);
+    return true;
+}
+
 HostAddr platformKernelFunction(const char* name) {
     for (const auto& [known, address] : kernelFunctions)
         if (known == name) return address;
@@ -138,6 +151,26 @@ void platformForEachModule(bool (*visit)(const LoadedModule& module, void* conte
                                   module.name.c_str(), module.path.c_str()};
         if (!visit(loaded, context)) return;
     }
+}
+
+bool platformReadEarlierLog(char* head, std::uint32_t headSize, std::uint32_t* headLength, char* tail,
+                            std::uint32_t tailSize, std::uint32_t* tailLength) {
+    if (logsMade == 0 || logFails) return false;
+    const std::size_t headCount = std::min<std::size_t>(logText.size(), headSize);
+    const std::size_t tailCount = std::min<std::size_t>(logText.size(), tailSize);
+    std::memcpy(head, logText.data(), headCount);
+    std::memcpy(tail, logText.data() + logText.size() - tailCount, tailCount);
+    *headLength = static_cast<std::uint32_t>(headCount);
+    *tailLength = static_cast<std::uint32_t>(tailCount);
+    return true;
+}
+
+bool platformKeptCrashExists() { return keptCrashExists; }
+
+bool platformKeepEarlierLog() {
+    keptCrashText = logText;
+    keptCrashExists = true;
+    return true;
 }
 
 bool platformLogCreate(bool) {

@@ -43,3 +43,8 @@ void setStandinLogFails(bool fails);
 const std::string& standinLogText();
 bool standinLogOpen();
 int standinLogsMade();
+// Lines added to Tamrix.log after it was closed (as the DLL's crash handler
+// adds its blocks to the log it keeps open).
+void appendStandinLogText(const std::string& text);
+// TamrixCrash.log as the last start kept it; null when there is none.
+const std::string* standinKeptCrash();

@@ -47,6 +47,7 @@ CrashFacts factsAt(HostAddr address) {
     facts.time = LocalTime{2026, 12, 5, 9, 7, 3};
     facts.code = 0xC0000005;
     facts.thread = 77;
+    facts.number = 1;
     facts.address = address;
     facts.parameterCount = 2;
     facts.parameters[0] = 1;
@@ -87,9 +88,10 @@ TEST(CrashReport, WhereAnAddressLiesIsSaidByWhoseItIs) {
     clearStartUpNotes();
 }
 
-TEST(CrashReport, TheBlockSaysWhatWhenTheRegistersTheHookTheStackAndTheOutcome) {
+TEST(CrashReport, TheBlockSaysWhatWhenTheRegistersTheHookTheStackAndTiesItsOutcome) {
     noteMotionHookWritten();
     CrashFacts facts = factsAt(kOwnBase + 0x10);
+    facts.number = 3;
     facts.eax = 0xDEAD0000;
     facts.eflags = 0x202;
     facts.lastHook = static_cast<std::uint32_t>(Hook::Motion);
@@ -98,12 +100,19 @@ TEST(CrashReport, TheBlockSaysWhatWhenTheRegistersTheHookTheStackAndTheOutcome) 
     facts.returns[0] = 0x4068CB;
     facts.returns[1] = 0x20000004;
     facts.returnCount = 2;
+    facts.chained = 1;
     char bytes[kCrashBlockSize];
     CrashText text{bytes, sizeof bytes, 0};
     composeCrashHead(text, facts, kPlaces);
-    composeCrashOutcome(text, CrashOutcome::GameWentOn);
+    const CrashRepeats repeats{1000, LocalTime{2026, 12, 5, 9, 7, 3}, LocalTime{2026, 12, 5, 9, 8, 41}};
+    composeCrashRepeats(text, repeats);
+    composeCrashTail(text, 3, 77, CrashSeen::FirstChance);
+    composeCrashOutcome(text, 3, 77, CrashOutcome::GameWentOn, &repeats);
+    const CrashRepeats once{1, repeats.first, repeats.first};
+    composeCrashOutcome(text, 3, 77, CrashOutcome::ProcessEnding, &once);
     EXPECT_EQ(lines(text), (std::vector<std::string>{
-                               "crash: 2026-12-05 09:07:03 access violation (0xC0000005) writing 0x10, thread 77",
+                               "crash: 2026-12-05 09:07:03 access violation (0xC0000005) writing 0x10, thread 77, "
+                               "fault 3",
                                "crash: at Tamrix.dll+0x10",
                                "crash: registers EAX=0xDEAD0000 EBX=0x00000000 ECX=0x00000000 EDX=0x00000000 "
                                "ESI=0x00000000 EDI=0x00000000 EBP=0x00000000 ESP=0x00000000 EIP=0x00000000 "
@@ -111,8 +120,14 @@ TEST(CrashReport, TheBlockSaysWhatWhenTheRegistersTheHookTheStackAndTheOutcome) 
                                "crash: last hook on this thread: the motion hook (updateLinearMotion), host clock "
                                "120500 ms",
                                "crash: stack: the game's code at 0x4068CB, in bytes Tamrix.dll patched (motion hook)",
-                               "crash: stack: OTHER.dll+0x4",
-                               "crash: the game went on (it caught the fault)",
+                               "crash: also on the stack: OTHER.dll+0x4",
+                               "crash: the same fault 1000 times, first at 09:07:03, last at 09:08:41 (this block is "
+                               "the last one's)",
+                               "crash: fault 3 of thread 77: seen as it happened; what came of it follows in a line "
+                               "of its own",
+                               "crash: fault 3 of thread 77: the game went on (it caught the fault); the same fault "
+                               "1000 times, first at 09:07:03, last at 09:08:41",
+                               "crash: fault 3 of thread 77: the process is ending (the fault was not caught)",
                            }));
     clearStartUpNotes();
 }
@@ -123,12 +138,12 @@ TEST(CrashReport, KindsOfFaultAreNamed) {
         std::uint32_t parameters[2];
         const char* first;
     } cases[] = {
-        {0xC0000005, {0, 0xDEAD003C}, "access violation (0xC0000005) reading 0xDEAD003C, thread 77"},
-        {0xC0000005, {8, 0x12345678}, "access violation (0xC0000005) executing 0x12345678, thread 77"},
-        {0xC0000094, {0, 0}, "integer divide by zero (0xC0000094), thread 77"},
-        {0xC00000FD, {0, 0}, "stack overflow (0xC00000FD), thread 77"},
-        {0xC000001D, {0, 0}, "illegal instruction (0xC000001D), thread 77"},
-        {0xC0001234, {0, 0}, "exception (0xC0001234), thread 77"},
+        {0xC0000005, {0, 0xDEAD003C}, "access violation (0xC0000005) reading 0xDEAD003C, thread 77, fault 1"},
+        {0xC0000005, {8, 0x12345678}, "access violation (0xC0000005) executing 0x12345678, thread 77, fault 1"},
+        {0xC0000094, {0, 0}, "integer divide by zero (0xC0000094), thread 77, fault 1"},
+        {0xC00000FD, {0, 0}, "stack overflow (0xC00000FD), thread 77, fault 1"},
+        {0xC000001D, {0, 0}, "illegal instruction (0xC000001D), thread 77, fault 1"},
+        {0xC0001234, {0, 0}, "exception (0xC0001234), thread 77, fault 1"},
     };
     for (const auto& c : cases) {
         CrashFacts facts = factsAt(kOwnBase);

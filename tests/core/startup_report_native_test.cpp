@@ -21,6 +21,7 @@
 #include "support/host_space.h"
 #include "support/log_lines.h"
 #include "support/version_image.h"
+#include "tamrix_version.h"
 
 namespace {
 
@@ -57,7 +58,7 @@ TEST_F(StartUpReport, TheHostsReportSaysWhatStartUpDid) {
     const std::vector<std::string> lines = startWith("[Engine]\nType=3\nChances=250\nPressure=0\nTemperature=-300\n"
                                                      "[Gun]\nTamrixDT=10\nUnjam=0\n[Wind]\nAngle=-20\n");
     ASSERT_GE(lines.size(), 4u);
-    EXPECT_EQ(lines[0], "Tamrix 1.163 1918-07-01 09:05:03 C:\\Games\\GAME.exe pid 4321 start-up 0 ms");
+    EXPECT_EQ(lines[0], "Tamrix " TAMRIX_FILE_VERSION " 1918-07-01 09:05:03 C:\\Games\\GAME.exe pid 4321 start-up 0 ms");
     EXPECT_EQ(lines[1], "host: fits");
     EXPECT_EQ(lines[2], "settings: C:\\Games\\Tamrix.ini");
     const std::vector<std::string> expectedSettings = {
@@ -305,7 +306,7 @@ TEST_F(StartUpReport, TheReportIsBoundedWholeLinesOfPrintableUtf8) {
         }
     }
     const std::vector<std::string> lines = logLines(text);
-    const std::string first = "Tamrix 1.163 1918-07-01 09:05:03 C:\\Jeux\\caf\xC3\xA9??GAME.exe pid";
+    const std::string first = "Tamrix " TAMRIX_FILE_VERSION " 1918-07-01 09:05:03 C:\\Jeux\\caf\xC3\xA9??GAME.exe pid";
     EXPECT_EQ(lines[0].substr(0, first.size()), first);
     EXPECT_NE(lines.back().find("module: m"), std::string::npos);
 }
@@ -332,6 +333,47 @@ TEST_F(StartUpReport, NoLogOrNoRoomForOneChangesNothingElse) {
     EXPECT_EQ(writes(), written);
     EXPECT_EQ(engine_type, 4u);
     EXPECT_FALSE(standinLogOpen());
+}
+
+// A log holding a crash block is kept as TamrixCrash.log by the next start,
+// and the reports after it say how many starts ago it was, until the next
+// crash takes its place; a log without one is not kept, and a route line or
+// a line that only mentions a crash is no crash block.
+TEST_F(StartUpReport, ACrashIsKeptAcrossTheNextStartsAndCounted) {
+    const auto earlierLine = [](const std::vector<std::string>& lines) {
+        for (const std::string& line : lines)
+            if (line.rfind("earlier crash: ", 0) == 0) return line;
+        return std::string();
+    };
+    const std::string block = "crash: 1918-07-01 09:05:03 access violation (0xC0000005), thread 7, fault 1\r\n"
+                              "crash: fault 1 of thread 7: seen as it happened; what came of it follows in a line "
+                              "of its own\r\n";
+    std::vector<std::string> lines = startWith("");
+    EXPECT_EQ(earlierLine(lines), "");
+    const std::string noCrash = "route: 1918-07-01 open crash: 1918-07-01 x -> its own file\r\n";
+    appendStandinLogText(noCrash);
+    lines = startWith("");
+    EXPECT_EQ(earlierLine(lines), "");
+    EXPECT_EQ(standinKeptCrash(), nullptr);
+
+    appendStandinLogText(block);
+    const std::string crashed = standinLogText();
+    lines = startWith("");
+    ASSERT_NE(standinKeptCrash(), nullptr);
+    EXPECT_EQ(*standinKeptCrash(), crashed);
+    EXPECT_EQ(earlierLine(lines), "earlier crash: TamrixCrash.log, 1 start ago");
+    EXPECT_EQ(lines[1], "earlier crash: TamrixCrash.log, 1 start ago");
+    lines = startWith("");
+    EXPECT_EQ(earlierLine(lines), "earlier crash: TamrixCrash.log, 2 starts ago");
+    lines = startWith("");
+    EXPECT_EQ(earlierLine(lines), "earlier crash: TamrixCrash.log, 3 starts ago");
+    EXPECT_EQ(*standinKeptCrash(), crashed);
+
+    appendStandinLogText(block);
+    const std::string crashedAgain = standinLogText();
+    lines = startWith("");
+    EXPECT_EQ(*standinKeptCrash(), crashedAgain);
+    EXPECT_EQ(earlierLine(lines), "earlier crash: TamrixCrash.log, 1 start ago");
 }
 
 }  // namespace

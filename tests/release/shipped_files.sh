@@ -103,7 +103,11 @@ $objdump -p dist/Tamrix.dll | perl -e '
   my @wrong = grep { ($named{$rva{$_} // -1} // "") ne $name{$_} }
               grep { $name{$_} =~ /^(updateLinearMotion|displayInfo|shouldUnjam|RoutedCreateFileA|computeAirDensity|getVersion)$/ } keys %name;
   die "not named so in the table: @name{@wrong}\n" if @wrong || keys(%name) < 6;
-' "$table" || fail "Tamrix.dll's function table does not name its exports"
+  # Nor does the function before them take in the stack probe or the import thunks.
+  my @names = values %named;
+  die "no ___chkstk_ms or import thunk in the table\n"
+    unless (grep { $_ eq "___chkstk_ms" } @names) && (grep { $_ eq "_snprintf (import thunk)" } @names);
+' "$table" || fail "Tamrix.dll's function table does not name its exports, the stack probe and the import thunks"
 rm -f "$table"
 
 # No path of the build in what ships, as bytes or as UTF-16.

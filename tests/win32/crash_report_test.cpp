@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -41,14 +43,22 @@ void switchOffWinesDebugger() {
     RegCloseKey(key);
 }
 
+CrashRun runInFolder(const std::string& folder, const std::string& which, int log, bool logIsFolder = false);
+
 // Runs the case in a folder of its own, made anew; logIsFolder: Tamrix.log
 // there is a folder, so the log cannot be written.
 CrashRun runCase(const std::string& which, int log, bool logIsFolder = false) {
     const std::string folder = "crash-" + which + (logIsFolder ? "-unwritable" : "") + "-log" + std::to_string(log);
-    switchOffWinesDebugger();
     CreateDirectoryA(folder.c_str(), nullptr);
-    for (const char* file : {"Tamrix.log", "Tamrix.ini", "output.txt"}) DeleteFileA((folder + "\\" + file).c_str());
+    for (const char* file : {"Tamrix.log", "TamrixCrash.log", "Tamrix.ini", "output.txt"})
+        DeleteFileA((folder + "\\" + file).c_str());
     if (logIsFolder) CreateDirectoryA((folder + "\\Tamrix.log").c_str(), nullptr);
+    return runInFolder(folder, which, log, logIsFolder);
+}
+
+// Runs the case in the folder as it is (a later start of the same game).
+CrashRun runInFolder(const std::string& folder, const std::string& which, int log, bool logIsFolder) {
+    switchOffWinesDebugger();
     CopyFileA(TAMRIX_FAULT_MODULE_PATH, (folder + "\\FaultModule.dll").c_str(), FALSE);
 
     SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
@@ -82,17 +92,24 @@ CrashRun runCase(const std::string& which, int log, bool logIsFolder = false) {
     return run;
 }
 
-// The log's crash blocks, each its lines in order. A block begins with the
-// line of its time and ends with the line of what came of it; a crash line
-// between, or a line of another kind among them, is a broken block.
+// The log's crash blocks, each its lines in order and then the lines of its
+// outcome. A block begins with the line of its time and ends with the line
+// "crash: fault N of thread T: ...; what came of it follows in a line of its
+// own"; an outcome line "crash: fault N of thread T: ..." follows later. A
+// crash line between, a line of another kind among them, a block without
+// its last line or an outcome line of no block is broken.
 struct Blocks {
     std::vector<std::vector<std::string>> whole;
     int broken = 0;
+    int outcomes = 0;  // outcome lines, each tied to a block
 };
 
-bool isOutcome(const std::string& line) {
-    return line.rfind("crash: the process is ending", 0) == 0 || line.rfind("crash: the game went on", 0) == 0 ||
-           line.rfind("crash: the game's own crash handler", 0) == 0;
+constexpr const char* kFollows = "; what came of it follows in a line of its own";
+
+std::string tieOf(const std::string& line) {
+    if (line.rfind("crash: fault ", 0) != 0) return "";
+    const std::size_t colon = line.find(": ", 13);
+    return colon == std::string::npos ? "" : line.substr(0, colon + 2);
 }
 
 Blocks crashBlocks(const std::string& log) {
@@ -105,21 +122,30 @@ Blocks crashBlocks(const std::string& log) {
         const bool crash = line.rfind("crash: ", 0) == 0;
         const bool first = crash && line.size() > 12 && std::isdigit(static_cast<unsigned char>(line[7])) &&
                            std::isdigit(static_cast<unsigned char>(line[10])) && line[11] == '-';
+        const std::string tie = tieOf(line);
+        const bool tail = !tie.empty() && line.size() > std::strlen(kFollows) &&
+                          line.compare(line.size() - std::strlen(kFollows), std::string::npos, kFollows) == 0;
         if (first) {
             if (open) ++blocks.broken;
             current = {line};
             open = true;
-        } else if (crash) {
-            if (!open) {
-                ++blocks.broken;
-                continue;
-            }
+        } else if (open && crash) {
             current.push_back(line);
-            if (isOutcome(line)) {
+            if (tail) {
                 blocks.whole.push_back(current);
                 open = false;
             }
-        } else if (open) {
+        } else if (!tie.empty()) {
+            // The outcome goes with the last block of its fault.
+            bool tied = false;
+            for (auto block = blocks.whole.rbegin(); block != blocks.whole.rend() && !tied; ++block)
+                if (tieOf(block->back()) == tie) {
+                    block->push_back(line);
+                    tied = true;
+                }
+            if (tied) ++blocks.outcomes;
+            else ++blocks.broken;
+        } else if (crash || open) {
             ++blocks.broken;
             open = false;
         }
@@ -153,30 +179,39 @@ struct CrashCase {
     const char* inBlock[4];  // texts the block holds
 };
 
+constexpr const char* kSeenFirst = ": seen as it happened; what came of it follows";
+
 const CrashCase kCases[] = {
     {"hook", 1, 0xC0000005, 1,
      {"access violation (0xC0000005) reading 0xDEAD003C", "crash: at Tamrix.dll!updateLinearMotion+0x",
       "crash: last hook on this thread: the motion hook (updateLinearMotion), host clock",
-      "crash: the process is ending"}},
+      ": the process is ending (the fault was not caught)"}},
     {"patched-site", 1, 0xC0000005, 1,
      {"reading 0xDEAD003C", "crash: at the game's code at 0x5078A7, in bytes Tamrix.dll patched (jam clearing)",
-      "crash: the process is ending", "crash: registers EAX="}},
+      ": the process is ending (the fault was not caught)", "crash: registers EAX="}},
     {"host-code", 1, 0xC0000005, 1,
-     {"writing 0x10", "crash: at the game's own code at 0x", "(crash_host.exe+0x", "crash: the process is ending"}},
+     {"writing 0x10", "crash: at the game's own code at 0x", "(crash_host.exe+0x", ": the process is ending (the fault was not caught)"}},
     {"other-module", 1, 0xC0000005, 1,
      {"writing 0x0,", "crash: at FaultModule.dll+0x", "(version 2.5.0.1)", "crash: stack: the game's own code at"}},
     {"host-catches-own", 1, 0, 0, {}},
+    {"host-catches-patched-site", 1, 0, 1,
+     {"crash: at the game's code at 0x5078A7, in bytes Tamrix.dll patched (jam clearing)", kSeenFirst,
+      ": the game went on (it caught the fault)"}},
     {"host-catches-hook", 1, 0, 1,
-     {"crash: at Tamrix.dll!updateLinearMotion+0x", "crash: the game went on (it caught the fault)",
+     {"crash: at Tamrix.dll!updateLinearMotion+0x", ": the game went on (it caught the fault)",
       "crash: stack: the game's code at 0x4068C", "in bytes Tamrix.dll patched (motion hook)"}},
     {"games-filter", 1, 0xC0000005, 1,
-     {"crash: at Tamrix.dll!updateLinearMotion+0x", "crash: the game's own crash handler decides what comes next (the game put it in place)"}},
+     {"crash: at Tamrix.dll!updateLinearMotion+0x", ": seen as it happened; what came of it follows"}},
     {"routed-open", 2, 0xC0000005, 1,
      {"reading 0xDEAD0000", "crash: at Tamrix.dll!",
-      "crash: last hook on this thread: the file routing (RoutedCreateFileA)", "crash: the process is ending"}},
+      "crash: last hook on this thread: the file routing (RoutedCreateFileA)", ": the process is ending (the fault was not caught)"}},
     {"stack-overflow", 1, kWhateverWineLeaves, 1,
-     {"stack overflow (0xC00000FD)", "crash: at the game's own code at 0x", "crash: the process is ending",
-      "crash: stack: the game's own code at"}},
+     {"stack overflow (0xC00000FD)", "crash: at the game's own code at 0x", ": the process is ending (the fault was not caught)",
+      "on the stack: the game's own code at"}},
+    // The same at the stack guarantee a thread has by default.
+    {"stack-overflow-default", 1, kWhateverWineLeaves, 1,
+     {"stack overflow (0xC00000FD)", "crash: at the game's own code at 0x", ": the process is ending",
+      "on the stack: the game's own code at"}},
 };
 
 TEST(CrashReport, EachFaultEndsAsWithoutTheModuleAndLogsWhatItAsks) {
@@ -193,7 +228,7 @@ TEST(CrashReport, EachFaultEndsAsWithoutTheModuleAndLogsWhatItAsks) {
         ASSERT_EQ(static_cast<int>(blocks.whole.size()), c.blocks) << with.log;
         for (const char* text : c.inBlock)
             if (text != nullptr) EXPECT_TRUE(blockHas(blocks.whole[0], text)) << text << "\n" << joined(blocks.whole[0]);
-        if (c.blocks == 1) EXPECT_LE(blocks.whole[0].size(), 22u);
+        if (c.blocks == 1) EXPECT_LE(blocks.whole[0].size(), 24u);
     }
 }
 
@@ -215,7 +250,7 @@ TEST(CrashReport, TheFilterThereBeforeStartUpIsCalledAfterTheBlock) {
     EXPECT_NE(with.output.find("the game's filter ran"), std::string::npos) << with.output;
     const Blocks blocks = crashBlocks(with.log);
     ASSERT_EQ(blocks.whole.size(), 1u) << with.log;
-    EXPECT_TRUE(blockHas(blocks.whole[0], "crash: the process is ending")) << with.log;
+    EXPECT_TRUE(blockHas(blocks.whole[0], ": the process is ending (the fault was not caught)")) << with.log;
 }
 
 TEST(CrashReport, TheGamesFilterInstalledAfterStartUpIsTheOneThatRuns) {
@@ -232,9 +267,150 @@ TEST(CrashReport, TwoThreadsFaultingAtOnceEachWriteOneWholeBlock) {
     const Blocks blocks = crashBlocks(with.log);
     EXPECT_EQ(blocks.broken, 0) << with.log;
     ASSERT_EQ(blocks.whole.size(), 2u) << with.log;
+    // Each fault reached the filter or was on its way there when the
+    // other's ended the process: neither may be said to have been caught.
+    int ending = 0;
     for (const auto& block : blocks.whole) {
         EXPECT_TRUE(blockHas(block, "crash: at Tamrix.dll!updateLinearMotion+0x")) << joined(block);
-        EXPECT_TRUE(blockHas(block, "crash: the process is ending")) << joined(block);
+        EXPECT_FALSE(blockHas(block, "went on")) << joined(block);
+        EXPECT_FALSE(blockHas(block, "caught its fault")) << joined(block);
+        ending += blockHas(block, ": the process is ending (the fault was not caught)");
+    }
+    EXPECT_GE(ending, 1) << with.log;
+}
+
+// When the game is at its worst: faults caught in a loop, a page whose
+// rights change under the handler, the game's own filter, a kill, a worker
+// thread that goes on, a filter that resumes, a filter left calling an
+// unloaded module's. Each case against its run with Log 0; each block of
+// the log whole, each outcome tied to its block. A hang fails by the time-out.
+struct Said {
+    int block;  // the block (in the log's order) and its outcome lines
+    const char* text;
+};
+struct WorstCase {
+    const char* name;
+    DWORD exitCode;
+    int blocks;
+    Said said[4];
+    Said notSaid[2];
+};
+
+constexpr const char* kEnding = ": the process is ending (the fault was not caught)";
+constexpr const char* kSeen = ": seen as it happened; what came of it follows";
+constexpr const char* kNotCaught = ": not caught by the game; what came of it follows";
+
+const WorstCase kWorstCases[] = {
+    // 300 caught faults in the hook while FaultModule.dll's code page flips,
+    // then the crash in a patched site: nothing stalls, the crash is logged.
+    {"page-flips", 0xC0000005, 2,
+     {{0, ": the game went on (it caught the fault); the same fault 300 times, first at "},
+      {1, "in bytes Tamrix.dll patched (jam clearing)"}, {1, kEnding}},
+     {}},
+    // Ten caught faults at two sites take no room of the fatal one's.
+    {"ten-caught-then-fatal", 0xC0000005, 7,
+     {{0, ": the game went on (it caught the fault)"}, {5, ": the game went on (it caught the fault)"},
+      {6, "crash: at the game's own code at 0x"}, {6, kEnding}},
+     {}},
+    {"thousand-caught", 0, 1,
+     {{0, kSeen}, {0, ": the game went on (it caught the fault); the same fault 1000 times, first at "}},
+     {}},
+    // The game's filter on top, calling nobody: twenty caught faults, one
+    // block; the fault that ends the process, one block, its outcome unsaid.
+    {"games-filter-twenty-caught", 0xC0000005, 2,
+     {{0, ": the game went on (it caught the fault); the same fault 20 times"},
+      {1, "in bytes Tamrix.dll patched (jam clearing)"}, {1, kSeen}},
+     {{1, "the process"}}},
+    {"caught-then-killed", 7, 1, {{0, "crash: at Tamrix.dll!updateLinearMotion+0x"}, {0, kSeen}}, {{0, "went on"}}},
+    {"worker-caught-main-crashes", 0xC0000005, 2,
+     {{0, "crash: at Tamrix.dll!updateLinearMotion+0x"},
+      {0, ": the thread caught its fault and was still running when the process ended"},
+      {1, kNotCaught}, {1, kEnding}},
+     {{0, "the process is ending"}}},
+    {"filter-resumes", 0, 1,
+     {{0, kSeen}, {0, ": the game went on (the filter that was there before Tamrix.dll's resumed it)"}},
+     {{0, "the process"}}},
+    // The module's filter under the game's, then FreeLibrary: the game's
+    // filter still runs to its end; the module writes nothing more.
+    {"chain-then-free", 0xC0000005, 0, {}, {}},
+};
+
+TEST(CrashReport, AtTheGamesWorstEveryBlockIsWrittenAndSaysWhatIsSo) {
+    for (const WorstCase& c : kWorstCases) {
+        SCOPED_TRACE(c.name);
+        const CrashRun without = runCase(c.name, 0);
+        const CrashRun with = runCase(c.name, 1);
+        EXPECT_EQ(with.exitCode, c.exitCode);
+        EXPECT_EQ(with.exitCode, without.exitCode);
+        EXPECT_EQ(with.output, without.output);
+        const Blocks blocks = crashBlocks(with.log);
+        EXPECT_EQ(blocks.broken, 0) << with.log;
+        ASSERT_EQ(static_cast<int>(blocks.whole.size()), c.blocks) << with.log;
+        for (const Said& said : c.said)
+            if (said.text != nullptr)
+                EXPECT_TRUE(blockHas(blocks.whole[said.block], said.text)) << said.text << "\n" << with.log;
+        for (const Said& said : c.notSaid)
+            if (said.text != nullptr)
+                EXPECT_FALSE(blockHas(blocks.whole[said.block], said.text)) << said.text << "\n" << with.log;
+    }
+    EXPECT_NE(runCase("chain-then-free", 1).output.find("the game's filter ran to its end"), std::string::npos);
+}
+
+// The module's own code overflows the stack (the request log's wrapper,
+// whose frame the stack probe commits), at the default guarantee: the block
+// is written and names the probe; without the module nothing overflows.
+TEST(CrashReport, AStackOverflowInTheModulesOwnCodeIsWrittenAndNamed) {
+    const CrashRun without = runCase("stack-overflow-in-module", 0);
+    const CrashRun with = runCase("stack-overflow-in-module", 2);
+    EXPECT_EQ(without.exitCode, 0u);
+    EXPECT_NE(without.output.find("the game went on"), std::string::npos);
+    const Blocks blocks = crashBlocks(with.log);
+    EXPECT_EQ(blocks.broken, 0) << with.log;
+    ASSERT_EQ(blocks.whole.size(), 1u) << with.log;
+    for (const char* text : {"stack overflow (0xC00000FD)", "crash: at Tamrix.dll!___chkstk_ms+0x",
+                             "crash: last hook on this thread: the file routing (RoutedFindFirstFileA)",
+                             "on the stack: Tamrix.dll!loggedFindFirstFileA+0x", ": the process is ending"})
+        EXPECT_TRUE(blockHas(blocks.whole[0], text)) << text << "\n" << with.log;
+}
+
+// The next starts keep the crash: the block is in TamrixCrash.log, and each
+// report after it says how many starts ago it was.
+TEST(CrashReport, TheCrashIsKeptAcrossTheNextStarts) {
+    const CrashRun crashed = runCase("hook", 1);
+    const std::string folder = "crash-hook-log1";
+    ASSERT_EQ(crashBlocks(crashed.log).whole.size(), 1u) << crashed.log;
+    for (const char* ago : {"1 start ago", "2 starts ago"}) {
+        const CrashRun next = runInFolder(folder, "none", 1, false);
+        EXPECT_EQ(next.exitCode, 0u);
+        EXPECT_NE(next.log.find("\r\nearlier crash: TamrixCrash.log, " + std::string(ago) + "\r\n"), std::string::npos)
+            << next.log;
+        EXPECT_EQ(crashBlocks(next.log).whole.size(), 0u) << next.log;
+        EXPECT_EQ(readFile(folder + "\\TamrixCrash.log"), crashed.log);
+    }
+}
+
+// Six threads faulting in the module's code at once, each catching it: six
+// whole blocks, each of one thread from its first line to its outcome (two
+// handlers composing in one buffer would mix them), in several runs.
+TEST(CrashReport, ThreadsFaultingAtOnceEachWriteTheirOwnBlock) {
+    for (int run = 0; run < 4; ++run) {
+        const CrashRun with = runCase("six-threads-catch-at-once", 1);
+        EXPECT_EQ(with.exitCode, 0u);
+        const Blocks blocks = crashBlocks(with.log);
+        EXPECT_EQ(blocks.broken, 0) << with.log;
+        ASSERT_EQ(blocks.whole.size(), 6u) << with.log;
+        for (const auto& block : blocks.whole) {
+            const std::size_t thread = block.front().find(", thread ");
+            ASSERT_NE(thread, std::string::npos) << joined(block);
+            const std::string id = block.front().substr(thread + 9, block.front().find(',', thread + 9) - thread - 9);
+            EXPECT_TRUE(blockHas(block, " of thread " + id + ": seen as it happened")) << joined(block);
+            EXPECT_TRUE(blockHas(block, " of thread " + id + ": the game went on (it caught the fault)"))
+                << joined(block);
+            EXPECT_TRUE(blockHas(block, "crash: at Tamrix.dll!updateLinearMotion+0x")) << joined(block);
+            EXPECT_EQ(block.size(), static_cast<std::size_t>(std::count_if(block.begin(), block.end(), [](const std::string& l) {
+                          return l.rfind("crash: ", 0) == 0;
+                      })));
+        }
     }
 }
 

@@ -71,7 +71,8 @@ TEST_F(StartUpLog, TheHostsReportSaysWhatStartUpDid) {
 
     char executable[MAX_PATH];
     GetModuleFileNameA(nullptr, executable, sizeof executable);
-    const std::regex first("Tamrix 1\\.163 \\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d (.+) pid (\\d+) start-up \\d+ ms");
+    // The release's four numbers, not getVersion's 1163 alone.
+    const std::regex first("Tamrix 1\\.163\\." + std::to_string(TAMRIX_RELEASE) + "\\.0 \\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d (.+) pid (\\d+) start-up \\d+ ms");
     std::smatch match;
     ASSERT_TRUE(std::regex_match(lines[0], match, first)) << lines[0];
     EXPECT_EQ(match[1].str(), executable);
@@ -240,6 +241,17 @@ TEST_F(StartUpLog, LogTwoNamesEachDistinctRequestOnce) {
     };
     EXPECT_EQ(routes, expected);
     EXPECT_TRUE(DeleteFileA("Tamrix.log")) << "deleted while the module holds it, error " << GetLastError();
+}
+
+// A request longer than the log's room for it is logged cut, not empty.
+TEST_F(StartUpLog, LogTwoCutsARequestLongerThanItsRoom) {
+    ASSERT_NO_FATAL_FAILURE(load("[System]\r\nLog=2\r\n"));
+    const std::string name = "data\\" + std::string(3000, 'a') + ".dat";
+    HANDLE file = createFileThroughSlot(name.c_str());
+    if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
+    const std::vector<std::string> routes = linesStarting(logLines(readLog()), "route: ");
+    ASSERT_EQ(routes.size(), 1u);
+    EXPECT_EQ(routes[0].rfind("route: 1918-07-01 open data\\" + std::string(1000, 'a'), 0), 0u) << routes[0];
 }
 
 // Freed and loaded again in one process, with Log 2 both times: the slots

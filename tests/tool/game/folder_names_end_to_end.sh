@@ -108,7 +108,7 @@ while IFS='|' read -r locale code_page folder exe letter; do
     fi
     with_module
     tr -d '\r' <"$folder/Tamrix.log" >log.txt
-    for line in "^Tamrix 1\.163 .* Z:.*.$folder.$exe pid " "^settings: Z:.*.$folder.Tamrix\.ini$" \
+    for line in "^Tamrix 1\.163\.[0-9]*\.0 .* Z:.*.$folder.$exe pid " "^settings: Z:.*.$folder.Tamrix\.ini$" \
         "^module: $exe Z:.*.$folder.$exe" "^module: Tamrix\.dll Z:.*.$folder.Tamrix\.dll"; do
         grep -q -- "$line" log.txt || fail "$folder: no line of Tamrix.log matches /$line/"
     done

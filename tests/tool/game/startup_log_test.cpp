@@ -211,7 +211,7 @@ TEST(StartupLog, CrashBlocksAreReadWhateverWhoseCodeAndHowTheyEnd) {
           "crash: stack: the game's code at 0x4068CB, in bytes Tamrix.dll patched (motion hook)",
           "crash: the process is ending (the fault was not caught)"},
          {{"2026-12-25", "12:55:30", "access violation (0xC0000005) reading 0xDEAD003C, thread 276",
-           "Tamrix.dll!updateLinearMotion+0x2A", "the motion hook (updateLinearMotion)", Crash::Outcome::ProcessEnded}}},
+           "Tamrix.dll!updateLinearMotion+0x2A", "the motion hook (updateLinearMotion)", Crash::Outcome::ProcessEnded, "", ""}}},
         // Two blocks, the game going on after the first; the second left to
         // the game's own handler.
         {{kCrashFirst, "crash: at the game's code at 0x5078A7, in bytes Tamrix.dll patched (jam clearing)",
@@ -219,18 +219,42 @@ TEST(StartupLog, CrashBlocksAreReadWhateverWhoseCodeAndHowTheyEnd) {
           "crash: 2026-12-25 12:56:00 stack overflow (0xC00000FD), thread 3", "crash: at OTHER.dll+0x1040 (version 2.5.0.1)",
           "crash: the game's own crash handler decides what comes next (the game put it in place)"},
          {{"2026-12-25", "12:55:30", "access violation (0xC0000005) reading 0xDEAD003C, thread 276",
-           "the game's code at 0x5078A7, in bytes Tamrix.dll patched (jam clearing)", "none", Crash::Outcome::GameWentOn},
+           "the game's code at 0x5078A7, in bytes Tamrix.dll patched (jam clearing)", "none", Crash::Outcome::GameWentOn, "", ""},
           {"2026-12-25", "12:56:00", "stack overflow (0xC00000FD), thread 3", "OTHER.dll+0x1040 (version 2.5.0.1)", "",
-           Crash::Outcome::GamesHandler}}},
+           Crash::Outcome::GamesHandler, "", ""}}},
+        // As this release writes them: each block written as its fault
+        // happened, the outcome later, tied by fault and thread (another
+        // block between); one whose outcome never came; a repeated fault.
+        {{"crash: 2026-12-25 12:55:30 access violation (0xC0000005) reading 0xDEAD003C, thread 276, fault 1",
+          "crash: at Tamrix.dll!updateLinearMotion+0x2A", "crash: last hook on this thread: none",
+          "crash: fault 1 of thread 276: seen as it happened; what came of it follows in a line of its own",
+          "crash: 2026-12-25 12:55:31 access violation (0xC0000005) writing 0x10, thread 280, fault 2",
+          "crash: at the game's own code at 0x4A1234 (GAME.exe+0xA1234)",
+          "crash: fault 2 of thread 280: not caught by the game; what came of it follows in a line of its own",
+          "crash: fault 2 of thread 280: the process is ending (the fault was not caught)",
+          "crash: fault 1 of thread 276: the game went on (it caught the fault); the same fault 9 times, first at "
+          "12:55:30, last at 12:55:31",
+          "crash: 2026-12-25 12:56:00 access violation (0xC0000005) reading 0x3C, thread 3, fault 3",
+          "crash: at Tamrix.dll!displayInfo+0x4",
+          "crash: fault 3 of thread 3: seen as it happened; what came of it follows in a line of its own",
+          "crash: fault 7 of thread 3: the process is ending (the fault was not caught)"},
+         {{"2026-12-25", "12:55:30", "access violation (0xC0000005) reading 0xDEAD003C, thread 276, fault 1",
+           "Tamrix.dll!updateLinearMotion+0x2A", "none", Crash::Outcome::GameWentOn, "fault 1 of thread 276",
+           "the same fault 9 times, first at 12:55:30, last at 12:55:31"},
+          {"2026-12-25", "12:55:31", "access violation (0xC0000005) writing 0x10, thread 280, fault 2",
+           "the game's own code at 0x4A1234 (GAME.exe+0xA1234)", "", Crash::Outcome::ProcessEnded,
+           "fault 2 of thread 280", ""},
+          {"2026-12-25", "12:56:00", "access violation (0xC0000005) reading 0x3C, thread 3, fault 3",
+           "Tamrix.dll!displayInfo+0x4", "", Crash::Outcome::Seen, "fault 3 of thread 3", ""}}},
         // Cut short: a block begun again before its end, and one that ends
         // with the file; crash lines outside a block, or with a damaged time,
         // are no block.
         {{"crash: at Tamrix.dll+0x10", "crash: 2026-12-2 12:55:30 x", "crash: 2026-12-25 12:55 x", kCrashFirst,
           "crash: at the game's own code at 0x4A1234 (GAME.exe+0xA1234)", kCrashFirst, "crash: at Tamrix.dll+0x20"},
          {{"2026-12-25", "12:55:30", "access violation (0xC0000005) reading 0xDEAD003C, thread 276",
-           "the game's own code at 0x4A1234 (GAME.exe+0xA1234)", "", Crash::Outcome::Unsaid},
+           "the game's own code at 0x4A1234 (GAME.exe+0xA1234)", "", Crash::Outcome::Unsaid, "", ""},
           {"2026-12-25", "12:55:30", "access violation (0xC0000005) reading 0xDEAD003C, thread 276", "Tamrix.dll+0x20",
-           "", Crash::Outcome::Unsaid}}},
+           "", Crash::Outcome::Unsaid, "", ""}}},
     };
     for (const auto& c : cases) {
         std::string text = crlf({kFirst, "host: fits"});
@@ -244,6 +268,7 @@ TEST(StartupLog, CrashBlocksAreReadWhateverWhoseCodeAndHowTheyEnd) {
             EXPECT_EQ(r.crashes[i].where, c.crashes[i].where) << text;
             EXPECT_EQ(r.crashes[i].hook, c.crashes[i].hook) << text;
             EXPECT_EQ(r.crashes[i].outcome, c.crashes[i].outcome) << text;
+            EXPECT_EQ(r.crashes[i].repeats, c.crashes[i].repeats) << text;
         }
     }
 }

@@ -155,6 +155,28 @@ case_crash_patched() {
 case_crash_game() { crash_log 'the game'"'"'s own code at 0x4A1234 (GAME.exe+0xA1234)' "$ending"; }
 case_crash_other() { crash_log 'OTHER.dll+0x1040 (version 2.5.0.1)' "$ending"; }
 case_crash_cut() { crash_log 'Tamrix.dll+0x1F00' ''; }
+# new_crash_log OUTCOME...: the report, then a block as this release writes
+# it (at the fault), then the lines of what came of it.
+new_crash_log() {
+    good_log
+    printf '%s\r\n' 'crash: 2026-12-25 12:55:30 access violation (0xC0000005) reading 0xDEAD003C, thread 276, fault 1' \
+        'crash: at Tamrix.dll!updateLinearMotion+0x2A' \
+        'crash: last hook on this thread: the motion hook (updateLinearMotion), host clock 120 ms' \
+        'crash: fault 1 of thread 276: seen as it happened; what came of it follows in a line of its own' "$@" \
+        >>game/Tamrix.log
+}
+case_crash_repeated() {
+    new_crash_log 'crash: fault 1 of thread 276: the game went on (it caught the fault); the same fault 9 times, first at 12:55:30, last at 12:55:31'
+}
+case_crash_killed() { new_crash_log; }
+# The next starts keep the log of the crash as TamrixCrash.log.
+case_crash_kept() {
+    new_crash_log "crash: fault 1 of thread 276: $ending"
+    mv game/Tamrix.log game/TamrixCrash.log
+    good_log
+    printf 'earlier crash: TamrixCrash.log, 2 starts ago\r\n' >>game/Tamrix.log
+}
+case_crash_kept_gone() { good_log; printf 'earlier crash: TamrixCrash.log, 2 starts ago\r\n' >>game/Tamrix.log; }
 
 while read -r name status pattern; do
     {
@@ -202,11 +224,15 @@ log_none_log0 0 ^    \[System\] Log is 0 in game.Tamrix.ini: the module writes n
 log_other_executable 0 that was Other.exe, not GAME.exe
 log_no_report 1 ! not the module's start-up report: its first line is not the module's
 log_folder 2 ! cannot be read: it is a folder, not a file: the module cannot write its report there; move that folder away
-crash_module 1 ! the game crashed on 2026-12-25 at 12:55:30: a fault in Tamrix.dll \(the motion hook, updateLinearMotion\+0x2A\): report it with Tamrix.log$
-crash_patched 1 ! a fault on 2026-12-25 at 12:55:30, which the game caught and went on: a fault in the game's code at 0x5078A7, in bytes Tamrix.dll patched \(jam clearing\): report it with Tamrix.log$
+crash_module 1 ! the game crashed on 2026-12-25 at 12:55:30: a fault in Tamrix.dll \(the motion hook, updateLinearMotion\+0x2A\): send Tamrix.log, Tamrix.ini and what you did just before it to wherever you got Tamrix$
+crash_patched 1 ! a fault on 2026-12-25 at 12:55:30, which the game caught and went on: a fault in the game's code at 0x5078A7, in bytes Tamrix.dll patched \(jam clearing\): send Tamrix.log, Tamrix.ini and what you did just before it to wherever you got Tamrix$
 crash_game 1 ! the game crashed on 2026-12-25 at 12:55:30: in the game's own code at 0x4A1234, not in Tamrix's
 crash_other 1 ! the game crashed on 2026-12-25 at 12:55:30: in OTHER.dll \(version 2.5.0.1\), another module of the game's, not Tamrix's
-crash_cut 1 ! the game crashed on .*: a fault in Tamrix.dll \(the motion hook, Tamrix.dll\+0x1F00\): report it with Tamrix.log \(the report of it is cut short\)$
+crash_cut 1 ! the game crashed on .*: a fault in Tamrix.dll \(the motion hook, Tamrix.dll\+0x1F00\): send Tamrix.log, Tamrix.ini and what you did just before it to wherever you got Tamrix \(the report of it is cut short\)$
+crash_repeated 1 ! a fault on 2026-12-25 at 12:55:30 \(the same fault 9 times, first at 12:55:30, last at 12:55:31\), which the game caught and went on: a fault in Tamrix.dll \(the motion hook, updateLinearMotion\+0x2A\)
+crash_killed 1 ! a fault on 2026-12-25 at 12:55:30, after which nothing more was written \(the game's own crash handler ended it, or it was ended from outside\): a fault in Tamrix.dll
+crash_kept 1 ^  the start 2 starts ago \(on 2026-12-24 at 16:30:05\) wrote down a crash; its log is kept as game.TamrixCrash.log:$
+crash_kept_gone 0 ^  the crash of 2 starts ago is not in game.TamrixCrash.log \(it is gone\)$
 EOF
 
 # The warnings are check's, the first three of them, and how many more.

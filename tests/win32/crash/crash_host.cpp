@@ -58,6 +58,38 @@ void overflowHostStack(void*) {
     recurse(0);
 }
 
+// The same at the stack guarantee a thread gets by default.
+void overflowHostStackByDefault(void*) { recurse(0); }
+
+// A routed FindFirstFileA (with Log 2 through the request log's wrapper, whose
+// frame the stack probe ___chkstk_ms commits page by page) from a thread
+// whose stack is all but used up: the module's own code overflows it.
+using FindFirstFileFn = HANDLE(WINAPI*)(LPCSTR, LPWIN32_FIND_DATAA);
+__attribute__((noinline)) int findNearTheEnd(volatile int depth) {
+    volatile char frame[1024];
+    frame[0] = static_cast<char>(depth);
+    HostAddr esp, reserved;
+    __asm__ volatile("movl %%esp, %0" : "=r"(esp));
+    __asm__ volatile("movl %%fs:0xE0C, %0" : "=r"(reserved));  // the stack's reservation's base
+    if (esp - reserved > 20 * 1024) return findNearTheEnd(depth + 1) + frame[0];
+    WIN32_FIND_DATAA found;
+    const auto find = reinterpret_cast<FindFirstFileFn>(std::uintptr_t{hostRead<HostAddr>(kHostFindFirstFileSlot)});
+    HANDLE handle = find("no such file here.*", &found);
+    if (handle != INVALID_HANDLE_VALUE) FindClose(handle);
+    return frame[0];
+}
+
+DWORD WINAPI overflowInTheModule(void*) {
+    findNearTheEnd(0);
+    return 0;
+}
+
+void overflowModuleStack(void*) {
+    HANDLE thread = CreateThread(nullptr, 256 * 1024, overflowInTheModule, nullptr, STACK_SIZE_PARAM_IS_A_RESERVATION,
+                                 nullptr);
+    WaitForSingleObject(thread, INFINITE);
+}
+
 void raiseThreadName(void*) { RaiseException(0x406D1388, 0, 0, nullptr); }
 void raiseCppException(void*) { RaiseException(0xE06D7363, EXCEPTION_NONCONTINUABLE, 0, nullptr); }
 
@@ -111,7 +143,7 @@ DWORD WINAPI holdHeap(void*) {
         DWORD read = 0;
         if (log != INVALID_HANDLE_VALUE && ReadFile(log, logBytes, sizeof logBytes - 1, &read, nullptr)) {
             logBytes[read] = '\0';
-            written = std::strstr(logBytes, "crash: the process is ending") != nullptr;
+            written = std::strstr(logBytes, ": the process is ending") != nullptr;
         }
         if (log != INVALID_HANDLE_VALUE) CloseHandle(log);
     }
@@ -130,8 +162,116 @@ void faultWhileTheHeapIsHeld(void*) {
     faultInHook(nullptr);
 }
 
+HMODULE tamrix = nullptr;
+
 void caught(void (*fn)(void*)) {
     if (catchFaults(fn, nullptr) != 1) ExitProcess(91);
+}
+
+// A routed open of an existing file through the host's slot: the file
+// routing hook entered, nothing faulting.
+void openThroughTheHost() {
+    using CreateFileFn = HANDLE(WINAPI*)(LPCSTR, DWORD, DWORD, LPSECURITY_ATTRIBUTES, DWORD, DWORD, HANDLE);
+    const auto open = reinterpret_cast<CreateFileFn>(std::uintptr_t{hostRead<HostAddr>(kHostCreateFileSlot)});
+    HANDLE file = open("Tamrix.ini", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
+}
+
+// The game's own code faulting again and again under its own guard, with
+// return addresses into FaultModule.dll's code on the stack above it, whose
+// page another thread flips between no access and read-only: the crash
+// handler reads those bytes while their rights change.
+volatile LONG flipping = 1;
+DWORD WINAPI flipPage(void* page) {
+    for (DWORD was = 0; flipping != 0;) {
+        VirtualProtect(page, 1, PAGE_NOACCESS, &was);
+        VirtualProtect(page, 1, PAGE_EXECUTE_READ, &was);
+    }
+    return 0;
+}
+
+__attribute__((noinline)) void caughtUnderWords(HostAddr word, void (*fn)(void*)) {
+    volatile HostAddr words[64];
+    for (auto& w : words) w = word;
+    caught(fn);
+    words[0] = 0;
+}
+
+void faultsWhileAPageFlips() {
+    HMODULE other = LoadLibraryA("FaultModule.dll");
+    auto* code = reinterpret_cast<std::uint8_t*>(GetProcAddress(other, "faultInOtherModule"));
+    if (code == nullptr) ExitProcess(90);
+    void* page = reinterpret_cast<void*>(reinterpret_cast<std::uintptr_t>(code) & ~std::uintptr_t{0xFFF});
+    HANDLE flipper = CreateThread(nullptr, 0, flipPage, page, 0, nullptr);
+    for (int i = 0; i < 300; ++i) caughtUnderWords(static_cast<HostAddr>(reinterpret_cast<std::uintptr_t>(code)) + 7, faultInHook);
+    flipping = 0;
+    WaitForSingleObject(flipper, INFINITE);
+    faultInPatchedSite(nullptr);
+}
+
+// Six threads that fault in the hook at the same moment and each catch it,
+// with words into FaultModule.dll's code on the stack above them that the
+// handler looks at (so that each block takes a while to compose).
+volatile LONG atTheStart = 0;
+HostAddr wordIntoOtherModule = 0;
+DWORD WINAPI faultAtOnceAndCatch(void*) {
+    InterlockedIncrement(&atTheStart);
+    while (atTheStart < 6) {
+    }
+    caughtUnderWords(wordIntoOtherModule, faultInHook);
+    return 0;
+}
+
+void sixThreadsCatchAtOnce() {
+    HMODULE other = LoadLibraryA("FaultModule.dll");
+    auto* code = reinterpret_cast<std::uint8_t*>(GetProcAddress(other, "faultInOtherModule"));
+    if (code == nullptr) ExitProcess(90);
+    wordIntoOtherModule = static_cast<HostAddr>(reinterpret_cast<std::uintptr_t>(code)) + 7;
+    HANDLE threads[6];
+    for (HANDLE& thread : threads) thread = CreateThread(nullptr, 0, faultAtOnceAndCatch, nullptr, 0, nullptr);
+    WaitForMultipleObjects(6, threads, TRUE, INFINITE);
+}
+
+// A worker thread that catches its fault in the hook and goes on entering
+// a hook, while the main thread crashes in the game's own code.
+volatile LONG workerCaught = 0;
+DWORD WINAPI catchAndGoOn(void*) {
+    caught(faultInHook);
+    for (;;) {
+        openThroughTheHost();
+        workerCaught = 1;
+        Sleep(1);
+    }
+}
+
+void crashWhileAWorkerRuns() {
+    CreateThread(nullptr, 0, catchAndGoOn, nullptr, 0, nullptr);
+    while (workerCaught == 0) Sleep(1);
+    faultInHostCode(nullptr);
+}
+
+// The game's filter there before start-up resumes the hook's fault, with the
+// record the hook reads pointed at zeros.
+alignas(16) std::uint8_t zeros[4096];
+LONG WINAPI resumingFilter(EXCEPTION_POINTERS* info) {
+    std::fputs("the game's filter resumed it\n", stdout);
+    std::fflush(stdout);
+    CONTEXT& context = *info->ContextRecord;
+    for (DWORD* r : {&context.Eax, &context.Ebx, &context.Ecx, &context.Edx, &context.Esi, &context.Edi})
+        if ((*r & 0xFFFF0000u) == kInvalidRecord) *r = static_cast<DWORD>(reinterpret_cast<std::uintptr_t>(zeros));
+    hostWrite<HostAddr>(kMotionContext + kMotionBodyState, static_cast<HostAddr>(reinterpret_cast<std::uintptr_t>(zeros)));
+    return EXCEPTION_CONTINUE_EXECUTION;
+}
+
+// The game's filter over the module's, calling it as the one before.
+LPTOP_LEVEL_EXCEPTION_FILTER before = nullptr;
+LONG WINAPI chainingFilter(EXCEPTION_POINTERS* info) {
+    std::fputs("the game's filter ran\n", stdout);
+    std::fflush(stdout);
+    if (before != nullptr) before(info);
+    std::fputs("the game's filter ran to its end\n", stdout);
+    std::fflush(stdout);
+    return EXCEPTION_EXECUTE_HANDLER;
 }
 
 }  // namespace
@@ -147,7 +287,9 @@ int main(int argc, char** argv) {
     if (!writeTamrixIni(settings)) return 92;
     // The game's own filter, there before the module loads.
     if (std::strcmp(which, "filter-before") == 0) SetUnhandledExceptionFilter(gamesFilter);
-    if (LoadLibraryA(TAMRIX_DLL_PATH) == nullptr) return 93;
+    if (std::strcmp(which, "filter-resumes") == 0) SetUnhandledExceptionFilter(resumingFilter);
+    tamrix = LoadLibraryA(TAMRIX_DLL_PATH);
+    if (tamrix == nullptr) return 93;
     std::fputs("loaded\n", stdout);
     std::fflush(stdout);
 
@@ -167,15 +309,46 @@ int main(int argc, char** argv) {
              caught(raiseCppException);
          }},
         {"host-catches-hook", [] { caught(faultInHook); }},
+        {"host-catches-patched-site", [] { caught(faultInPatchedSite); }},
         {"filter-before", [] { faultInHook(nullptr); }},
         {"games-filter", [] {
              SetUnhandledExceptionFilter(gamesFilter);
              faultInHook(nullptr);
          }},
         {"stack-overflow", [] { overflowHostStack(nullptr); }},
+        {"stack-overflow-default", [] { overflowHostStackByDefault(nullptr); }},
+        {"stack-overflow-in-module", [] { overflowModuleStack(nullptr); }},
         {"two-threads", [] { faultInTwoThreads(nullptr); }},
         {"routed-open", [] { faultInRoutedOpen(nullptr); }},
         {"heap-held", [] { faultWhileTheHeapIsHeld(nullptr); }},
+        {"none", [] {}},
+        {"page-flips", [] { faultsWhileAPageFlips(); }},
+        {"six-threads-catch-at-once", [] { sixThreadsCatchAtOnce(); }},
+        {"ten-caught-then-fatal", [] {
+             for (int i = 0; i < 10; ++i) caught(i % 2 == 0 ? faultInHook : faultInPatchedSite);
+             faultInHostCode(nullptr);
+         }},
+        {"thousand-caught", [] {
+             for (int i = 0; i < 1000; ++i) caught(faultInHook);
+         }},
+        {"games-filter-twenty-caught", [] {
+             SetUnhandledExceptionFilter(gamesFilter);
+             for (int i = 0; i < 20; ++i) caught(faultInHook);
+             faultInPatchedSite(nullptr);
+         }},
+        {"caught-then-killed", [] {
+             caught(faultInHook);
+             std::fputs("killed\n", stdout);
+             std::fflush(stdout);
+             TerminateProcess(GetCurrentProcess(), 7);
+         }},
+        {"worker-caught-main-crashes", [] { crashWhileAWorkerRuns(); }},
+        {"filter-resumes", [] { faultInHook(nullptr); }},
+        {"chain-then-free", [] {
+             before = SetUnhandledExceptionFilter(chainingFilter);
+             FreeLibrary(tamrix);
+             faultInHostCode(nullptr);
+         }},
     };
     for (const auto& c : cases) {
         if (std::strcmp(c.name, which) != 0) continue;

@@ -85,4 +85,24 @@ TEST(PlainProcess, TheReportSaysTheProcessIsNotTheHost) {
     EXPECT_NE(text.find("\r\nmodule: plain_process_tests.exe "), std::string::npos);
 }
 
+// With Log 1 it installs no crash handler either: the filter on top after
+// the load is the program's own, and a fault the program catches leaves no
+// block in the log.
+LONG WINAPI programsFilter(EXCEPTION_POINTERS*) { return EXCEPTION_CONTINUE_SEARCH; }
+
+TEST(PlainProcess, NoCrashHandlerIsInstalled) {
+    std::remove("Tamrix.log");
+    std::FILE* file = std::fopen("Tamrix.ini", "wb");
+    ASSERT_NE(file, nullptr);
+    std::fputs("[System]\r\nLog=1\r\n", file);
+    std::fclose(file);
+    const LPTOP_LEVEL_EXCEPTION_FILTER before = SetUnhandledExceptionFilter(programsFilter);
+    HMODULE module = LoadLibraryA(TAMRIX_DLL_PATH);
+    std::remove("Tamrix.ini");
+    ASSERT_NE(module, nullptr) << GetLastError();
+    const LPTOP_LEVEL_EXCEPTION_FILTER top = SetUnhandledExceptionFilter(before);
+    EXPECT_EQ(top, programsFilter);
+    FreeLibrary(module);
+}
+
 }  // namespace

@@ -11,6 +11,7 @@
 
 #include "game/game_check.h"
 #include "game/game_command.h"
+#include "game/report_place.h"
 #include "game/status_command.h"
 #include "system/shell_words.h"
 #include "system/utf8_paths.h"
@@ -159,6 +160,8 @@ bool startedByDoubleClick() {
 int offerOnDoubleClick() {
     const std::string folder = gameFolder();
     const int status = offerStep(showStatus(folder), folder);
+    std::printf("\nIf the game crashes with Tamrix, %s (tamrix status says whose code it was).\n",
+                whatToSend().c_str());
     std::printf("\ntamrix is a command-line tool as well: in a command prompt, tamrix --help lists its commands.\n"
                 "Press a key to close this window.\n");
     std::fflush(stdout);

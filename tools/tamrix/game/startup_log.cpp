@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstring>
 
 #include "core/log_text.h"
 
@@ -120,14 +121,36 @@ void readLine(const std::string& line, StartupReport& report) {
         if (heldByOtherModule(rest("slot: "))) report.otherPlugins.push_back(rest("slot: "));
     } else if (startsWith(line, "dates: ")) {
         report.dates.push_back(rest("dates: "));
+    } else if (startsWith(line, "earlier crash: ")) {
+        const std::string kept = rest("earlier crash: ");
+        const std::size_t comma = kept.find(", ");
+        const std::size_t ago = kept.rfind(" ago");
+        if (comma != std::string::npos && ago != std::string::npos && ago > comma) {
+            report.earlierCrashFile = kept.substr(0, comma);
+            report.earlierCrashStarts = kept.substr(comma + 2, ago - comma - 2);
+        }
     }
 }
 
 // "crash: YYYY-MM-DD HH:MM:SS WHAT" begins a block; "crash: at", "crash:
-// last hook on this thread:" and the outcome are read; a block begun anew
-// before its outcome stays without one, as does the last one cut short.
+// last hook on this thread:" and its last line are read, and later the line
+// of its outcome, found by its fault and thread; a block begun anew before
+// its last line stays without one, as does the last one cut short. An
+// earlier release's block ends with its outcome.
+void readOutcome(const std::string& said, StartupReport::Crash& crash) {
+    using Outcome = StartupReport::Crash::Outcome;
+    if (startsWith(said, "the process is ending")) crash.outcome = Outcome::ProcessEnded;
+    else if (startsWith(said, "the game went on") || startsWith(said, "the thread caught its fault"))
+        crash.outcome = Outcome::GameWentOn;
+    else if (startsWith(said, "the game's own crash handler")) crash.outcome = Outcome::GamesHandler;
+    else crash.outcome = Outcome::Unknown;
+    const std::size_t repeats = said.find("; the same fault ");
+    if (repeats != std::string::npos) crash.repeats = said.substr(repeats + 2);
+}
+
 void readCrashLines(const std::vector<std::string>& lines, StartupReport& report) {
     using Crash = StartupReport::Crash;
+    constexpr const char* kFollows = "; what came of it follows in a line of its own";
     Crash* open = nullptr;
     for (const std::string& line : lines) {
         if (!startsWith(line, "crash: ")) continue;
@@ -135,8 +158,26 @@ void readCrashLines(const std::vector<std::string>& lines, StartupReport& report
         if (digitsAt(text, 0, 4) && text.size() > 20 && text[4] == '-' && digitsAt(text, 5, 2) && text[7] == '-' &&
             digitsAt(text, 8, 2) && text[10] == ' ' && digitsAt(text, 11, 2) && text[13] == ':' &&
             digitsAt(text, 14, 2) && text[16] == ':' && digitsAt(text, 17, 2) && text[19] == ' ') {
-            report.crashes.push_back(Crash{text.substr(0, 10), text.substr(11, 8), text.substr(20), "", ""});
+            report.crashes.push_back(Crash{text.substr(0, 10), text.substr(11, 8), text.substr(20), "", "", Crash::Outcome::Unsaid, "", ""});
             open = &report.crashes.back();
+            continue;
+        }
+        const std::size_t colon = text.find(": ");
+        if (startsWith(text, "fault ") && colon != std::string::npos && text.find(" of thread ") < colon) {
+            const std::string tie = text.substr(0, colon), said = text.substr(colon + 2);
+            const bool last = said.size() >= std::strlen(kFollows) &&
+                              said.compare(said.size() - std::strlen(kFollows), std::string::npos, kFollows) == 0;
+            if (last && open != nullptr) {
+                open->tie = tie;
+                open->outcome = startsWith(said, "not caught") ? Crash::Outcome::NotCaught : Crash::Outcome::Seen;
+                open = nullptr;
+            } else if (!last) {
+                for (auto crash = report.crashes.rbegin(); crash != report.crashes.rend(); ++crash)
+                    if (crash->tie == tie) {
+                        readOutcome(said, *crash);
+                        break;
+                    }
+            }
             continue;
         }
         if (open == nullptr) continue;
@@ -145,14 +186,11 @@ void readCrashLines(const std::vector<std::string>& lines, StartupReport& report
         } else if (startsWith(text, "last hook on this thread: ")) {
             const std::string hook = text.substr(26);
             open->hook = hook.substr(0, hook.find(", host clock"));
-        } else if (startsWith(text, "the process is ending")) {
-            open->outcome = Crash::Outcome::ProcessEnded;
-            open = nullptr;
-        } else if (startsWith(text, "the game went on")) {
-            open->outcome = Crash::Outcome::GameWentOn;
-            open = nullptr;
-        } else if (startsWith(text, "the game's own crash handler")) {
-            open->outcome = Crash::Outcome::GamesHandler;
+        } else if (startsWith(text, "the same fault ")) {
+            open->repeats = text.substr(0, text.find(" (this block"));
+        } else if (startsWith(text, "the process is ending") || startsWith(text, "the game went on") ||
+                   startsWith(text, "the game's own crash handler")) {
+            readOutcome(text, *open);
             open = nullptr;
         }
     }

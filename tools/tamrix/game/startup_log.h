@@ -11,9 +11,10 @@
 
 // The report itself is at most 16 KiB; request lines (with [System] Log =
 // 2) follow it up to 1 MiB and are not read; then come at most 8 crash
-// blocks of at most 4 KiB each. The most of the file read is all of that.
+// blocks of at most 4 KiB each and 64 lines of their outcomes of at most 256
+// bytes. The most of the file read is all of that.
 constexpr std::size_t kStartupReportLimit = 16 * 1024;
-constexpr std::size_t kTamrixLogLimit = 1024 * 1024 + 8 * 4096;
+constexpr std::size_t kTamrixLogLimit = 1024 * 1024 + 8 * 4096 + 64 * 256;
 // The most of one line that is kept (for a line of a damaged file).
 constexpr std::size_t kStartupLineLimit = 512;
 
@@ -36,6 +37,10 @@ struct StartupReport {
     std::vector<std::string> replaced;    // settings lines holding "taken as"
     std::vector<std::string> otherPlugins;  // slot lines whose holder is another module's code
     std::vector<std::string> dates;       // the "dates:" lines, as they stand
+    // "earlier crash: TamrixCrash.log, 2 starts ago": the log of a start that
+    // wrote crash blocks, kept by the next start.
+    std::string earlierCrashFile;    // "TamrixCrash.log"
+    std::string earlierCrashStarts;  // "2 starts"
 
     // Every whole report ends with its "module:" lines (the executable is
     // one), unless it filled all the room the report has; one without them
@@ -44,13 +49,27 @@ struct StartupReport {
     std::string lastWord;  // the word before the colon of the report's last line ("settings")
 
     // A crash block: lines starting "crash:", from the one with its time to
-    // the one that says what came of it.
+    // the one "crash: fault N of thread T: ...; what came of it follows in a
+    // line of its own", written as the fault happened; the line of what came
+    // of it, "crash: fault N of thread T: ...", follows later, or never when
+    // the process ended first. (Releases before 1.163.1.0 ended a block with
+    // its outcome, and wrote it only once that was known.)
     struct Crash {
         std::string date, time;  // the game's local time
-        std::string what;        // "access violation (0xC0000005) reading 0x10, thread 12"
+        std::string what;        // "access violation (0xC0000005) reading 0x10, thread 12, fault 1"
         std::string where;       // after "crash: at "
         std::string hook;        // "the motion hook (updateLinearMotion)", or "none"
-        enum class Outcome { Unsaid, ProcessEnded, GameWentOn, GamesHandler } outcome = Outcome::Unsaid;
+        enum class Outcome {
+            Unsaid,        // the block is cut short
+            Seen,          // written as it happened; nothing after it (killed, or the game's own handler)
+            NotCaught,     // no handler of the game's took it; nothing after it (the process ended)
+            ProcessEnded,
+            GameWentOn,    // caught, or resumed by the game's filter
+            Unknown,       // the process ended (or the module was unloaded) before it was known
+            GamesHandler,  // an earlier release's: left to the game's own handler
+        } outcome = Outcome::Unsaid;
+        std::string tie;      // "fault N of thread T"
+        std::string repeats;  // "the same fault N times, first at ..., last at ..."
     };
     std::vector<Crash> crashes;  // in the file's order
 };

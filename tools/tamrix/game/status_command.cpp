@@ -11,6 +11,7 @@
 
 #include "commands.h"
 #include "game/game_command.h"
+#include "game/report_place.h"
 #include "game/startup_log.h"
 #include "system/virtual_store.h"
 #include "module_run.h"
@@ -257,15 +258,20 @@ bool readLastStart(const GameFile& log, StartupReport& start, std::string& probl
 // A crash block in a player's words: when, whose code, what to do.
 std::string crashInWords(const StartupReport::Crash& crash) {
     using Outcome = StartupReport::Crash::Outcome;
-    const std::string at = crash.date + " at " + crash.time;
-    const std::string when = crash.outcome == Outcome::GameWentOn     ? "a fault on " + at + ", which the game caught and went on: "
-                             : crash.outcome == Outcome::GamesHandler ? "a fault on " + at + ", left to the game's own crash handler: "
-                                                                      : "the game crashed on " + at + ": ";
+    const std::string at = crash.date + " at " + crash.time + (crash.repeats.empty() ? "" : " (" + crash.repeats + ")");
+    std::string when = "the game crashed on " + at + ": ";
+    if (crash.outcome == Outcome::GameWentOn) when = "a fault on " + at + ", which the game caught and went on: ";
+    if (crash.outcome == Outcome::GamesHandler) when = "a fault on " + at + ", left to the game's own crash handler: ";
+    if (crash.outcome == Outcome::Unknown)
+        when = "a fault on " + at + ", after which the game ended before it was known whether it caught it: ";
+    if (crash.outcome == Outcome::Seen)
+        when = "a fault on " + at + ", after which nothing more was written (the game's own crash handler ended it, "
+               "or it was ended from outside): ";
     const std::string& where = crash.where;
     const auto starts = [&](const char* prefix) { return where.rfind(prefix, 0) == 0; };
     std::string whose;
     if (where.empty()) {
-        whose = "the report of it is cut short (" + crash.what + "); send Tamrix.log with a report";
+        whose = "the report of it is cut short (" + crash.what + "); " + whatToSend();
     } else if (starts("Tamrix.dll")) {
         const std::size_t bang = where.find('!');
         const std::string function = bang == std::string::npos ? where : where.substr(bang + 1);
@@ -273,16 +279,16 @@ std::string crashInWords(const StartupReport::Crash& crash) {
         const std::string hook = crash.hook.empty() || crash.hook == "none" || open == std::string::npos
                                      ? std::string()
                                      : crash.hook.substr(0, open) + ", ";
-        whose = "a fault in Tamrix.dll (" + hook + function + "): report it with Tamrix.log";
+        whose = "a fault in Tamrix.dll (" + hook + function + "): " + whatToSend();
     } else if (starts("the game's code at ")) {
-        whose = "a fault in " + where + ": report it with Tamrix.log";
+        whose = "a fault in " + where + ": " + whatToSend();
     } else if (starts("the game's own code at ")) {
         const std::string address = where.substr(23, where.find(' ', 23) - 23);
         whose = "in the game's own code at " + address +
-                ", not in Tamrix's; if it happens only with Tamrix, report it with Tamrix.log";
+                ", not in Tamrix's; if it happens only with Tamrix, " + whatToSend();
     } else if (starts("0x")) {
         whose = "at " + where.substr(0, where.find(' ')) +
-                ", in no loaded module (code made while the game ran): report it with Tamrix.log";
+                ", in no loaded module (code made while the game ran): " + whatToSend();
     } else {
         const std::size_t plus = where.find('+');
         const std::size_t version = where.find(" (version ");
@@ -298,6 +304,25 @@ std::string crashInWords(const StartupReport::Crash& crash) {
 bool writtenBefore(const std::string& log, const std::string& game) {
     std::int64_t logTime = 0, gameTime = 0;
     return lastWriteTime(log, logTime) && lastWriteTime(game, gameTime) && logTime < gameTime;
+}
+
+// The crashes of an earlier start, in the log the next start kept beside
+// Tamrix.log (by the one name the module gives it, whatever the line says).
+void keptCrashStatus(const GameFile& log, const StartupReport& start, Report& report) {
+    constexpr const char* kKept = "TamrixCrash.log";
+    if (start.earlierCrashFile != kKept) return;
+    const GameFile kept{inFolder(folderOf(log.used()), kKept), ""};
+    StartupReport earlier;
+    std::string problem;
+    bool unreadable = false;
+    if (!readLastStart(kept, earlier, problem, unreadable)) {
+        report.note("the crash of " + start.earlierCrashStarts + " ago is not in " + kept.used() +
+                    (problem.empty() ? " (it is gone)" : " (" + problem + ")"));
+        return;
+    }
+    report.note("the start " + start.earlierCrashStarts + " ago (on " + earlier.date + " at " + earlier.time +
+                ") wrote down a crash; its log is kept as " + kept.used() + ":");
+    for (const StartupReport::Crash& crash : earlier.crashes) report.problem(crashInWords(crash));
 }
 
 void lastStartStatus(const std::string& game, const GameFile& log, const StartupReport& start, bool beforeExecutable,
@@ -352,6 +377,7 @@ void lastStartStatus(const std::string& game, const GameFile& log, const Startup
         report.problem("a setting replaced: " + setting + "; tamrix check says why: give it a value the module takes");
     for (std::size_t i = 1; i < start.dates.size(); ++i) report.note("dates: " + start.dates[i]);
     for (const StartupReport::Crash& crash : start.crashes) report.problem(crashInWords(crash));
+    keptCrashStatus(log, start, report);
 }
 
 // No Tamrix.log in the game's folder nor in its VirtualStore: why, as far
