@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "core/exports.h"
+#include "core/reload.h"
 #include "core/startup.h"
 #include "core/startup_notes.h"
 #include "core/state.h"
@@ -278,5 +279,6 @@ void reportStartUp(std::uint32_t log, std::uint32_t elapsedMs) {
     const bool routesLogged = written && requests && beginRouteLog(text.length);
     if (routesLogged) routeThroughLog(findFirstFileSlotHeld, createFileSlotHeld);
     if (written && platformInstallCrashReport()) return;
-    if (!routesLogged) platformLogClose();
+    // Reloads while the game runs write their lines after the report.
+    if (!routesLogged && !reloadWanted()) platformLogClose();
 }
