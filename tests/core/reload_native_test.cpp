@@ -191,6 +191,22 @@ TEST_F(Reload, ANewEngineTypeWaitsForTheNextAircraft) {
     EXPECT_EQ(engine_type, 4u);
 }
 
+// The max-power ramp's constant is worked out from the chance at its first
+// check; a new chance works it out again, as a start-up with it would.
+TEST_F(Reload, ANewChanceWorksOutTheMaxPowerRampAgain) {
+    startFlying("[System]\nReload=1\n[Engine]\nChances=20\n");
+    engageMaxPower();
+    setPlayerEngineOutput(100.0f);
+    setHostClockMs(1000);
+    step();
+    EXPECT_EQ(maxPowerBaseline, 300.0 - 0.2 * 240.0);
+    writeSettingsFile("[System]\nReload=1\n[Engine]\nChances=100\n");
+    look(3);
+    setHostClockMs(2000);
+    step();
+    EXPECT_EQ(maxPowerBaseline, 60.0);
+}
+
 TEST_F(Reload, WithLogZeroNothingIsWrittenAndTheSetIsStillTaken) {
     startFlying("[System]\nReload=1\nLog=0\n");
     look(2);

@@ -6,7 +6,6 @@
 // with Reload 0 that a test compares against come first in it.
 #include <windows.h>
 
-#include <psapi.h>
 #include <tlhelp32.h>
 
 #include <atomic>
@@ -99,7 +98,7 @@ void loadKeepingFile(TamrixLoad& load, const std::string& settings) {
 
 // ---- A flight whose file changes part-way ----------------------------------
 
-constexpr int kSteps = 600, kChangeAt = 300;
+constexpr int kSteps = 1600, kChangeAt = 300;
 
 struct StepTaken {
     std::uint32_t x, y, accel, output, damage;  // bits
@@ -319,18 +318,24 @@ TEST(Reload, EditorsHalfWritesRenamesDeletesAndLocksNeverGiveAHalfFile) {
 
 // ---- A thousand saves under load -------------------------------------------
 
+// Wine counts neither handles nor private bytes for a process: a leaked
+// handle shows as a higher value of the next handle made (the table hands
+// out the lowest free one), and memory as committed private pages.
 struct Figures {
-    DWORD handles;
-    SIZE_T privateBytes;
+    std::uintptr_t nextHandle;
+    std::size_t privateBytes;
 };
 
 Figures figuresNow() {
     Figures f{};
-    GetProcessHandleCount(GetCurrentProcess(), &f.handles);
-    PROCESS_MEMORY_COUNTERS_EX counters{};
-    GetProcessMemoryInfo(GetCurrentProcess(), reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&counters),
-                         sizeof counters);
-    f.privateBytes = counters.PrivateUsage;
+    const HANDLE probe = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    f.nextHandle = reinterpret_cast<std::uintptr_t>(probe);
+    CloseHandle(probe);
+    MEMORY_BASIC_INFORMATION region{};
+    for (auto* at = static_cast<const char*>(nullptr);
+         VirtualQuery(at, &region, sizeof region) == sizeof region && region.RegionSize != 0;
+         at = static_cast<const char*>(region.BaseAddress) + region.RegionSize)
+        if (region.State == MEM_COMMIT && region.Type == MEM_PRIVATE) f.privateBytes += region.RegionSize;
     return f;
 }
 
@@ -392,9 +397,9 @@ TEST(Reload, AThousandSavesWhileEightThreadsOpenRoutedFilesAndTheHostSteps) {
         seenY += y;
     }
     writer.join();
+    const Figures after = figuresNow();  // the routed opens still going, as before
     stop.store(true);
     for (std::thread& t : openers) t.join();
-    const Figures after = figuresNow();
     const std::size_t reloads = logLinesWith(kReadAgain).size();
 
     EXPECT_EQ(torn, 0);
@@ -402,12 +407,13 @@ TEST(Reload, AThousandSavesWhileEightThreadsOpenRoutedFilesAndTheHostSteps) {
     EXPECT_GE(reloads, 20u);
     EXPECT_GT(seenX, 0u);
     EXPECT_GT(seenY, 0u);
-    EXPECT_LE(after.handles, before.handles + 2);
+    EXPECT_LE(after.nextHandle, before.nextHandle + 8);  // a few of the runtime's own may come and go
     EXPECT_LT(after.privateBytes, before.privateBytes + 1024 * 1024);
-    std::printf("1000 saves, %zu sets taken, %ld steps, %ld routed opens; handles %lu before, %lu after; private "
-                "bytes %lu before, %lu after\n",
-                reloads, steps, opens.load(), before.handles, after.handles,
-                static_cast<unsigned long>(before.privateBytes), static_cast<unsigned long>(after.privateBytes));
+    std::printf("1000 saves, %zu sets taken, %ld steps, %ld routed opens; next handle 0x%lx before, 0x%lx after; "
+                "private committed bytes %lu before, %lu after\n",
+                reloads, steps, opens.load(), static_cast<unsigned long>(before.nextHandle),
+                static_cast<unsigned long>(after.nextHandle), static_cast<unsigned long>(before.privateBytes),
+                static_cast<unsigned long>(after.privateBytes));
 }
 
 // ---- Reload 0 --------------------------------------------------------------
