@@ -241,6 +241,10 @@ void takeReloadedSettings(bool aircraftCreated) {
 }
 
 void lookForReload() {
+    // A set not yet taken (the game in its menus, no step): nothing is read
+    // until it is, so that the file is not held for the writers' test at
+    // every look meanwhile.
+    if (handoverFull.load(std::memory_order_acquire)) return;
     const SettingsLook look = platformLookAtSettings(settling);
     if (look.kind == SettingsLook::Missing) {
         settling = false;
@@ -277,7 +281,6 @@ void lookForReload() {
         return;
     }
     // Two looks agree, and no other program held the file open for writing.
-    if (handoverFull.load(std::memory_order_acquire)) return;  // the last set is not taken yet
     settling = false;
     fingerprintKnown = true;
     takenFingerprint = look.fingerprint;

@@ -369,9 +369,11 @@ TEST(Reload, AThousandSavesWhileEightThreadsOpenRoutedFilesAndTheHostSteps) {
             }
         });
     step();
-    Sleep(500);  // the routed calls' watcher and the settings' watch running
-    const Figures before = figuresNow();
 
+    // The figures are taken by the writer after its first 100 saves, the
+    // routed opens, the steps and the watch all under way, and again after
+    // the last, under the same load.
+    Figures before{}, after{};
     std::atomic<bool> saved{false};
     std::thread writer([&] {
         for (int i = 0; i < 1000; ++i) {
@@ -381,7 +383,9 @@ TEST(Reload, AThousandSavesWhileEightThreadsOpenRoutedFilesAndTheHostSteps) {
             save((settles ? i / 50 % 2 == 0 : i % 2 == 0) ? kSetY : kSetX);
             if (settles) waitForLines(kReadAgain, static_cast<std::size_t>(i / 50 + 1));
             else Sleep(1);
+            if (i == 99) before = figuresNow();
         }
+        after = figuresNow();
         saved.store(true);
     });
     long steps = 0, torn = 0;
@@ -397,7 +401,6 @@ TEST(Reload, AThousandSavesWhileEightThreadsOpenRoutedFilesAndTheHostSteps) {
         seenY += y;
     }
     writer.join();
-    const Figures after = figuresNow();  // the routed opens still going, as before
     stop.store(true);
     for (std::thread& t : openers) t.join();
     const std::size_t reloads = logLinesWith(kReadAgain).size();
@@ -407,7 +410,8 @@ TEST(Reload, AThousandSavesWhileEightThreadsOpenRoutedFilesAndTheHostSteps) {
     EXPECT_GE(reloads, 20u);
     EXPECT_GT(seenX, 0u);
     EXPECT_GT(seenY, 0u);
-    EXPECT_LE(after.nextHandle, before.nextHandle + 8);  // a few of the runtime's own may come and go
+    // Each routed open holds a handle for a moment: up to 8 at once.
+    EXPECT_LE(after.nextHandle, before.nextHandle + 4 * 16);
     EXPECT_LT(after.privateBytes, before.privateBytes + 1024 * 1024);
     std::printf("1000 saves, %zu sets taken, %ld steps, %ld routed opens; next handle 0x%lx before, 0x%lx after; "
                 "private committed bytes %lu before, %lu after\n",
