@@ -244,6 +244,9 @@ TEST(Reload, ASettingThatDecidesAPatchIsNotTakenAndSaysARestartIsNeeded) {
                   "reload: [System] FrontGuns=0 needs a restart (start-up took 1); not applied",
                   "reload: [System] Log=2 needs a restart (start-up took 1); not applied",
               }));
+    // The report's own line for the setting, by the real settings reader.
+    EXPECT_EQ(logLinesWith("setting: [System] Reload"),
+              (std::vector<std::string>{"setting: [System] Reload=1 (file)"}));
     enterSite(kInfoLineSite, 0, 0);
     EXPECT_EQ(std::string(infoDisplay).substr(0, 74),
               "Tamrix.ini reloaded; restart for Info, Unjam, TamrixDT, DateDir, FrontGuns");
