@@ -241,6 +241,10 @@ bool reportReload(const char* earlierPath) {
                 median(taken), taken.size(), *std::min_element(taken.begin(), taken.end()),
                 *std::max_element(taken.begin(), taken.end()));
     writeTamrixIni("");
+    // The copy goes again (the build with Reload 1 stays loaded: its watch runs).
+    FreeLibrary(offModule);
+    if (earlierModule) FreeLibrary(earlierModule);
+    DeleteFileA(off);
     return true;
 }
 
