@@ -1,10 +1,11 @@
 #include "core/startup.h"
 
-#include <cmath>
 #include <cstdint>
 #include <ctime>
 
 #include "core/random.h"
+#include "core/reload.h"
+#include "core/settings_set.h"
 #include "core/startup_notes.h"
 #include "core/startup_report.h"
 #include "core/state.h"
@@ -35,19 +36,10 @@ bool settingOn(const char* section, const char* key) { return readSetting(sectio
         step(__VA_ARGS__);              \
     } while (0)
 
-void deriveWind() {
-    windFpsCos = 0.0f;
-    windFpsSin = 0.0f;
-    if (windVelocity <= 0) return;
-    const double angle = 2.0 * 3.1415926535 * windAngle / 360.0;
-    windFpsSin = static_cast<float>(std::sin(angle) * windVelocity * 6076.0 / 3600.0);
-    windFpsCos = static_cast<float>(std::cos(angle) * windVelocity * 6076.0 / 3600.0);
-}
-
 double chanceFromSettings() {
     if (!settingOn("Engine", "Damage")) return 0.0;
     const std::int32_t read = static_cast<std::int32_t>(readSetting("Engine", "Chances", 20, true));
-    const std::int32_t chances = read < 1 ? 1 : read > 100 ? 100 : read;
+    const std::int32_t chances = chancesTaken(read);
     if (chances != read) noteSettingReplaced("Engine", "Chances", static_cast<std::uint32_t>(chances), "");
     return chances / 100.0;
 }
@@ -70,7 +62,7 @@ void initializePlugin() {
 
     windVelocity = static_cast<std::int32_t>(readSetting("Wind", "Velocity", 0, true));
     windAngle = static_cast<std::int32_t>(readSetting("Wind", "Angle", 0, true));
-    deriveWind();
+    windComponents(windVelocity, windAngle, windFpsSin, windFpsCos);
     TAMRIX_STEP(installMotionHook);
 
     engine_type = readSetting("Engine", "Type", 0);
@@ -95,28 +87,29 @@ void initializePlugin() {
     // A sea level that leaves the model without a positive density or
     // absolute temperature would put non-finite numbers into the host's
     // engine output; such a setting takes its default.
-    const float temperature =
-        static_cast<float>(static_cast<std::int32_t>(readSetting("Engine", "Temperature", 15, true)));
-    const bool temperatureUsable = seaLevelTemperatureUsable(temperature);
-    if (!temperatureUsable) noteSettingReplaced("Engine", "Temperature", 15, "gives no absolute temperature aloft");
+    const std::uint32_t temperature = readSetting("Engine", "Temperature", 15, true);
+    const float temperatureTaken = seaLevelTemperatureTaken(temperature);
+    if (temperatureTaken != static_cast<float>(static_cast<std::int32_t>(temperature)))
+        noteSettingReplaced("Engine", "Temperature", 15, "gives no absolute temperature aloft");
     const std::uint32_t pressureMmHg = readSetting("Engine", "Pressure", 760);
     if (pressureMmHg == 0) noteSettingReplaced("Engine", "Pressure", 760, "gives no density");
-    setSeaLevel(temperatureUsable ? temperature : 15.0f,
-                static_cast<float>((pressureMmHg != 0 ? pressureMmHg : 760u) * static_cast<double>(133.322f)));
+    setSeaLevel(temperatureTaken, seaLevelPressureTaken(pressureMmHg));
 
     TAMRIX_STEP(installMaxPowerKey);
 }
 
 std::uint32_t readLogSetting() {
     const std::uint32_t log = readSetting("System", "Log", 1, true);
-    if (log <= 2) return log;
-    noteSettingReplaced("System", "Log", 1, "");
-    return 1;
+    if (log != logTaken(log)) noteSettingReplaced("System", "Log", logTaken(log), "");
+    return logTaken(log);
 }
+
+bool readReloadSetting() { return readSetting("System", "Reload", 0, true) != 0; }
 
 void startPlugin() {
     const std::uint32_t began = platformMilliseconds();
     initializePlugin();
     const std::uint32_t log = readLogSetting();
+    if (readReloadSetting()) prepareReload(log);
     if (log != 0) reportStartUp(log, platformMilliseconds() - began);
 }

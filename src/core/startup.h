@@ -14,6 +14,11 @@ void initializePlugin();
 // value is taken as 1.
 std::uint32_t readLogSetting();
 
-// What process attach runs: initializePlugin, the Log read, then the report
-// in Tamrix.log (core/startup_report.h) unless Log is 0.
+// The read after Log: [System] Reload, nonzero to read Tamrix.ini again
+// while the game runs (core/reload.h).
+bool readReloadSetting();
+
+// What process attach runs: initializePlugin, the Log and Reload reads, with
+// Reload on the reload's preparation, then the report in Tamrix.log
+// (core/startup_report.h) unless Log is 0.
 void startPlugin();

@@ -5,6 +5,7 @@
 
 #include "core/exports.h"
 #include "core/kept_crash.h"
+#include "core/reload.h"
 #include "core/startup.h"
 #include "core/startup_notes.h"
 #include "core/state.h"
@@ -289,5 +290,6 @@ void reportStartUp(std::uint32_t log, std::uint32_t elapsedMs) {
     if (routesLogged) routeThroughLog(findFirstFileSlotHeld, createFileSlotHeld);
     // Handlers only in the host: a process that is not it gets nothing of the module's.
     if (written && hostImageMatches && platformInstallCrashReport()) return;
-    if (!routesLogged) platformLogClose();
+    // Reloads while the game runs write their lines after the report.
+    if (!routesLogged && !reloadWanted()) platformLogClose();
 }

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "core/reload.h"
 #include "engine/atmosphere.h"
 
 // Each scalar once, with its type, name and value at load: the definitions and
@@ -56,4 +57,5 @@ void restoreLoadState() {
     std::memset(info_display, 0, sizeof info_display);
     std::memset(dateDirs, 0, sizeof dateDirs);
     forgetDensityRatio();  // remembered for the sea level just replaced
+    forgetReload();
 }

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "core/exports.h"
+#include "core/reload.h"
 #include "core/state.h"
 #include "engine/atmosphere.h"
 #include "host/records.h"
@@ -69,9 +70,16 @@ void TAMRIX_STDCALL displayInfo(HostAddr) {
     const float temperature = outsideTemperature(player_altitude);
     const float pressure = outsidePressureMmHg(player_altitude);
 
+    // A reload of the settings is said before the line for a few seconds.
+    std::uint32_t at = 0;
+    if (const char* notice = reloadNotice()) {
+        const int length = TAMRIX_FORMAT_LINE(info_display, kInfoDisplaySize - 1, "%s | ", notice);
+        at = length > 0 ? static_cast<std::uint32_t>(length) : 0;
+    }
+
     // Bounded by the buffer, and always terminated: the line cannot reach
     // its end, but a cut line still ends inside it.
-    TAMRIX_FORMAT_LINE(info_display, kInfoDisplaySize - 1, kInfoFormat, first.rounds, first.letter, second.rounds,
+    TAMRIX_FORMAT_LINE(info_display + at, kInfoDisplaySize - 1 - at, kInfoFormat, first.rounds, first.letter, second.rounds,
                        second.letter, damage, d(fuel_mix), windVelocity, windAngle, mixtureDiff, output,
                        d(temperature), kDegreeSign, d(pressure), kMaxPowerSuffix[maxPowerOn != 0 ? 1 : 0]);
     info_display[kInfoDisplaySize - 1] = '\0';

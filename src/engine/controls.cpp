@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "core/exports.h"
+#include "core/reload.h"
 #include "core/state.h"
 #include "engine/atmosphere.h"
 #include "engine/output.h"
@@ -117,6 +118,7 @@ void TAMRIX_STDCALL increaseFuelMix() {
 
 std::uint32_t TAMRIX_STDCALL inPlayersAircraftCtor() {
     noteHookEntered(Hook::AircraftCreation);
+    reloadCheckpoint(true);  // a new engine type is taken here, before the levers reset
     air_mix = 10.0f;
     THR = 100.0f;
     fuel_mix = idealMixtureFor(air_mix);

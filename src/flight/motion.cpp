@@ -2,6 +2,7 @@
 // then the per-step work on the player's aircraft (altitude sample, engine,
 // new-aircraft reset, wear).
 #include "core/exports.h"
+#include "core/reload.h"
 #include "core/state.h"
 #include "engine/controls.h"
 #include "engine/output.h"
@@ -70,6 +71,7 @@ void updateEngine(HostAddr aircraft) {
 
 void TAMRIX_STDCALL updateLinearMotion(HostAddr motionContext, HostAddr motionFrame) {
     noteHookEntered(Hook::Motion);
+    reloadCheckpoint(false);
     const HostAddr body = hostRead<HostAddr>(motionContext + kMotionBodyState);
     applyGravity(body);
     applyWindDrift(body, motionFrame);

@@ -6,6 +6,7 @@
 #include <sstream>
 #include <string>
 
+#include "core/startup.h"
 #include "platform/platform.h"
 #include "standin/profile_reader.h"
 #include "standin/recorder.h"
@@ -51,6 +52,8 @@ std::string hostPath(const char* fileName) {
 }  // namespace
 
 void setStandinSettingsFile(const char* path) { settingsFileOverride = path; }
+
+const char* standinSettingsFile() { return settingsFileOverride != nullptr ? settingsFileOverride : kSettingsFile; }
 
 std::uint32_t platformProfileInt(const char* section, const char* key, std::int32_t defaultValue,
                                  const char* fileName) {

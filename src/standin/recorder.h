@@ -39,6 +39,8 @@ void recordProfileRead(const char* section, const char* key, const char* fileNam
 // the one named). The tool points the module's .\Tamrix.ini at the file a
 // user names.
 void setStandinSettingsFile(const char* path);
+// The file the settings reads open.
+const char* standinSettingsFile();
 
 // What platformMainImage() answers; by default an image that fits.
 void setStandinMainImage(MainImage image);

@@ -91,10 +91,10 @@ TEST(StartUpOrder, EveryReadNamesTheSettingsFileInTheCurrentDirectory) {
     EXPECT_EQ(reads, 17);
 }
 
-// Process attach runs start-up, then reads Log after every other setting
+// Process attach runs start-up, then reads Log and Reload after every other setting
 // and the last step; its report then asks each read once more, in the same
 // order, with another default, to tell the file's values from defaults.
-TEST(StartUpOrder, LogIsReadLastAndTheReportAsksEveryReadAgain) {
+TEST(StartUpOrder, LogAndReloadAreReadLastAndTheReportAsksEveryReadAgain) {
     resetHostSpace();
     writeSettingsFile("[Engine]\nDamage=0\n");
     initializePlugin();
@@ -109,7 +109,8 @@ TEST(StartUpOrder, LogIsReadLastAndTheReportAsksEveryReadAgain) {
     for (const std::string& e : startUp)
         if (e.rfind("read ", 0) == 0) reads.push_back(e);
     reads.push_back("read System.Log");
-    std::vector<std::string> expected = {"read System.Log"};
+    reads.push_back("read System.Reload");
+    std::vector<std::string> expected = {"read System.Log", "read System.Reload"};
     expected.insert(expected.end(), reads.begin(), reads.end());
     EXPECT_EQ(std::vector<std::string>(attach.begin() + startUp.size(), attach.end()), expected);
 }

@@ -80,6 +80,7 @@ TEST_F(StartUpReport, TheHostsReportSaysWhatStartUpDid) {
         "setting: [Engine] Temperature=15 (file: -300, gives no absolute temperature aloft; taken as 15)",
         "setting: [Engine] Pressure=760 (file: 0, gives no density; taken as 760)",
         "setting: [System] Log=1 (default)",
+        "setting: [System] Reload=0 (default)",
     };
     EXPECT_EQ(linesStarting(lines, "setting: "), expectedSettings);
     const std::vector<std::string> expectedGroups = {
@@ -112,7 +113,7 @@ TEST_F(StartUpReport, WithoutAFileEverySettingIsTheDefault) {
     ASSERT_GE(lines.size(), 3u);
     EXPECT_EQ(lines[2], "settings: none at C:\\Games\\Tamrix.ini; every setting at its default");
     const std::vector<std::string> settings = linesStarting(lines, "setting: ");
-    EXPECT_EQ(settings.size(), 18u);
+    EXPECT_EQ(settings.size(), 19u);
     for (const std::string& line : settings) EXPECT_EQ(line.substr(line.size() - 10), " (default)") << line;
 }
 
@@ -130,7 +131,7 @@ TEST_F(StartUpReport, AnotherProcessGetsNoGroupOrSlotLines) {
     EXPECT_EQ(lines[1], "host: does not fit: loaded at 0x10000000, not at 0x400000; nothing patched");
     for (const char* word : {"patched: ", "not patched: ", "failed: ", "slot: "})
         EXPECT_TRUE(linesStarting(lines, word).empty()) << word;
-    EXPECT_EQ(linesStarting(lines, "setting: ").size(), 18u);
+    EXPECT_EQ(linesStarting(lines, "setting: ").size(), 19u);
 
     const struct {
         MainImage image;

@@ -136,7 +136,7 @@ TEST(Package, SampleSettingsFileReadsAsExactlyTheDefaults) {
     // Every setting is in the sample, so it is read from the file, not defaulted.
     for (const char* key : {"Info=1", "NoLandFM=1", "DateDir=1", "ExtraSQs=1", "FrontGuns=1", "Unjam=1", "Tamrix=1",
                             "TamrixDT=10", "Velocity=0", "Angle=0", "Type=0", "A=60", "B=25", "Damage=1",
-                            "Chances=20", "Temperature=15", "Pressure=760", "Log=1"})
+                            "Chances=20", "Temperature=15", "Pressure=760", "Log=1", "Reload=0"})
         EXPECT_NE(text.str().find(std::string("\n") + key + "\n"), std::string::npos) << key;
 
     AfterStartUp withSample, withoutFile;

@@ -86,12 +86,13 @@ TEST_F(StartUpLog, TheHostsReportSaysWhatStartUpDid) {
     EXPECT_EQ(lines[1], "host: fits");
     EXPECT_EQ(lines[2], "settings: " + fullPath("Tamrix.ini"));
     const std::vector<std::string> settings = linesStarting(lines, "setting: ");
-    ASSERT_EQ(settings.size(), 18u);
+    ASSERT_EQ(settings.size(), 19u);
     EXPECT_EQ(settings[0], "setting: [System] Info=1 (default)");
     EXPECT_EQ(settings[1], "setting: [Gun] Unjam=0 (file)");
     EXPECT_EQ(settings[6], "setting: [Engine] Type=3 (file)");
     EXPECT_EQ(settings[14], "setting: [Engine] Chances=100 (file: 250, taken as 100)");
     EXPECT_EQ(settings[17], "setting: [System] Log=1 (default)");
+    EXPECT_EQ(settings[18], "setting: [System] Reload=0 (default)");
 
     EXPECT_EQ(linesStarting(lines, "patched: ").size(), 13u);
     EXPECT_EQ(linesStarting(lines, "not patched: "),
@@ -127,14 +128,14 @@ TEST_F(StartUpLog, WithoutASettingsFileEverySettingIsItsDefault) {
     ASSERT_GE(lines.size(), 3u);
     EXPECT_EQ(lines[2], "settings: none at " + fullPath("Tamrix.ini") + "; every setting at its default");
     const std::vector<std::string> settings = linesStarting(lines, "setting: ");
-    EXPECT_EQ(settings.size(), 18u);
+    EXPECT_EQ(settings.size(), 19u);
     for (const std::string& line : settings) EXPECT_EQ(line.substr(line.size() - 10), " (default)") << line;
 }
 
 TEST_F(StartUpLog, ValuesTheModuleReplacesSayWhatTheFileHad) {
     ASSERT_NO_FATAL_FAILURE(load("[Engine]\r\nChances=-4\r\nPressure=0\r\nTemperature=-250\r\n[System]\r\nLog=9\r\n"));
     const std::vector<std::string> settings = linesStarting(logLines(readLog()), "setting: ");
-    ASSERT_EQ(settings.size(), 18u);
+    ASSERT_EQ(settings.size(), 19u);
     EXPECT_EQ(settings[14], "setting: [Engine] Chances=1 (file: -4, taken as 1)");
     EXPECT_EQ(settings[15],
               "setting: [Engine] Temperature=15 (file: -250, gives no absolute temperature aloft; taken as 15)");

@@ -20,6 +20,7 @@ StartUp startModule(const std::string& settingsPath) {
     setStandinSettingsFile(settingsPath.c_str());
     initializePlugin();
     readLogSetting();
+    readReloadSetting();
     setStandinSettingsFile(nullptr);
 
     StartUp result;

@@ -1,6 +1,7 @@
-// The eighteen settings of Tamrix.ini as a user tunes them: section, key,
+// The nineteen settings of Tamrix.ini as a user tunes them: section, key,
 // default, the range that makes sense, unit and effect. The module's reads
-// themselves are in core/startup.cpp (Log last, after the others); a test
+// themselves are in core/startup.cpp (Log and Reload last, after the others;
+// which of them a reload while the game runs takes: core/settings_set.h); a test
 // holds the defaults here to the ones start-up gives.
 #pragma once
 
@@ -23,6 +24,7 @@ inline constexpr SettingInfo kSettings[] = {
     {"System", "ExtraSQs", 1, true, "0 or 1", "", "extra squadrons"},
     {"System", "FrontGuns", 1, true, "0 or 1", "", "front-gun patch"},
     {"System", "Log", 1, true, "0, 1 or 2", "", "Tamrix.log: 0 none, 1 start-up report, 2 also every file request"},
+    {"System", "Reload", 0, true, "0 or 1", "", "Tamrix.ini read again while the game runs, taken at the next step"},
     {"Gun", "Unjam", 1, true, "0 or 1", "", "jams clear by chance, one roll per 2 s"},
     {"Gun", "Tamrix", 1, true, "0 or 1", "", "rearm timer runs only while the host's mode flag is set"},
     {"Gun", "TamrixDT", 10, false, "0..4294967295", "s", "rearm time; 10 keeps the host's own"},

@@ -290,3 +290,48 @@ TEST(StartupLog, ACrashBlockAfterTheRequestLinesIsReadAndTheFileStaysBounded) {
     r = read(text);
     EXPECT_EQ(r.crashes.size(), 1u);
 }
+
+namespace {
+
+// Reloads of Tamrix.ini while the game ran: counted, the last one with its
+// changes and notes, a later line that the file was gone kept as the last
+// word, and none of their "setting:" lines taken for the report's own.
+TEST(StartupLog, ReloadLinesAfterTheReportAreReadAsReloads) {
+    const StartupReport r = read(crlf({
+        kFirst,
+        "host: fits",
+        "setting: [Engine] A=60 (default)",
+        "module: GAME.exe C:\\Games\\GAME.exe",
+        "reload: 2026-12-24 16:31:00 Tamrix.ini read again: 1 setting changed",
+        "setting: [Engine] Chances=100 (file: 250, taken as 100; was 20)",
+        "route: 1918-07-01 open data\\x.dat -> its own file",
+        "reload: 2026-12-24 16:32:10 Tamrix.ini read again: 2 settings changed",
+        "setting: [Wind] Velocity=25 (was 20)",
+        "setting: [System] Info=0 (was 1)",
+        "reload: [System] Info=0 needs a restart (start-up took 1); not applied",
+    }));
+    EXPECT_TRUE(r.whole);
+    EXPECT_EQ(r.lastWord, "module");
+    EXPECT_TRUE(r.replaced.empty());
+    EXPECT_EQ(r.reloads, 2u);
+    EXPECT_EQ(r.lastReload.date, "2026-12-24");
+    EXPECT_EQ(r.lastReload.time, "16:32:10");
+    EXPECT_EQ(r.lastReload.what, "Tamrix.ini read again: 2 settings changed");
+    EXPECT_EQ(r.lastReload.changes,
+              (std::vector<std::string>{"[Wind] Velocity=25 (was 20)", "[System] Info=0 (was 1)"}));
+    EXPECT_EQ(r.lastReload.notes,
+              (std::vector<std::string>{"[System] Info=0 needs a restart (start-up took 1); not applied"}));
+
+    const StartupReport gone = read(crlf({
+        kFirst,
+        "module: GAME.exe C:\\Games\\GAME.exe",
+        "reload: 2026-12-24 16:31:00 Tamrix.ini read again: 1 setting changed",
+        "setting: [Engine] A=70 (was 60)",
+        "reload: 2026-12-24 16:33:00 Tamrix.ini is gone (deleted or renamed away): the settings stay",
+    }));
+    EXPECT_EQ(gone.reloads, 1u);
+    EXPECT_EQ(gone.lastReload.what, "Tamrix.ini is gone (deleted or renamed away): the settings stay");
+    EXPECT_TRUE(gone.lastReload.changes.empty());
+}
+
+}  // namespace

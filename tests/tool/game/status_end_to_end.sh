@@ -177,6 +177,18 @@ case_crash_kept() {
     printf 'earlier crash: TamrixCrash.log, 2 starts ago\r\n' >>game/Tamrix.log
 }
 case_crash_kept_gone() { good_log; printf 'earlier crash: TamrixCrash.log, 2 starts ago\r\n' >>game/Tamrix.log; }
+# Reloads of Tamrix.ini while the game ran ([System] Reload=1).
+reload_log() {
+    good_log
+    printf '%s\r\n' 'reload: 2026-12-24 16:31:00 Tamrix.ini read again: 1 setting changed' \
+        'setting: [Engine] A=70 (was 60)' "reload: 2026-12-24 16:32:10 Tamrix.ini read again: $1" "$2" "$3" \
+        >>game/Tamrix.log
+}
+case_reload_taken() { reload_log '1 setting changed' 'setting: [Wind] Velocity=25 (was 20)' ''; }
+case_reload_restart() {
+    reload_log '1 setting changed' 'setting: [System] Info=0 (was 1)' \
+        'reload: [System] Info=0 needs a restart (start-up took 1); not applied'
+}
 
 while read -r name status pattern; do
     {
@@ -214,6 +226,8 @@ dates_flagged 1 ! tamrix dates flags the entries above; tamrix dates game shows 
 log_host 1 ! it found no host build \(loaded at 0x10000000\) and patched nothing
 log_failed 1 ! a write failed: info line: write at 0x4C0010 \(error 998\); that part of the module does not work
 log_plugin 1 ! another plug-in on a slot: CreateFileA held SlotHook.dll\+0x1040
+reload_taken 0 ^  Tamrix.ini was read again 2 times while the game ran; the last, on 2026-12-24 at 16:32:10: 1 setting changed
+reload_restart 1 ! \[System\] Info=0 needs a restart \(start-up took 1\); not applied: start the game again to take it
 log_replaced 1 ! a setting replaced: \[Engine\] Chances=100 \(file: 250, taken as 100\); tamrix check says why
 log_no_settings 1 ! it found no Tamrix.ini \(it looked at C:.Users.me.Tamrix.ini\) though there is one here
 log_cut 1 ! the report ends before it says whether the game fit

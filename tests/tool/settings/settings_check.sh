@@ -192,5 +192,18 @@ fi
 run 0 "$@" fly --ini chances300.ini --runs 3 --seed 3
 has "^warning: chances300.ini: Engine Chances = 300 is outside 1..100"
 
+# Which of the file's settings a save while the game runs takes, and when
+# ([System] Reload=1), as the module's own table says.
+printf '[System]\nReload=1\nInfo=0\n[Wind]\nVelocity=5\n[Engine]\nType=3\nChances=30\n' >reload.ini
+run 0 "$@" check reload.ini
+has "^ +Reload +1 +file " "^Saved while the game runs, with \[System\] Reload=1 \(on in this file\):" \
+    "^  taken at the next motion step +\[Wind\] Velocity, \[Engine\] Chances$" \
+    "^  taken when your next aircraft is created +\[Engine\] Type$" \
+    "^  need the game started again +\[System\] Info, \[System\] Reload$"
+printf '[Wind]\nVelocity=5\n' >noreload.ini
+run 0 "$@" check noreload.ini
+has "with \[System\] Reload=1 \(off in this file: a save changes nothing until the game starts again\)" \
+    "^  taken when your next aircraft is created +\(none of this file's\)$"
+
 [ "$failures" -eq 0 ] && echo "all settings tests passed"
 [ "$failures" -eq 0 ]

@@ -128,9 +128,10 @@ HostAddr loadBuild(const char* path, const char* settings, float airLever, HMODU
     return hostRead<HostAddr>(kMotionSiteHandler);
 }
 
-// This build's step against the earlier build's, the median of back-to-back
-// pairs in alternating order.
-void reportAgainstEarlier(const char* what, bool altitudeChanges, HostAddr current, HostAddr earlier) {
+// This build's step against the earlier build's (or another load's, as
+// named), the median of back-to-back pairs in alternating order.
+void reportAgainstEarlier(const char* what, bool altitudeChanges, HostAddr current, HostAddr earlier,
+                          const char* ratioName = "this build's motion step / the earlier build's") {
     std::vector<double> ratio;
     for (int pair = -1; pair < kPairs; ++pair) {
         double taken[2];
@@ -142,8 +143,7 @@ void reportAgainstEarlier(const char* what, bool altitudeChanges, HostAddr curre
         if (pair >= 0) ratio.push_back(taken[0] / taken[1]);  // the first pair warms both up
     }
     callFromMotionSite(current);
-    std::printf("  this build's motion step / the earlier build's, %s: %.3f (median of %d back-to-back pairs; "
-                "lowest %.3f, highest %.3f)\n",
+    std::printf("  %s, %s: %.3f (median of %d back-to-back pairs; lowest %.3f, highest %.3f)\n", ratioName,
                 what, median(ratio), kPairs, *std::min_element(ratio.begin(), ratio.end()),
                 *std::max_element(ratio.begin(), ratio.end()));
 }
@@ -182,6 +182,72 @@ const char* earlierCopy(const char* path) {
     return CopyFileA(path, copy, FALSE) ? copy : nullptr;
 }
 
+// A copy of this build under another name, loaded as a module of its own.
+const char* buildCopy() {
+    static char copy[MAX_PATH];
+    GetFullPathNameA("TamrixReloadOff.dll", sizeof copy, copy, nullptr);
+    return CopyFileA(TAMRIX_DLL_PATH, copy, FALSE) ? copy : nullptr;
+}
+
+// [System] Reload=1 with nothing pending against Reload 0, both this build
+// (the earlier build with Reload 0 too, where one is named), in one run; then
+// how long a saved Tamrix.ini takes to reach the motion step that applies it,
+// stepping every millisecond. Comes last: with Reload 1 the module stays
+// loaded.
+bool reportReload(const char* earlierPath) {
+    const char* const settings = "[Engine]\nType=2\n[Wind]\nVelocity=20\nAngle=30\n";
+    const char* off = buildCopy();
+    if (off == nullptr) return false;
+    prepareStandInHost();
+    HMODULE offModule = nullptr, earlierModule = nullptr, onModule = nullptr;
+    const HostAddr earlier = earlierPath ? loadBuild(earlierPath, settings, 0.0f, &earlierModule) : 0;
+    const HostAddr withoutReload = loadBuild(off, settings, 0.0f, &offModule);
+    char reloading[160];
+    std::snprintf(reloading, sizeof reloading, "[System]\nReload=1\n%s", settings);
+    const HostAddr withReload = loadBuild(TAMRIX_DLL_PATH, reloading, 0.0f, &onModule);
+    if (withoutReload == 0 || withReload == 0 || (earlierPath && earlier == 0)) return false;
+    writeTamrixIni(reloading);  // the file stays, unchanged: nothing pending
+    setPlayerAltitude(8000.0f);
+    setHostClockMs(500);
+    std::printf("engine type 2, 8000 ft, wind 20 kn, [System] Reload=1 with nothing pending:\n");
+    for (bool altitudeChanges : {false, true}) {
+        const char* what = altitudeChanges ? "altitude changing" : "altitude constant";
+        reportAgainstEarlier(what, altitudeChanges, withReload, withoutReload,
+                             "motion step with Reload 1 / with Reload 0 (this build)");
+        if (earlier != 0)
+            reportAgainstEarlier(what, altitudeChanges, withReload, earlier,
+                                 "motion step with Reload 1 / the earlier build's");
+    }
+
+    // From the save to the step that takes it.
+    callFromMotionSite(withReload);
+    const std::uint32_t& rotary = *tamrixVariable<std::uint32_t>(onModule, "rotary_constant");
+    std::vector<double> taken;
+    for (int save = 0; save < 11; ++save) {
+        const std::uint32_t a = 70 + static_cast<std::uint32_t>(save);
+        char text[200];
+        std::snprintf(text, sizeof text, "%s[Engine]\nType=2\nA=%u\n", "[System]\nReload=1\n[Wind]\nVelocity=20\nAngle=30\n", a);
+        const double saved = now();
+        writeTamrixIni(text);
+        HostSiteEntry entry = siteEntry(kMotionSite, kMotionContext, 0, 1.0f / 30.0f, 8000.0f);
+        while (rotary != a) {
+            Sleep(1);
+            enterHostSite(&entry);
+        }
+        taken.push_back((now() - saved) * 1000.0);
+    }
+    std::printf("  from the save of Tamrix.ini to the motion step that applies it, stepping every 1 ms: %.0f ms "
+                "(median of %zu saves; lowest %.0f, highest %.0f)\n",
+                median(taken), taken.size(), *std::min_element(taken.begin(), taken.end()),
+                *std::max_element(taken.begin(), taken.end()));
+    writeTamrixIni("");
+    // The copy goes again (the build with Reload 1 stays loaded: its watch runs).
+    FreeLibrary(offModule);
+    if (earlierModule) FreeLibrary(earlierModule);
+    DeleteFileA(off);
+    return true;
+}
+
 }  // namespace
 
 // An optional argument: the path of an earlier build of Tamrix.dll to compare with.
@@ -205,5 +271,5 @@ int main(int argc, char** argv) {
         std::snprintf(settings, sizeof settings, "%s%s", run.engine, wind);
         if (!reportEngine(settings, run.what, run.airLever, earlier)) return 1;
     }
-    return 0;
+    return reportReload(earlier) ? 0 : 1;
 }

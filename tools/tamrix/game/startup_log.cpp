@@ -196,6 +196,35 @@ void readCrashLines(const std::vector<std::string>& lines, StartupReport& report
     }
 }
 
+bool timedAt(const std::string& text) {
+    return digitsAt(text, 0, 4) && text.size() > 20 && text[4] == '-' && digitsAt(text, 5, 2) && text[7] == '-' &&
+           digitsAt(text, 8, 2) && text[10] == ' ' && digitsAt(text, 11, 2) && text[13] == ':' &&
+           digitsAt(text, 14, 2) && text[16] == ':' && digitsAt(text, 17, 2) && text[19] == ' ';
+}
+
+// The "reload:" lines after the report, and the "setting:" lines that follow each.
+void readReloadLines(const std::vector<std::string>& lines, StartupReport& report) {
+    using Reload = StartupReport::Reload;
+    bool inReload = false, afterReport = false;
+    for (const std::string& line : lines) {
+        const bool reload = startsWith(line, "reload: ");
+        afterReport = afterReport || reload;
+        if (!afterReport) continue;
+        if (reload && timedAt(line.substr(8))) {
+            const std::string text = line.substr(8);
+            report.lastReload = Reload{text.substr(0, 10), text.substr(11, 8), text.substr(20), {}, {}};
+            inReload = startsWith(report.lastReload.what, "Tamrix.ini read again");
+            report.reloads += inReload;
+        } else if (inReload && reload) {
+            report.lastReload.notes.push_back(line.substr(8));
+        } else if (inReload && startsWith(line, "setting: ")) {
+            report.lastReload.changes.push_back(line.substr(9));
+        } else {
+            inReload = false;
+        }
+    }
+}
+
 }  // namespace
 
 bool readStartupReport(const std::string& bytes, StartupReport& report, std::string& error) {
@@ -206,7 +235,9 @@ bool readStartupReport(const std::string& bytes, StartupReport& report, std::str
         return error = "its first line is not the module's (\"Tamrix VERSION DATE TIME EXECUTABLE pid N\")", false;
     std::size_t length = lines.front().size() + 2;
     bool modules = false;
-    for (std::size_t i = 1; i < lines.size() && !startsWith(lines[i], "route: ") && !startsWith(lines[i], "crash:"); ++i) {
+    for (std::size_t i = 1; i < lines.size() && !startsWith(lines[i], "route: ") && !startsWith(lines[i], "crash:") &&
+                            !startsWith(lines[i], "reload: ");
+         ++i) {
         readLine(lines[i], report);
         modules = modules || startsWith(lines[i], "module: ");
         const std::size_t colon = lines[i].find(':');
@@ -216,7 +247,9 @@ bool readStartupReport(const std::string& bytes, StartupReport& report, std::str
     // A full report stops at the last whole line that fit: within a line of
     // the limit.
     report.whole = modules || length + kStartupLineLimit * 2 > kStartupReportLimit;
-    readCrashLines(bytes.size() > kStartupReportLimit ? reportLines(bytes, kTamrixLogLimit) : lines, report);
+    const std::vector<std::string> all = bytes.size() > kStartupReportLimit ? reportLines(bytes, kTamrixLogLimit) : lines;
+    readCrashLines(all, report);
+    readReloadLines(all, report);
     return true;
 }
 

@@ -72,6 +72,21 @@ struct StartupReport {
         std::string repeats;  // "the same fault N times, first at ..., last at ..."
     };
     std::vector<Crash> crashes;  // in the file's order
+
+    // Tamrix.ini read again while the game ran ([System] Reload=1): the
+    // lines "reload: DATE TIME Tamrix.ini read again: ...", each followed by
+    // its "setting:" lines of the values that changed and its untimed
+    // "reload:" lines (a setting that needs a restart, an engine type that
+    // waits for the next aircraft); other timed "reload:" lines say the file
+    // was gone, held open or unreadable.
+    struct Reload {
+        std::string date, time;
+        std::string what;                  // "Tamrix.ini read again: 2 settings changed"
+        std::vector<std::string> changes;  // after "setting: "
+        std::vector<std::string> notes;    // after "reload: "
+    };
+    std::size_t reloads = 0;  // how many times it was read again
+    Reload lastReload;        // the last of them, or the last other timed line after it
 };
 
 // Reads a report from the bytes of Tamrix.log (at most kStartupReportLimit

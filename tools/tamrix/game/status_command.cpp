@@ -325,6 +325,26 @@ void keptCrashStatus(const GameFile& log, const StartupReport& start, Report& re
     for (const StartupReport::Crash& crash : earlier.crashes) report.problem(crashInWords(crash));
 }
 
+// The last reload of Tamrix.ini while the game ran ([System] Reload=1).
+void reloadStatus(const StartupReport& start, Report& report) {
+    const StartupReport::Reload& last = start.lastReload;
+    if (last.date.empty()) return;
+    const std::string times = std::to_string(start.reloads) + (start.reloads == 1 ? " time" : " times");
+    if (start.reloads == 0 || last.what.rfind("Tamrix.ini read again", 0) != 0)
+        report.note("Tamrix.ini " + (start.reloads == 0 ? "was not read again" : "was read again " + times) +
+                    " while the game ran; last, on " + last.date + " at " + last.time + ": " + last.what);
+    else
+        report.note("Tamrix.ini was read again " + times + " while the game ran; the last, on " + last.date + " at " +
+                    last.time + ": " + last.what.substr(last.what.find(": ") + 2));
+    for (const std::string& change : last.changes) report.note("  " + change);
+    for (const std::string& note : last.notes) {
+        if (note.find("needs a restart") != std::string::npos)
+            report.problem(note + ": start the game again to take it");
+        else
+            report.note("  " + note);
+    }
+}
+
 void lastStartStatus(const std::string& game, const GameFile& log, const StartupReport& start, bool beforeExecutable,
                      Report& report) {
     const std::string folder = folderOf(game);
@@ -378,6 +398,7 @@ void lastStartStatus(const std::string& game, const GameFile& log, const Startup
     for (std::size_t i = 1; i < start.dates.size(); ++i) report.note("dates: " + start.dates[i]);
     for (const StartupReport::Crash& crash : start.crashes) report.problem(crashInWords(crash));
     keptCrashStatus(log, start, report);
+    reloadStatus(start, report);
 }
 
 // No Tamrix.log in the game's folder nor in its VirtualStore: why, as far

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "commands.h"
+#include "core/settings_set.h"
 #include "module_run.h"
 #include "settings_catalog.h"
 #include "settings_text.h"
@@ -14,6 +15,33 @@
 #include "system/utf8_paths.h"
 #include "system/virtual_store.h"
 #include "system/windows_names.h"
+
+namespace {
+
+// Which of the file's settings a save while the game runs takes, and when.
+void reloadLines(const StartUp& run) {
+    const SettingRead* reload = findRead(run, "System", "Reload");
+    const bool on = reload != nullptr && reload->value != 0;
+    std::printf("\nSaved while the game runs, with [System] Reload=1 (%s):\n",
+                on ? "on in this file" : "off in this file: a save changes nothing until the game starts again");
+    struct Kind {
+        WhenChanged when;
+        const char* words;
+    };
+    for (const Kind& kind : {Kind{WhenChanged::NextStep, "taken at the next motion step"},
+                             Kind{WhenChanged::NextAircraft, "taken when your next aircraft is created"},
+                             Kind{WhenChanged::Restart, "need the game started again"}}) {
+        std::string keys;
+        for (const SettingKey& key : kSettingKeys) {
+            const SettingRead* r = findRead(run, key.section, key.key);
+            if (key.whenChanged != kind.when || r == nullptr || !r->fromFile) continue;
+            keys += std::string(keys.empty() ? "" : ", ") + "[" + key.section + "] " + key.key;
+        }
+        std::printf("  %-42s %s\n", kind.words, keys.empty() ? "(none of this file's)" : keys.c_str());
+    }
+}
+
+}  // namespace
 
 int runCheck(const std::string& givenPath, bool pathGiven) {
     const std::string settingsPath = pathAsFound(givenPath);
@@ -98,6 +126,8 @@ int runCheck(const std::string& givenPath, bool pathGiven) {
 
     std::printf("\nWhat start-up changes in the game, in this order:\n");
     for (const std::string& step : run.installed) std::printf("  %s\n", stepMeaning(step).c_str());
+
+    reloadLines(run);
 
     if (warnings.empty()) {
         std::printf("\nNo warnings.\n");

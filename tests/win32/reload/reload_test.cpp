@@ -1,0 +1,458 @@
+// [System] Reload=1 on the real Tamrix.dll in the stand-in host: Tamrix.ini
+// saved while flying, the steps before and after it, settings that need a
+// restart, the ways editors save, and a thousand saves under load. Once its
+// watch has started the module stays loaded until the process ends, so each
+// test runs in a process of its own (tests/win32/CMakeLists.txt); the loads
+// with Reload 0 that a test compares against come first in it.
+#include <windows.h>
+
+#include <tlhelp32.h>
+
+#include <atomic>
+#include <bit>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "win32/stand_in_host.h"
+
+namespace {
+
+// Saves Tamrix.ini whole, as an editor that truncates and writes it does;
+// tried again while the module's look holds the file for a moment.
+void save(const char* name, const std::string& text) {
+    for (;;) {
+        const HANDLE file = CreateFileA(name, GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
+                                        FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (file != INVALID_HANDLE_VALUE) {
+            DWORD written = 0;
+            WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+            CloseHandle(file);
+            return;
+        }
+        ASSERT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
+        Sleep(1);
+    }
+}
+void save(const std::string& text) { save("Tamrix.ini", text); }
+
+std::string readLog() {
+    const HANDLE file = CreateFileA("Tamrix.log", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return "";
+    std::string text(1 << 20, '\0');
+    DWORD got = 0;
+    ReadFile(file, text.data(), static_cast<DWORD>(text.size()), &got, nullptr);
+    CloseHandle(file);
+    text.resize(got);
+    return text;
+}
+
+std::vector<std::string> logLinesWith(const std::string& part) {
+    std::vector<std::string> out;
+    const std::string text = readLog();
+    for (std::size_t at = 0; at < text.size();) {
+        std::size_t end = text.find("\r\n", at);
+        if (end == std::string::npos) end = text.size();
+        const std::string line = text.substr(at, end - at);
+        if (line.find(part) != std::string::npos) out.push_back(line);
+        at = end + 2;
+    }
+    return out;
+}
+
+// Waits until the log has that many lines holding part; a watch that never
+// gets there fails here rather than holding the run.
+void waitForLines(const std::string& part, std::size_t count) {
+    for (int waited = 0; logLinesWith(part).size() < count; ++waited) {
+        ASSERT_LT(waited, 30000) << "no " << count << " lines with \"" << part << "\" in Tamrix.log";
+        Sleep(1);
+    }
+}
+
+constexpr const char* kReadAgain = "Tamrix.ini read again";
+
+void step(float height = 1000.0f) { enterSite(kMotionSite, kMotionContext, 0, 1.0f / 30.0f, height); }
+
+std::uint32_t threadsOfThisProcess() {
+    const HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
+    THREADENTRY32 entry{};
+    entry.dwSize = sizeof entry;
+    std::uint32_t count = 0;
+    for (BOOL more = Thread32First(snapshot, &entry); more; more = Thread32Next(snapshot, &entry))
+        count += entry.th32OwnerProcessID == GetCurrentProcessId();
+    CloseHandle(snapshot);
+    return count;
+}
+
+// Loads the module with the settings, keeping the file in place (the
+// stand-in's load removes it after start-up).
+void loadKeepingFile(TamrixLoad& load, const std::string& settings) {
+    loadIntoStandInHost(load, settings.c_str(), Placement::Preferred);
+    save(settings);
+}
+
+// ---- A flight whose file changes part-way ----------------------------------
+
+constexpr int kSteps = 1600, kChangeAt = 300;
+
+struct StepTaken {
+    std::uint32_t x, y, accel, output, damage;  // bits
+    bool operator==(const StepTaken&) const = default;
+};
+
+// One step of the flight: every input of the step set anew, so that what it
+// takes depends on the settings in effect alone (and the wear's draws).
+StepTaken flightStep(int k) {
+    setHostClockMs(1000 * (k + 1));  // a wear check at every step after the first
+    const auto height = static_cast<float>(200 + 41 * k);
+    setPlayerAltitude(height);
+    setBody(0.0f, 0.0f, 0.0f);
+    setPlayerEngineOutput(static_cast<float>(40 + (k % 7) * 9));
+    setPlayerEngineDamage(0.0f);
+    step(height);
+    return {std::bit_cast<std::uint32_t>(bodyX()), std::bit_cast<std::uint32_t>(bodyY()),
+            std::bit_cast<std::uint32_t>(bodyVerticalAccel()), std::bit_cast<std::uint32_t>(playerEngineOutput()),
+            std::bit_cast<std::uint32_t>(playerEngineDamage())};
+}
+
+void beginFlight() {
+    EXPECT_EQ(enterSite(kAircraftSite, 0, 4), 0x0C000000u);
+    enterSite(kMaxPowerCave, 0, 8);
+}
+
+// The module's generator, from its seed: the runtime library's algorithm.
+struct Draws {
+    std::uint32_t state;
+    std::int32_t next() {
+        state = state * 214013u + 2531011u;
+        return static_cast<std::int32_t>((state >> 16) & 0x7FFF);
+    }
+};
+
+// The damage each step's wear check gives at max power, as the wear's
+// rules read literally: chance c, a ramp from twice B = 300 - 240 c down to
+// 120, one draw a check, a second for the share 1..31 on an event.
+std::vector<std::uint32_t> damageAtMaxPower(std::time_t seed, double chanceBefore, double chanceAfter,
+                                            const std::vector<StepTaken>& steps) {
+    Draws draws{static_cast<std::uint32_t>(seed)};
+    std::vector<std::uint32_t> damage(steps.size(), 0);
+    int ticks = 0;
+    for (std::size_t k = 1; k < steps.size(); ++k) {
+        if (std::bit_cast<float>(steps[k].output) <= 20.0f) continue;
+        ++ticks;
+        const double b = 300.0 - (k < kChangeAt ? chanceBefore : chanceAfter) * 4.0 * 60.0;
+        std::int32_t period = static_cast<std::int32_t>(2.0 * b - (ticks * (2.0 * b - 120.0)) / b);
+        if (period < 120) period = 120;
+        if (draws.next() % period != 0) continue;
+        damage[k] = std::bit_cast<std::uint32_t>(static_cast<float>(draws.next() % 31 + 1));
+    }
+    return damage;
+}
+
+// Loaded at the start of a second, so that the seed is that second.
+std::time_t loadAtASecondsStart(TamrixLoad& load, const std::string& settings) {
+    const std::time_t now = std::time(nullptr);
+    while (std::time(nullptr) == now) Sleep(1);
+    const std::time_t seed = std::time(nullptr);
+    loadKeepingFile(load, settings);
+    EXPECT_EQ(std::time(nullptr), seed) << "the load spanned a second";
+    return seed;
+}
+
+const std::string kOld = "[Wind]\nVelocity=20\nAngle=30\n[Engine]\nType=3\nA=60\nChances=20\n";
+const std::string kNew = "[Wind]\nVelocity=35\nAngle=200\n[Engine]\nType=3\nA=75\nChances=100\nTemperature=-5\n"
+                         "Pressure=740\n";
+
+std::vector<StepTaken> flyFromStartUp(const std::string& settings) {
+    TamrixLoad load;
+    loadKeepingFile(load, settings);
+    beginFlight();
+    std::vector<StepTaken> steps;
+    for (int k = 0; k < kSteps; ++k) steps.push_back(flightStep(k));
+    return steps;
+}
+
+// Every step before the save takes what a start-up with the old file takes,
+// every step after it what one with the new file takes, to the bit: the
+// drift of both components, the gravity step, the engine output, and the
+// wear with its max-power ramp's constant worked out again for the new
+// chance.
+TEST(Reload, AFlightTakesTheNewFileWholeAtTheNextStep) {
+    const std::vector<StepTaken> fromOld = flyFromStartUp(kOld);
+    const std::vector<StepTaken> fromNew = flyFromStartUp(kNew);
+
+    TamrixLoad load;
+    const std::time_t seed = loadAtASecondsStart(load, "[System]\nReload=1\n" + kOld);
+    beginFlight();
+    std::vector<StepTaken> steps;
+    for (int k = 0; k < kSteps; ++k) {
+        if (k == kChangeAt) {
+            save("[System]\nReload=1\n" + kNew);
+            ASSERT_NO_FATAL_FAILURE(waitForLines(kReadAgain, 1));
+        }
+        steps.push_back(flightStep(k));
+    }
+
+    int wrongBefore = 0, wrongAfter = 0, damaged = 0;
+    const std::vector<std::uint32_t> damage = damageAtMaxPower(seed, 0.2, 1.0, steps);
+    for (int k = 0; k < kSteps; ++k) {
+        StepTaken expected = k < kChangeAt ? fromOld[k] : fromNew[k];
+        expected.damage = damage[k];
+        damaged += damage[k] != 0;
+        if (steps[k] != expected) ++(k < kChangeAt ? wrongBefore : wrongAfter);
+    }
+    EXPECT_EQ(wrongBefore, 0);
+    EXPECT_EQ(wrongAfter, 0);
+    EXPECT_GT(damaged, 0);  // the wear was seen to act
+    EXPECT_NE(fromOld[kChangeAt].x, fromNew[kChangeAt].x);
+    EXPECT_NE(fromOld[kChangeAt].output, fromNew[kChangeAt].output);
+    std::printf("%d steps, the file saved before step %d, %d damage events foreseen and seen\n", kSteps, kChangeAt,
+                damaged);
+}
+
+// ---- Settings that need a restart ------------------------------------------
+
+std::vector<std::uint8_t> hostCode() {
+    const auto* start = reinterpret_cast<const std::uint8_t*>(std::uintptr_t{kStandInImageStart});
+    return std::vector<std::uint8_t>(start, start + (kPlayerAircraft - kStandInImageStart));
+}
+
+TEST(Reload, ASettingThatDecidesAPatchIsNotTakenAndSaysARestartIsNeeded) {
+    TamrixLoad load;
+    loadKeepingFile(load, "[System]\nReload=1\n");
+    const float& temperature = *tamrixVariable<float>(load.module, "seaLevelTemperature");
+    const char* infoDisplay = tamrixVariable<char>(load.module, "info_display");
+    step();
+    const std::vector<std::uint8_t> before = hostCode();
+    save("[System]\nReload=1\nInfo=0\nDateDir=0\nFrontGuns=0\nLog=2\n[Gun]\nTamrixDT=11\nUnjam=0\n"
+         "[Engine]\nTemperature=5\n");
+    ASSERT_NO_FATAL_FAILURE(waitForLines(kReadAgain, 1));
+    step();
+    EXPECT_EQ(temperature, 5.0f);
+    EXPECT_TRUE(hostCode() == before) << "host code patched or unpatched";
+    EXPECT_EQ(logLinesWith("needs a restart"),
+              (std::vector<std::string>{
+                  "reload: [System] Info=0 needs a restart (start-up took 1); not applied",
+                  "reload: [Gun] Unjam=0 needs a restart (start-up took 1); not applied",
+                  "reload: [Gun] TamrixDT=11 needs a restart (start-up took 10); not applied",
+                  "reload: [System] DateDir=0 needs a restart (start-up took 1); not applied",
+                  "reload: [System] FrontGuns=0 needs a restart (start-up took 1); not applied",
+                  "reload: [System] Log=2 needs a restart (start-up took 1); not applied",
+              }));
+    // The report's own line for the setting, by the real settings reader.
+    EXPECT_EQ(logLinesWith("setting: [System] Reload"),
+              (std::vector<std::string>{"setting: [System] Reload=1 (file)"}));
+    enterSite(kInfoLineSite, 0, 0);
+    EXPECT_EQ(std::string(infoDisplay).substr(0, 74),
+              "Tamrix.ini reloaded; restart for Info, Unjam, TamrixDT, DateDir, FrontGuns");
+}
+
+// ---- Editors ---------------------------------------------------------------
+
+// Steps for a while, as the host goes on flying, failing on any value of A
+// but the one expected.
+void flyKeeping(const std::uint32_t& rotary, std::uint32_t expected, int steps) {
+    for (int i = 0; i < steps; ++i) {
+        step();
+        ASSERT_EQ(rotary, expected) << "a value of a file not yet saved whole";
+        Sleep(10);
+    }
+}
+
+std::string withA(int a) { return "[System]\nReload=1\n[Engine]\nA=" + std::to_string(a) + "\n"; }
+
+TEST(Reload, EditorsHalfWritesRenamesDeletesAndLocksNeverGiveAHalfFile) {
+    TamrixLoad load;
+    loadKeepingFile(load, withA(61));
+    const std::uint32_t& rotary = *tamrixVariable<std::uint32_t>(load.module, "rotary_constant");
+    step();
+
+    // Written in two halves with a pause, the file held open between them:
+    // the first half alone would read A=6.
+    const HANDLE file = CreateFileA("Tamrix.ini", GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    const std::string whole = withA(62);
+    DWORD written = 0;
+    WriteFile(file, whole.data(), static_cast<DWORD>(whole.size() - 2), &written, nullptr);
+    ASSERT_NO_FATAL_FAILURE(flyKeeping(rotary, 61, 60));
+    WriteFile(file, whole.data() + whole.size() - 2, 2, &written, nullptr);
+    CloseHandle(file);
+    ASSERT_NO_FATAL_FAILURE(waitForLines(kReadAgain, 1));
+    step();
+    EXPECT_EQ(rotary, 62u);
+
+    // A temporary file renamed over it.
+    save("Tamrix.tmp", withA(63));
+    while (!MoveFileExA("Tamrix.tmp", "Tamrix.ini", MOVEFILE_REPLACE_EXISTING)) Sleep(1);
+    ASSERT_NO_FATAL_FAILURE(waitForLines(kReadAgain, 2));
+    step();
+    EXPECT_EQ(rotary, 63u);
+
+    // Deleted: the values stay; put back, it is read again.
+    while (!DeleteFileA("Tamrix.ini")) Sleep(1);
+    ASSERT_NO_FATAL_FAILURE(waitForLines("Tamrix.ini is gone", 1));
+    ASSERT_NO_FATAL_FAILURE(flyKeeping(rotary, 63, 10));
+    save(withA(64));
+    ASSERT_NO_FATAL_FAILURE(waitForLines(kReadAgain, 3));
+    step();
+    EXPECT_EQ(rotary, 64u);
+
+    // Locked by its editor, which writes it meanwhile: said once, read once let go.
+    const HANDLE locked =
+        CreateFileA("Tamrix.ini", GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(locked, INVALID_HANDLE_VALUE);
+    const std::string next = withA(65);
+    WriteFile(locked, next.data(), static_cast<DWORD>(next.size()), &written, nullptr);
+    ASSERT_NO_FATAL_FAILURE(waitForLines("held open by another program", 1));
+    ASSERT_NO_FATAL_FAILURE(flyKeeping(rotary, 64, 30));
+    CloseHandle(locked);
+    ASSERT_NO_FATAL_FAILURE(waitForLines(kReadAgain, 4));
+    step();
+    EXPECT_EQ(rotary, 65u);
+    EXPECT_EQ(logLinesWith("held open by another program").size(), 1u);
+    EXPECT_EQ(logLinesWith("Tamrix.ini is gone").size(), 1u);
+}
+
+// ---- A thousand saves under load -------------------------------------------
+
+// Wine counts neither handles nor private bytes for a process: a leaked
+// handle shows as a higher value of the next handle made (the table hands
+// out the lowest free one), and memory as committed private pages.
+struct Figures {
+    std::uintptr_t nextHandle;
+    std::size_t privateBytes;
+};
+
+Figures figuresNow() {
+    Figures f{};
+    const HANDLE probe = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    f.nextHandle = reinterpret_cast<std::uintptr_t>(probe);
+    CloseHandle(probe);
+    MEMORY_BASIC_INFORMATION region{};
+    for (auto* at = static_cast<const char*>(nullptr);
+         VirtualQuery(at, &region, sizeof region) == sizeof region && region.RegionSize != 0;
+         at = static_cast<const char*>(region.BaseAddress) + region.RegionSize)
+        if (region.State == MEM_COMMIT && region.Type == MEM_PRIVATE) f.privateBytes += region.RegionSize;
+    return f;
+}
+
+// Two sets whose every value tells them apart: X blows along y alone, Y
+// along x.
+const std::string kSetX = "[System]\nReload=1\n[Wind]\nVelocity=10\nAngle=0\n[Engine]\nA=61\nB=26\nTemperature=10\n";
+const std::string kSetY = "[System]\nReload=1\n[Wind]\nVelocity=30\nAngle=90\n[Engine]\nA=71\nB=36\nTemperature=20\n";
+
+TEST(Reload, AThousandSavesWhileEightThreadsOpenRoutedFilesAndTheHostSteps) {
+    CreateDirectoryA("date", nullptr);
+    CreateDirectoryA("date\\180601", nullptr);
+    save("date\\180601\\x.dat", "dated");
+    TamrixLoad load;
+    loadKeepingFile(load, kSetX);
+    const std::uint32_t& rotary = *tamrixVariable<std::uint32_t>(load.module, "rotary_constant");
+    const std::uint32_t& stationary = *tamrixVariable<std::uint32_t>(load.module, "stationary_constant");
+    const float& temperature = *tamrixVariable<float>(load.module, "seaLevelTemperature");
+    using RoutedOpen = HANDLE(WINAPI*)(const char*, DWORD, DWORD, void*, DWORD, DWORD, HANDLE);
+    const auto routedOpen = tamrixFunction<RoutedOpen>(load.module, "RoutedCreateFileA");
+
+    std::atomic<bool> stop{false};
+    std::atomic<long> opens{0}, failedOpens{0};
+    std::vector<std::thread> openers;
+    for (int t = 0; t < 8; ++t)
+        openers.emplace_back([&] {
+            while (!stop.load()) {
+                const HANDLE h = routedOpen("x.dat", GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+                if (h == INVALID_HANDLE_VALUE) ++failedOpens;
+                else CloseHandle(h);
+                ++opens;
+            }
+        });
+    step();
+
+    // The figures are taken by the writer after its first 100 saves, the
+    // routed opens, the steps and the watch all under way, and again after
+    // the last, under the same load.
+    Figures before{}, after{};
+    std::atomic<bool> saved{false};
+    std::thread writer([&] {
+        for (int i = 0; i < 1000; ++i) {
+            // Every 50th save is left to settle, so that sets are taken all
+            // along, Y and X in turn (X is start-up's).
+            const bool settles = i % 50 == 49;
+            save((settles ? i / 50 % 2 == 0 : i % 2 == 0) ? kSetY : kSetX);
+            if (settles) waitForLines(kReadAgain, static_cast<std::size_t>(i / 50 + 1));
+            else Sleep(1);
+            if (i == 99) before = figuresNow();
+        }
+        after = figuresNow();
+        saved.store(true);
+    });
+    long steps = 0, torn = 0;
+    std::uint32_t seenX = 0, seenY = 0;
+    while (!saved.load()) {
+        setBody(0.0f, 0.0f, 0.0f);
+        step();
+        ++steps;
+        const bool x = rotary == 61 && stationary == 26 && temperature == 10.0f && bodyX() == 0.0f && bodyY() > 0.5f;
+        const bool y = rotary == 71 && stationary == 36 && temperature == 20.0f && bodyX() > 1.5f;
+        torn += !x && !y;
+        seenX += x;
+        seenY += y;
+    }
+    writer.join();
+    stop.store(true);
+    for (std::thread& t : openers) t.join();
+    const std::size_t reloads = logLinesWith(kReadAgain).size();
+
+    EXPECT_EQ(torn, 0);
+    EXPECT_EQ(failedOpens.load(), 0);
+    EXPECT_GE(reloads, 20u);
+    EXPECT_GT(seenX, 0u);
+    EXPECT_GT(seenY, 0u);
+    // Each routed open holds a handle for a moment: up to 8 at once.
+    EXPECT_LE(after.nextHandle, before.nextHandle + 4 * 16);
+    EXPECT_LT(after.privateBytes, before.privateBytes + 1024 * 1024);
+    std::printf("1000 saves, %zu sets taken, %ld steps, %ld routed opens; next handle 0x%lx before, 0x%lx after; "
+                "private committed bytes %lu before, %lu after\n",
+                reloads, steps, opens.load(), static_cast<unsigned long>(before.nextHandle),
+                static_cast<unsigned long>(after.nextHandle), static_cast<unsigned long>(before.privateBytes),
+                static_cast<unsigned long>(after.privateBytes));
+}
+
+// ---- Reload 0 --------------------------------------------------------------
+
+std::vector<std::uint8_t> imageAfterAFlight(const char* settings, std::uint32_t& threadsAfter) {
+    TamrixLoad load;
+    loadIntoStandInHost(load, settings, Placement::Preferred);
+    beginFlight();
+    for (int k = 0; k < 40; ++k) flightStep(k);
+    enterSite(kInfoLineSite, 0, 0);
+    threadsAfter = threadsOfThisProcess();
+    const auto* start = reinterpret_cast<const std::uint8_t*>(std::uintptr_t{kStandInImageStart});
+    return std::vector<std::uint8_t>(start, start + (kStandInImageEnd - kStandInImageStart));
+}
+
+// Reload absent or 0: the same bytes in the host after start-up and a
+// flight, and no thread of the module's; Reload 1 starts none in start-up,
+// and its watch at the first hook.
+TEST(Reload, OffWritesTheSameBytesAndStartsNoThread) {
+    const std::uint32_t threads = threadsOfThisProcess();
+    std::uint32_t threadsAbsent = 0, threadsOff = 0;
+    const std::vector<std::uint8_t> absent = imageAfterAFlight("[Wind]\nVelocity=12\n", threadsAbsent);
+    const std::vector<std::uint8_t> off = imageAfterAFlight("[System]\nReload=0\n[Wind]\nVelocity=12\n", threadsOff);
+    EXPECT_TRUE(absent == off);
+    EXPECT_EQ(threadsAbsent, threads);
+    EXPECT_EQ(threadsOff, threads);
+
+    TamrixLoad load;
+    loadKeepingFile(load, "[System]\nReload=1\n");
+    EXPECT_EQ(threadsOfThisProcess(), threads);
+    step();
+    EXPECT_EQ(threadsOfThisProcess(), threads + 1);
+}
+
+}  // namespace
