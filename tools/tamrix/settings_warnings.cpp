@@ -173,29 +173,6 @@ std::string stepMeaning(const std::string& step) {
     return it == meanings.end() ? step : it->second;
 }
 
-// Which of the file's settings a save while the game runs takes, and when.
-void reloadLines(const StartUp& run) {
-    const SettingRead* reload = findRead(run, "System", "Reload");
-    const bool on = reload != nullptr && reload->value != 0;
-    std::printf("\nSaved while the game runs, with [System] Reload=1 (%s):\n",
-                on ? "on in this file" : "off in this file: a save changes nothing until the game starts again");
-    struct Kind {
-        WhenChanged when;
-        const char* words;
-    };
-    for (const Kind& kind : {Kind{WhenChanged::NextStep, "taken at the next motion step"},
-                             Kind{WhenChanged::NextAircraft, "taken when your next aircraft is created"},
-                             Kind{WhenChanged::Restart, "need the game started again"}}) {
-        std::string keys;
-        for (const SettingKey& key : kSettingKeys) {
-            const SettingRead* r = findRead(run, key.section, key.key);
-            if (key.whenChanged != kind.when || r == nullptr || !r->fromFile) continue;
-            keys += std::string(keys.empty() ? "" : ", ") + "[" + key.section + "] " + key.key;
-        }
-        std::printf("  %-42s %s\n", kind.words, keys.empty() ? "(none of this file's)" : keys.c_str());
-    }
-}
-
 std::vector<std::string> warningsFor(const std::string& bytes, const StartUp& run) {
     const StartUp defaults = startModule("");
     std::vector<std::string> warnings;
