@@ -3,6 +3,7 @@
 // what tamrix dates and its timeline share.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -19,6 +20,8 @@ struct FoundCopy {
     DatedCopy::Kind kind;
     std::string spelling;  // a note of the name on disk where it is spelt otherwise
     std::filesystem::path onDisk;
+    std::uintmax_t size = 0;  // of a file, as its directory's listing gave it
+    bool sized = false;
 };
 
 // The folder's entries in the order the game's listing gives them (natively,
@@ -37,6 +40,9 @@ std::string routedName(const std::string& request);
 // stand-in and lets the module list its date directories. Returns what the
 // module's readability test finds, by the candidate path it builds
 // (date\DIRECTORY\NAME).
+// PROGRESS, where given, is shown each directory read.
+class TimelineProgressLine;
 std::map<std::string, FoundCopy> loadIntoModule(const std::filesystem::path& dateFolder,
                                                 const std::vector<DateFolderEntry>& entries,
-                                                const std::vector<std::string>& requests);
+                                                const std::vector<std::string>& requests,
+                                                TimelineProgressLine* progress = nullptr);

@@ -41,7 +41,11 @@ fs::path requestedFile(const fs::path& folder, const std::string& request) {
 // The bytes of files, each read once; false where one cannot be read.
 class Contents {
 public:
+    // Files of sizes known to differ are not read.
+    void knowSize(const fs::path& path, std::uintmax_t size) { sizes_[textOf(path)] = size; }
     bool same(const fs::path& a, const fs::path& b) {
+        const auto sizeA = sizes_.find(textOf(a)), sizeB = sizes_.find(textOf(b));
+        if (sizeA != sizes_.end() && sizeB != sizes_.end() && sizeA->second != sizeB->second) return false;
         const Bytes* first = of(a);
         const Bytes* second = of(b);
         return first != nullptr && second != nullptr && *first == *second;
@@ -59,6 +63,7 @@ private:
         return held->second.first ? &held->second.second : nullptr;
     }
     std::map<std::string, std::pair<bool, Bytes>> read_;
+    std::map<std::string, std::uintmax_t> sizes_;
 };
 
 }  // namespace
@@ -93,8 +98,11 @@ std::vector<Finding> unreachableCopies(const Timeline& timeline) {
 std::vector<Finding> identicalCopies(const Timeline& timeline, const fs::path& folder,
                                      const std::vector<std::string>& requests) {
     std::map<std::string, const CopyReach*> reach;
-    for (const CopyReach& copy : timeline.copies) reach[copy.copy] = &copy;
     Contents contents;
+    for (const CopyReach& copy : timeline.copies) {
+        reach[copy.copy] = &copy;
+        if (copy.found.sized) contents.knowSize(copy.found.onDisk, copy.found.size);
+    }
     std::vector<Finding> found;
     std::set<std::string> told;
     for (const NameTimeline& line : timeline.names) {
@@ -105,10 +113,10 @@ std::vector<Finding> identicalCopies(const Timeline& timeline, const fs::path& f
             previous = range.copy;
             if (range.copy.empty() || told.count(range.copy) != 0) continue;
             const fs::path& onDisk = reach.at(range.copy)->found.onDisk;
-            const std::string from = " from " + dayText(range.first);
+            const auto from = [&] { return " from " + dayText(range.first); };
             if (!replaced.empty()) {
                 if (contents.same(onDisk, reach.at(replaced)->found.onDisk)) {
-                    found.push_back(Finding{range.copy, "the same bytes as " + replaced + ", which it replaces" + from});
+                    found.push_back(Finding{range.copy, "the same bytes as " + replaced + ", which it replaces" + from()});
                     told.insert(range.copy);
                 }
                 continue;
@@ -126,7 +134,7 @@ std::vector<Finding> identicalCopies(const Timeline& timeline, const fs::path& f
             if (!own.empty() && allSame) {
                 std::string names;
                 for (const std::string& request : own) names += (names.empty() ? "" : " and ") + request;
-                found.push_back(Finding{range.copy, "the same bytes as the game's own " + names + ", which it replaces" + from});
+                found.push_back(Finding{range.copy, "the same bytes as the game's own " + names + ", which it replaces" + from()});
                 told.insert(range.copy);
             }
         }

@@ -14,6 +14,7 @@
 #include "dates/route_lines.h"
 #include "dates/timeline.h"
 #include "dates/timeline_checks.h"
+#include "dates/timeline_progress.h"
 #include "dates/timeline_svg.h"
 #include "game/files.h"
 #include "game/utf8_paths.h"
@@ -143,6 +144,7 @@ int runTimeline(const DatesOptions& options, const fs::path& folder, const fs::p
 
     // Every name of a dated file, and every name the game asked for that
     // has a dated copy (a folder of that name, say).
+    TimelineProgressLine progress;
     const std::vector<DateFolderEntry> entries = listDateFolder(dateFolder);
     std::vector<std::string> names = datedFileNames(dateFolder, entries);
     for (const std::string& request : requests) {
@@ -151,7 +153,7 @@ int runTimeline(const DatesOptions& options, const fs::path& folder, const fs::p
         for (const std::string& dated : names) known = known || sameIgnoringCase(dated, name);
         if (!known) names.push_back(name);
     }
-    const std::map<std::string, FoundCopy> copies = loadIntoModule(dateFolder, entries, names);
+    const std::map<std::string, FoundCopy> copies = loadIntoModule(dateFolder, entries, names, &progress);
     std::vector<std::string> dated;
     for (const std::string& name : names)
         for (const DateFolderEntry& entry : entries)
@@ -174,7 +176,9 @@ int runTimeline(const DatesOptions& options, const fs::path& folder, const fs::p
     // The copies' reach is that of every day the date directories cover,
     // whatever part of it is shown.
     const Timeline whole = computeTimeline(entries, dated, copies, std::min(first, theSpan.first),
-                                           std::max(last, theSpan.last));
+                                           std::max(last, theSpan.last),
+                                           TimelineProgress{TimelineProgressLine::report, &progress});
+    progress.clear();
     const Timeline timeline = clippedTo(whole, theSpan.first, theSpan.last);
 
     std::error_code error;
