@@ -68,8 +68,9 @@ bench-build: deps
 # Native Google Benchmarks, then the Wine timing loops: the motion stub,
 # routed against plain CreateFileA (in a run directory, where it makes its
 # date directories), and the same with the index in view, over a tree of
-# 1024 directories of 200 files made natively.
-bench: bench-build win32
+# 1024 directories of 200 files made natively; then dates --timeline on
+# campaigns of a real size, against the tool of before its days of change.
+bench: bench-build win32 release
 	./build/bench/bench/tamrix_bench
 	WINEPREFIX=$(CURDIR)/build/win32/wineprefix WINEDEBUG=-all WINEDLLOVERRIDES=mscoree,mshtml= \
 	  wine build/win32/tests/win32/motion_stub_timing.exe
@@ -79,6 +80,8 @@ bench: bench-build win32
 	./scripts/bench-date-tree build/win32/bench-date-tree
 	WINEPREFIX=$(CURDIR)/build/win32/wineprefix WINEDEBUG=-all WINEDLLOVERRIDES=mscoree,mshtml= \
 	  wine build/win32/tests/win32/dated_index_timing.exe build/win32/bench-date-tree
+	WINEPREFIX=$(CURDIR)/build/win32/wineprefix WINEDEBUG=-all WINEDLLOVERRIDES=mscoree,mshtml= \
+	  ./scripts/bench-timeline build/release/tools/tamrix/tamrix build/win32/tools/tamrix/tamrix.exe
 
 # The demo sortie: the stand-in host flies dist/Tamrix.dll through the patched
 # code under Wine, in a run directory of its own (it lays out date\ there).

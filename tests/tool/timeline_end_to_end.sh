@@ -10,7 +10,8 @@ campaign=$1
 shift
 failures=0
 . "$(dirname "$0")/output_checks.sh"
-rm -rf campaign clean big ./*.svg ./*.png ./*.log
+. "$(dirname "$0")/timeline_days.sh"
+rm -rf campaign clean big twice ./*.svg ./*.png ./*.log
 cp -R "$campaign" campaign
 
 # Every case of the campaign: ranges, a folder, a name that is no date, two
@@ -33,44 +34,9 @@ lacks 'date.180601.plane.dat: the same bytes'
 cp out.txt timeline.txt
 
 # Day by day, the ranges agree with dates --date for every day of the span.
-awk '
-    /^  [^ ]+: / && !done {
-        name = $1; sub(/:$/, "", name); rest = $0; sub(/^  [^ ]+: /, "", rest)
-        n = split(rest, ranges, "; ")
-        for (i = 1; i <= n; i++) {
-            r = ranges[i]; sub(/ \(.*$/, "", r)
-            what = r ~ /^its own file/ ? "own" : r; sub(/ .*$/, "", what)
-            days = r; sub(/^(its own file|[^ ]+) /, "", days)
-            first = "0000-00-00"; last = "9999-99-99"
-            if (days ~ /^until /) last = substr(days, 7)
-            else if (days ~ /^from /) first = substr(days, 6)
-            else if (days ~ /^on /) first = last = substr(days, 4)
-            else if (days ~ / to /) { first = substr(days, 1, 10); last = substr(days, 15) }
-            print name, first, last, what
-        }
-    }
-    /^$/ { done = 1 }' timeline.txt >ranges.txt
-names=$(cut -d' ' -f1 ranges.txt | sort -u)
+every_day campaign 1918-05-31 1918-07-10 timeline.txt "$@"
 [ "$(echo "$names" | wc -l)" -eq 5 ] || { echo "FAIL: the ranges of five names, got: $names"; failures=$((failures + 1)); }
-n=0
-day=1918-05-31
-while :; do
-    run 1 "$@" dates campaign --date "$day" $names
-    awk -v day="$day" '
-        FNR == NR { if (day >= $2 && day <= $3) want[$1] = $4; next }
-        /^  [^ ]/ && on {
-            got = $2 == "its" ? "own" : $2; sub(/\\[^\\]*$/, "", got)
-            if (want[$1] != got) { print "FAIL: on " day " " $1 ": dates gives " got ", the timeline " want[$1]; bad = 1 }
-            seen++
-        }
-        /the host gets:$/ { on = 1 }
-        END { if (seen != length(want)) { print "FAIL: on " day " dates answered " seen " names"; bad = 1 }; exit bad }
-    ' ranges.txt out.txt || failures=$((failures + 1))
-    [ "$day" = 1918-07-10 ] && break
-    n=$((n + 1))
-    day=$(date -ud "1918-05-31 + $n day" +%F)
-done
-[ "$n" -eq 40 ] || { echo "FAIL: the span walked $n days"; failures=$((failures + 1)); }
+[ "$days" -eq 41 ] || { echo "FAIL: the span walked $days days"; failures=$((failures + 1)); }
 
 # A span of its own: ranges cut to it, with their days.
 run 1 "$@" dates --timeline campaign --from 1918-06-10 --to 1918-06-20
@@ -102,6 +68,20 @@ printf 'route: 1918-07-01 open data\\plane.dat -> date\\180601\\plane.dat\r\n' >
 run 0 "$@" dates --timeline clean
 has '^  plane.dat: its own file until 1918-05-31; date.180601 from 1918-06-01$' '^The game asked for 1 file ' \
     '^Nothing flagged\.$'
+
+# A dated name that replaces the files of two folders has their bytes only
+# where it has the bytes of each: the same as the one asked for last alone
+# is not enough. A request whose name only begins with a dated name
+# (plane.dat.bak) has no dated copy.
+rm -rf twice && cp -R "$campaign" twice
+cp twice/sounds/readme.txt twice/date/180615/readme.txt
+printf 'route: 1918-07-01 open data\\plane.dat.bak -> its own file\r\n' >>twice/Tamrix.log
+run 1 "$@" dates --timeline twice
+lacks 'readme.txt: the same bytes'
+has '^  readme.txt replaces data.readme.txt and sounds.readme.txt$' '^  data.plane.dat.bak$'
+cp twice/sounds/readme.txt twice/data/readme.txt
+run 1 "$@" dates --timeline twice
+has '^  date.180615.readme.txt: the same bytes as the game.s own data.readme.txt and sounds.readme.txt, which it replaces from 1918-06-15$'
 
 # A log cut short or malformed is refused with its line number; nothing is
 # written and the log stays as it was.
