@@ -9,7 +9,9 @@ every_day() {
     folder=$1 first=$2 last=$3 text=$4
     shift 4
     awk '
-        /^  [^ ]+: / && !done {
+        /^Which copy the host gets/ { on = 1; next }
+        on && /^$/ { exit }
+        on && /^  [^ ]+: / {
             name = $1; sub(/:$/, "", name); rest = $0; sub(/^  [^ ]+: /, "", rest)
             n = split(rest, ranges, "; ")
             for (i = 1; i <= n; i++) {
@@ -24,8 +26,7 @@ every_day() {
                 else if (days ~ / to /) { from = substr(days, 1, 10); to = substr(days, 15) }
                 print name, from, to, what
             }
-        }
-        /^$/ { done = 1 }' "$text" >ranges.txt
+        }' "$text" >ranges.txt
     names=$(cut -d' ' -f1 ranges.txt | sort -u)
     days=0
     while :; do

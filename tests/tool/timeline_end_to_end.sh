@@ -43,7 +43,7 @@ run 1 "$@" dates --timeline campaign --from 1918-06-10 --to 1918-06-20
 has '^  plane.dat: date.180601 1918-06-10 to 1918-06-14; date.180615 1918-06-15 to 1918-06-20$' \
     '^  map.dat: its own file 1918-06-10 to 1918-06-20$'
 run 1 "$@" dates --timeline campaign --from 1918-06-20 --to 1918-06-20
-has '^  plane.dat: date.180615 on 1918-06-20$' '^Copies no day reaches \(of 1918-05-31 to 1918-07-10\):$'
+has '^  plane.dat: date.180615 on 1918-06-20$' '^Copies no day reaches \([0-9]+, of 1918-05-31 to 1918-07-10\):$'
 # Copies outside a span given are not flagged for it.
 lacks 'date.180601.plane.dat: '
 lacks 'date.180701.plane.dat: its directory'
@@ -82,6 +82,33 @@ has '^  readme.txt replaces data.readme.txt and sounds.readme.txt$' '^  data.pla
 cp twice/sounds/readme.txt twice/data/readme.txt
 run 1 "$@" dates --timeline twice
 has '^  date.180615.readme.txt: the same bytes as the game.s own data.readme.txt and sounds.readme.txt, which it replaces from 1918-06-15$'
+
+# The summary first; a nearest name only where it is plausibly the one meant
+# (the same extension, a few edits); copies of one name the game never asked
+# for on one line; long lists cut short but with --all.
+run 1 "$@" dates --timeline campaign --log elsewhere.log --csv campaign.csv
+has '^Summary of campaign.date, 1918-05-31 to 1918-07-10:$' \
+    '^  named otherwise than as a date: 18O715 \(not six digits' \
+    '^  copies no day reaches: 2 \(date.180710.map.dat and date.18O715.plane.dat\)$' \
+    '^  dated copies the game never asked for: 1, 1 of them a name it asked for mistyped \(date.180601.planes.dat for data.plane.dat\)$'
+head -1 out.txt | grep -q '^Summary of campaign.date' || { echo "FAIL: the summary does not come first"; failures=$((failures + 1)); }
+tr -d '\r' <campaign.csv >csv.txt
+for row in 'record,subject,first,last,copy,text' 'range,plane.dat,1918-06-15,1918-06-30,date\180615\plane.dat,' \
+           'range,map.dat,1918-07-10,1918-07-10,its own file,"date\180710\map.dat is a folder, which the host cannot open"' \
+           'never asked for,date\180601\planes.dat,,,,the game never asked for planes.dat; nearest it asked for: data\plane.dat' \
+           'no dated copy,data\pilots.txt,,,,'; do
+    grep -qxF -- "$row" csv.txt || { printf 'FAIL: no row %s in the CSV\n' "$row"; failures=$((failures + 1)); }
+done
+[ "$(grep -c '^range,' csv.txt)" -eq 12 ] || { echo "FAIL: not 12 ranges in the CSV"; failures=$((failures + 1)); }
+for i in 1 2 3 4 5 6 7 8 9 10 11 12 13; do echo "$i" >"twice/date/180601/extra$i.dat"; done
+echo x >twice/date/180601/pilots.ini; echo x >twice/date/180601/weathr.txt; echo x >twice/date/180615/weathr.txt
+run 1 "$@" dates --timeline twice
+has '^Dated copies the game never asked for \(17\):$' '^  \.\.\. and 4 more \(--all lists every one\)$' \
+    '^  date.180601.weathr.txt and date.180615.weathr.txt: the game never asked for weathr.txt; nearest it asked for: data.weather.txt$'
+run 1 "$@" dates --timeline twice --all
+lacks '\.\.\. and [0-9]+ more'
+has '^  date.180601.pilots.ini: the game never asked for pilots.ini$' \
+    '^  date.180601.extra9.dat: the game never asked for extra9.dat$'
 
 # A log cut short or malformed is refused with its line number; nothing is
 # written and the log stays as it was.

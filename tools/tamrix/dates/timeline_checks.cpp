@@ -150,26 +150,54 @@ std::vector<std::string> requestsOf(const RouteLog& log) {
     return requests;
 }
 
+namespace {
+
+std::string extensionOf(const std::string& name) {
+    const std::size_t dot = name.rfind('.');
+    return dot == std::string::npos ? std::string() : name.substr(dot);
+}
+
+// Whether NAME may be ASKED mistyped: the same extension, and a few edits
+// for the length of the rest (one up to 8 characters, one more for each 8).
+bool plausiblyMistyped(const std::string& name, const std::string& asked, std::size_t distance) {
+    const std::string extension = extensionOf(name);
+    if (extension != extensionOf(asked)) return false;
+    return distance <= 1 + (name.size() - extension.size()) / 8;
+}
+
+}  // namespace
+
 std::vector<Finding> copiesNeverAskedFor(const Timeline& timeline, const std::vector<std::string>& requests) {
     std::set<std::string> asked;
-    for (const std::string& request : requests) asked.insert(lowered(routedName(request)));
+    std::vector<std::pair<std::string, std::string>> candidates;  // (name lowered, request), wildcards left out
+    for (const std::string& request : requests) {
+        const std::string name = lowered(routedName(request));
+        asked.insert(name);
+        if (!name.empty() && !hasWildcard(name)) candidates.emplace_back(name, request);
+    }
+    std::map<std::string, std::string> nearestOf;  // by name lowered: a request plausibly meant, or empty
     std::vector<Finding> found;
     for (const CopyReach& copy : timeline.copies) {
         const std::string name = lowered(copy.name);
         if (asked.count(name) != 0) continue;
-        std::string nearest;
-        std::size_t distance = 0;
-        for (const std::string& request : requests) {
-            const std::string asName = lowered(routedName(request));
-            if (asName.empty() || hasWildcard(asName)) continue;
-            const std::size_t d = editDistance(name, asName);
-            if (nearest.empty() || d < distance) {
-                nearest = request;
-                distance = d;
+        auto nearest = nearestOf.find(name);
+        if (nearest == nearestOf.end()) {
+            std::string best;
+            std::size_t distance = 0;
+            for (const auto& [candidate, request] : candidates) {
+                if (extensionOf(candidate) != extensionOf(name)) continue;
+                const std::size_t d = editDistance(name, candidate);
+                if (best.empty() || d < distance) {
+                    best = request;
+                    distance = d;
+                }
             }
+            if (!best.empty() && !plausiblyMistyped(name, lowered(routedName(best)), distance)) best.clear();
+            nearest = nearestOf.emplace(name, best).first;
         }
         found.push_back(Finding{copy.copy, "the game never asked for " + copy.name +
-                                               (nearest.empty() ? std::string() : "; nearest it asked for: " + nearest)});
+                                               (nearest->second.empty() ? std::string()
+                                                                        : "; nearest it asked for: " + nearest->second)});
     }
     return found;
 }

@@ -1,6 +1,8 @@
 #include "dates/timeline_command.h"
 
 #include <algorithm>
+#include <map>
+#include <set>
 #include <cstdio>
 #include <string>
 #include <system_error>
@@ -116,11 +118,87 @@ bool readLog(const DatesOptions& options, const fs::path& folder, std::string& p
     return false;
 }
 
+// Lists are cut to this many lines (and a line's subjects to kSubjectsShown)
+// without --all.
+constexpr std::size_t kLinesShown = 12;
+constexpr std::size_t kSubjectsShown = 4;
+bool listEveryFinding = false;
+
+// "a, b and c", or the first few and "and N more".
+std::string listed(const std::vector<std::string>& items, std::size_t shown) {
+    const std::size_t count = listEveryFinding ? items.size() : std::min(items.size(), shown);
+    std::string text;
+    for (std::size_t i = 0; i < count; ++i)
+        text += (i == 0 ? "" : i + 1 == items.size() ? " and " : ", ") + items[i];
+    if (count < items.size()) text += " and " + std::to_string(items.size() - count) + " more";
+    return text;
+}
+
+// Findings of the same text as one line, whose subjects are listed: the
+// copies of a whole folder left out for its name, the copies of one name
+// the game never asked for.
+std::vector<std::pair<std::vector<std::string>, std::string>> grouped(const std::vector<Finding>& findings) {
+    std::vector<std::pair<std::vector<std::string>, std::string>> groups;
+    std::map<std::string, std::size_t> groupOf;
+    for (const Finding& finding : findings) {
+        const auto [at, added] = groupOf.try_emplace(finding.text, groups.size());
+        if (added) groups.emplace_back(std::vector<std::string>{}, finding.text);
+        groups[at->second].first.push_back(finding.subject);
+    }
+    return groups;
+}
+
 int printFindings(const char* heading, const std::vector<Finding>& findings, const char* joint) {
     if (findings.empty()) return 0;
-    std::printf("\n%s\n", heading);
-    for (const Finding& finding : findings) std::printf("  %s%s%s\n", finding.subject.c_str(), joint, finding.text.c_str());
+    // "Heading (N):", or with a parenthesis of its own "Heading (N, of ...):".
+    const std::string text = heading, count = std::to_string(findings.size());
+    const std::size_t open = text.rfind(" (");
+    const bool own = open != std::string::npos && text.size() >= 2 && text.substr(text.size() - 2) == "):";
+    const std::string counted = own ? text.substr(0, open + 2) + count + ", " + text.substr(open + 2)
+                                    : text.substr(0, text.size() - 1) + " (" + count + "):";
+    std::printf("\n%s\n", counted.c_str());
+    const auto groups = grouped(findings);
+    const std::size_t shown = listEveryFinding ? groups.size() : std::min(groups.size(), kLinesShown);
+    for (std::size_t i = 0; i < shown; ++i)
+        std::printf("  %s%s%s\n", listed(groups[i].first, kSubjectsShown).c_str(), joint, groups[i].second.c_str());
+    if (shown < groups.size()) {
+        std::size_t more = 0;
+        for (std::size_t i = shown; i < groups.size(); ++i) more += groups[i].first.size();
+        std::printf("  ... and %zu more (--all lists every one)\n", more);
+    }
     return static_cast<int>(findings.size());
+}
+
+std::vector<std::string> subjectsOf(const std::vector<Finding>& findings) {
+    std::vector<std::string> subjects;
+    for (const Finding& finding : findings) subjects.push_back(finding.subject);
+    return subjects;
+}
+
+// One summary line: the count and the first few.
+void summaryLine(const char* what, const std::vector<std::string>& subjects) {
+    if (subjects.empty()) return;
+    const bool every = listEveryFinding;
+    listEveryFinding = false;
+    std::printf("  %s: %zu (%s)\n", what, subjects.size(), listed(subjects, 3).c_str());
+    listEveryFinding = every;
+}
+
+// A field of the CSV file, quoted where it must be.
+std::string csvField(const std::string& text) {
+    if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
+    std::string quoted = "\"";
+    for (const char c : text) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
+    return quoted + "\"";
+}
+
+std::string csvRow(const std::vector<std::string>& fields) {
+    std::string row;
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        if (i != 0) row += ',';
+        row += csvField(fields[i]);
+    }
+    return row + "\r\n";
 }
 
 }  // namespace
@@ -133,10 +211,11 @@ int runTimeline(const DatesOptions& options, const fs::path& folder, const fs::p
         std::fprintf(stderr, "tamrix dates: --from %s is later than --to %s\n", options.from.c_str(), options.to.c_str());
         return 2;
     }
-    if (const std::string problem = outputProblem(options.svg); !problem.empty()) {
-        std::fprintf(stderr, "tamrix dates: cannot write %s: %s\n", options.svg.c_str(), problem.c_str());
-        return 2;
-    }
+    for (const std::string& output : {options.svg, options.csv})
+        if (const std::string problem = outputProblem(output); !problem.empty()) {
+            std::fprintf(stderr, "tamrix dates: cannot write %s: %s\n", output.c_str(), problem.c_str());
+            return 2;
+        }
     std::string logPath;
     RouteLog log;
     if (!readLog(options, folder, logPath, log)) return 2;
@@ -182,13 +261,77 @@ int runTimeline(const DatesOptions& options, const fs::path& folder, const fs::p
     const Timeline timeline = clippedTo(whole, theSpan.first, theSpan.last);
 
     std::error_code error;
+    const bool dateFolderThere = fs::is_directory(dateFolder, error);
+    listEveryFinding = options.all;
+    const std::vector<Finding> unreachable = unreachableCopies(whole);
+    const std::vector<Finding> identical = identicalCopies(whole, folder, requests);
+    const bool logged = !logPath.empty() && !log.lines.empty();
+    std::vector<Finding> neverAsked = logged ? copiesNeverAskedFor(whole, requests) : std::vector<Finding>{};
+    // A name the game asked for, mistyped, matters most: those first.
+    std::stable_partition(neverAsked.begin(), neverAsked.end(), [](const Finding& finding) {
+        return finding.text.find("; nearest it asked for: ") != std::string::npos;
+    });
+    const std::vector<Finding> several = logged ? namesOfSeveralFolders(whole, requests) : std::vector<Finding>{};
+    const std::vector<std::string> undated = logged ? undatedRequests(whole, requests) : std::vector<std::string>{};
+
+    // The summary, first: what was read, what changes, each kind of finding.
+    std::printf("Summary of %s, %s to %s:\n", textOf(dateFolder).c_str(), dayText(theSpan.first).c_str(),
+                dayText(theSpan.last).c_str());
+    std::size_t directories = 0;
+    std::map<std::string, std::vector<std::string>> otherwiseNamed;  // by note: the directories
+    for (const DateFolderEntry& entry : entries) {
+        if (!entry.directory) continue;
+        ++directories;
+        const std::string note = dateDirectoryNameNote(entry.name);
+        if (!note.empty()) otherwiseNamed[note].push_back(entry.name);
+    }
+    std::printf("  date directories: %zu read, %u in the module's table\n", directories,
+                static_cast<unsigned>(dateDirCount));
+    for (const auto& [note, names] : otherwiseNamed) {
+        const bool every = listEveryFinding;
+        listEveryFinding = false;
+        std::printf("  named otherwise than as a date: %s (%s)\n", listed(names, 3).c_str(), note.c_str());
+        listEveryFinding = every;
+    }
+    std::size_t changing = 0;
+    for (const NameTimeline& line : timeline.names) {
+        std::set<std::string> gets;
+        for (const CopyRange& range : line.ranges) gets.insert(range.copy);
+        changing += gets.size() > 1 ? 1 : 0;
+    }
+    std::printf("  files: %zu with a dated copy, %zu of them change over the span\n", timeline.names.size(), changing);
+    summaryLine("copies no day reaches", subjectsOf(unreachable));
+    summaryLine("copies identical to the one they replace", subjectsOf(identical));
+    if (!neverAsked.empty()) {
+        // Those of a name the game asked for mistyped matter most.
+        std::vector<std::string> mistyped, others;
+        for (const Finding& finding : neverAsked)
+            (finding.text.find("; nearest it asked for: ") != std::string::npos ? mistyped : others)
+                .push_back(finding.subject + (finding.text.find("; nearest it asked for: ") != std::string::npos
+                                                  ? " for " + finding.text.substr(finding.text.find(": ") + 2)
+                                                  : std::string()));
+        std::printf("  dated copies the game never asked for: %zu, %zu of them a name it asked for mistyped%s\n",
+                    neverAsked.size(), mistyped.size(),
+                    mistyped.empty() ? "" : (" (" + [&] {
+                        const bool every = listEveryFinding;
+                        listEveryFinding = false;
+                        const std::string text = listed(mistyped, 3);
+                        listEveryFinding = every;
+                        return text;
+                    }() + ")").c_str());
+    }
+    summaryLine("dated names that replace files of several folders", subjectsOf(several));
+    summaryLine("files the game asked for that have no dated copy", undated);
+    if (logPath.empty()) std::printf("  no Tamrix.log: the game's requests are not checked\n");
+    std::printf("\n");
+
     std::printf("Which copy the host gets from %s, day by day from %s to %s (the module's own choice; the "
                 "campaign's default start day is %s):\n",
                 textOf(dateFolder).c_str(), dayText(theSpan.first).c_str(), dayText(theSpan.last).c_str(),
                 dayText(startDay).c_str());
-    if (!fs::is_directory(dateFolder, error)) std::printf("  no folder %s: nothing is routed\n", textOf(dateFolder).c_str());
+    if (!dateFolderThere) std::printf("  no folder %s: nothing is routed\n", textOf(dateFolder).c_str());
     else if (timeline.names.empty()) std::printf("  no dated copies: nothing is routed\n");
-    int flagged = fs::is_directory(dateFolder, error) ? 0 : 1;
+    int flagged = dateFolderThere ? 0 : 1;
     for (const NameTimeline& line : timeline.names) {
         std::string text;
         for (const CopyRange& range : line.ranges) {
@@ -199,8 +342,8 @@ int runTimeline(const DatesOptions& options, const fs::path& folder, const fs::p
     }
 
     const std::string unreached = "Copies no day reaches (of " + dayText(whole.first) + " to " + dayText(whole.last) + "):";
-    flagged += printFindings(unreached.c_str(), unreachableCopies(whole), ": ");
-    flagged += printFindings("Copies identical to the one they replace:", identicalCopies(whole, folder, requests), ": ");
+    flagged += printFindings(unreached.c_str(), unreachable, ": ");
+    flagged += printFindings("Copies identical to the one they replace:", identical, ": ");
 
     if (logPath.empty()) {
         std::printf("\nNo Tamrix.log in %s: with [System] Log=2 the game logs the files it asks for; then, or with "
@@ -214,16 +357,41 @@ int runTimeline(const DatesOptions& options, const fs::path& folder, const fs::p
         std::printf("\nThe game asked for %zu file%s in %s%s.\n", requests.size(), requests.size() == 1 ? "" : "s",
                     logPath.c_str(),
                     log.capped ? " (more went unlogged: the log took no more)" : "");
-        flagged += printFindings("Dated copies the game never asked for:", copiesNeverAskedFor(whole, requests), ": ");
-        flagged += printFindings("Dated names that replace files of more than one folder:",
-                                 namesOfSeveralFolders(whole, requests), " ");
-        const std::vector<std::string> undated = undatedRequests(whole, requests);
+        flagged += printFindings("Dated copies the game never asked for:", neverAsked, ": ");
+        flagged += printFindings("Dated names that replace files of more than one folder:", several, " ");
         if (!undated.empty()) {
             std::printf("\nFiles the game asked for that have no dated copy (what the campaign could date):\n");
-            for (const std::string& request : undated) std::printf("  %s\n", request.c_str());
+            const std::size_t shown = options.all ? undated.size() : std::min(undated.size(), kLinesShown);
+            for (std::size_t i = 0; i < shown; ++i) std::printf("  %s\n", undated[i].c_str());
+            if (shown < undated.size())
+                std::printf("  ... and %zu more (--all lists every one)\n", undated.size() - shown);
         }
     }
 
+    if (!options.csv.empty()) {
+        std::string csv = csvRow({"record", "subject", "first", "last", "copy", "text"});
+        for (const NameTimeline& line : timeline.names)
+            for (const CopyRange& range : line.ranges) {
+                const std::string text = rangeText(timeline, range);
+                const std::size_t note = text.find(" (");
+                csv += csvRow({"range", line.name, dayText(range.first), dayText(range.last),
+                               range.copy.empty() ? "its own file" : range.copy,
+                               note == std::string::npos ? "" : text.substr(note + 2, text.size() - note - 3)});
+            }
+        const auto addFindings = [&](const char* kind, const std::vector<Finding>& findings) {
+            for (const Finding& finding : findings) csv += csvRow({kind, finding.subject, "", "", "", finding.text});
+        };
+        addFindings("unreached", unreachable);
+        addFindings("identical", identical);
+        addFindings("never asked for", neverAsked);
+        addFindings("several folders", several);
+        for (const std::string& request : undated) csv += csvRow({"no dated copy", request, "", "", "", ""});
+        const std::string problem = writeText(options.csv, csv);
+        if (!problem.empty()) {
+            std::fprintf(stderr, "tamrix dates: cannot write %s: %s\n", options.csv.c_str(), problem.c_str());
+            return 2;
+        }
+    }
     if (!options.svg.empty()) {
         const std::string problem = writeText(options.svg, timelineSvg(timeline, startDay, rangeText));
         if (!problem.empty()) {

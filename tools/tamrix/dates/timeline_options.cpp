@@ -23,6 +23,11 @@ void addTimelineOptions(CLI::App& dates, DatesOptions& options) {
         ->check(campaignDate)
         ->needs(timeline);
     dates.add_option("--svg", options.svg, "write the timeline as a chart to this SVG file")->needs(timeline);
+    dates.add_option("--csv", options.csv,
+                     "write every range (a row per file and range) and every finding (a row each) to this CSV file")
+        ->needs(timeline);
+    dates.add_flag("--all", options.all, "list every finding (without it, long lists end in \"... and N more\")")
+        ->needs(timeline);
     dates.add_option("--log", options.log,
                      "the Tamrix.log whose route: lines ([System] Log=2) tell which files the game asked for "
                      "(default: FOLDER's Tamrix.log, when there is one)")
