@@ -20,7 +20,7 @@ run 1 "$@" dates --timeline campaign --svg chart.svg
 has '^Which copy the host gets from campaign.date, day by day from 1918-05-31 to 1918-07-10 ' \
     '^  plane.dat: its own file until 1918-05-31; date.180601 1918-06-01 to 1918-06-14; date.180615 1918-06-15 to 1918-06-30; date.180701 from 1918-07-01$' \
     '^  readme.txt: its own file until 1918-06-14; date.180615 from 1918-06-15$' \
-    '^  map.dat: its own file until 1918-07-09; its own file from 1918-07-10 \(date.180710.map.dat is a folder, which the host cannot open\)$' \
+    '^  map.dat: its own file on every day \(date.180710.map.dat is a folder, which the host cannot open, from 1918-07-10\)$' \
     '^  date.180710.map.dat: a folder, which the host cannot open' \
     '^  date.18O715.plane.dat: its directory.s name compares later than every day \(not six digits' \
     '^  date.180701.plane.dat: the same bytes as date.180615.plane.dat, which it replaces from 1918-07-01$' \

@@ -51,17 +51,51 @@ std::string daysOf(const Timeline& timeline, const CopyRange& range) {
     return dayText(range.first) + " to " + dayText(range.last);
 }
 
+// What the listing notes of a range's days: a folder the walk chose, an
+// early stop.
+std::vector<std::string> notesOf(const CopyRange& range) {
+    std::vector<std::string> notes;
+    if (!range.folder.empty()) notes.push_back(range.folder + " is a folder, which the host cannot open");
+    if (!range.passedOver.empty()) {
+        std::string note = "the walk stops early at " + range.stop + ", which is named later than the day: ";
+        for (std::size_t i = 0; i < range.passedOver.size(); ++i)
+            note += (i == 0 ? "" : ", ") + range.passedOver[i];
+        note += range.passedOver.size() == 1 ? ", listed after it, is never looked at"
+                                             : ", listed after it, are never looked at";
+        notes.push_back(note);
+    }
+    return notes;
+}
+
+std::string copyText(const CopyRange& range) {
+    return range.copy.empty() ? "its own file" : range.copy.substr(0, range.copy.rfind('\\'));
+}
+
 // "date\180601 1918-06-01 to 1918-06-14", as the listing and the chart word a range.
 std::string rangeText(const Timeline& timeline, const CopyRange& range) {
-    std::string text = range.copy.empty() ? "its own file" : range.copy.substr(0, range.copy.rfind('\\'));
-    text.append(" ").append(daysOf(timeline, range));
-    if (!range.folder.empty()) text += " (" + range.folder + " is a folder, which the host cannot open)";
-    if (!range.passedOver.empty()) {
-        text += " (the walk stops early at " + range.stop + ", which is named later than the day: ";
-        for (std::size_t i = 0; i < range.passedOver.size(); ++i)
-            text += (i == 0 ? "" : ", ") + range.passedOver[i];
-        text += range.passedOver.size() == 1 ? ", listed after it, is never looked at)"
-                                             : ", listed after it, are never looked at)";
+    std::string text = copyText(range) + " " + daysOf(timeline, range);
+    for (const std::string& note : notesOf(range)) text += " (" + note + ")";
+    return text;
+}
+
+// A name's ranges as the listing words them: neighbours that get the same
+// copy as one range, with the notes of their days ("its own file on every
+// day (date\180710\map.dat is a folder, which the host cannot open, from
+// 1918-07-10)").
+std::string rangesText(const Timeline& timeline, const std::vector<CopyRange>& ranges) {
+    std::string text;
+    for (std::size_t i = 0, j = 0; i < ranges.size(); i = j) {
+        for (j = i + 1; j < ranges.size() && ranges[j].copy == ranges[i].copy;) ++j;
+        if (!text.empty()) text += "; ";
+        if (j == i + 1) {
+            text += rangeText(timeline, ranges[i]);
+            continue;
+        }
+        CopyRange merged = ranges[i];
+        merged.last = ranges[j - 1].last;
+        text += copyText(merged) + " " + daysOf(timeline, merged);
+        for (std::size_t k = i; k < j; ++k)
+            for (const std::string& note : notesOf(ranges[k])) text += " (" + note + ", " + daysOf(timeline, ranges[k]) + ")";
     }
     return text;
 }
@@ -333,12 +367,8 @@ int runTimeline(const DatesOptions& options, const fs::path& folder, const fs::p
     else if (timeline.names.empty()) std::printf("  no dated copies: nothing is routed\n");
     int flagged = dateFolderThere ? 0 : 1;
     for (const NameTimeline& line : timeline.names) {
-        std::string text;
-        for (const CopyRange& range : line.ranges) {
-            text += (text.empty() ? "" : "; ") + rangeText(timeline, range);
-            flagged += range.passedOver.empty() ? 0 : 1;
-        }
-        std::printf("  %s: %s\n", line.name.c_str(), text.c_str());
+        for (const CopyRange& range : line.ranges) flagged += range.passedOver.empty() ? 0 : 1;
+        std::printf("  %s: %s\n", line.name.c_str(), rangesText(timeline, line.ranges).c_str());
     }
 
     const std::string unreached = "Copies no day reaches (of " + dayText(whole.first) + " to " + dayText(whole.last) + "):";
