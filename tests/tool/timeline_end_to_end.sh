@@ -110,6 +110,17 @@ lacks '\.\.\. and [0-9]+ more'
 has '^  date.180601.pilots.ini: the game never asked for pilots.ini$' \
     '^  date.180601.extra9.dat: the game never asked for extra9.dat$'
 
+# On a terminal (here the native tool's, made by script) lines are wrapped
+# to its width, further lines indented; in a file they are not.
+if [ $# -eq 1 ] && command -v script >/dev/null 2>&1; then
+    script -qc "stty cols 72; $1 dates --timeline campaign --log elsewhere.log" wrapped.raw >/dev/null 2>&1
+    tr -d '\r' <wrapped.raw | grep -v '^Script ' >wrapped.txt
+    awk 'length($0) > 72 { print "FAIL: a line of " length($0) " characters on a terminal of 72: " $0; bad = 1 }
+         END { exit bad }' wrapped.txt || failures=$((failures + 1))
+    grep -q '^      date.180615 1918-06-15 to 1918-06-30; date.180701 from 1918-07-01$' wrapped.txt ||
+        { echo "FAIL: no range wrapped onto an indented line"; sed 's/^/  | /' wrapped.txt; failures=$((failures + 1)); }
+fi
+
 # A log cut short or malformed is refused with its line number; nothing is
 # written and the log stays as it was.
 for case in 'route: 1918-07-01 open data\plane.d|line 3: no " -> " and what the request got: the line is cut short' \

@@ -152,6 +152,30 @@ bool readLog(const DatesOptions& options, const fs::path& folder, std::string& p
     return false;
 }
 
+std::size_t terminalWidth = 0;  // 0: lines are not wrapped
+
+// One line of the listing, wrapped to the terminal's width after a "; " or
+// ", " or a space, its further lines indented under the text.
+void printLine(const std::string& line) {
+    const std::size_t indent = 6;
+    if (terminalWidth <= indent + 20 || line.size() < terminalWidth) {
+        std::printf("%s\n", line.c_str());
+        return;
+    }
+    std::size_t start = 0, width = terminalWidth - 1;
+    while (line.size() - start > width) {
+        // After a "; " between ranges where one is in the line's second half.
+        std::size_t cut = line.rfind("; ", start + width - 1);
+        if (cut != std::string::npos && cut > start + width / 2) ++cut;
+        else cut = line.rfind(' ', start + width);
+        if (cut == std::string::npos || cut <= start) cut = start + width;
+        std::printf("%s%s\n", start == 0 ? "" : std::string(indent, ' ').c_str(), line.substr(start, cut - start).c_str());
+        start = cut < line.size() && line[cut] == ' ' ? cut + 1 : cut;
+        width = terminalWidth - 1 - indent;
+    }
+    std::printf("%s%s\n", start == 0 ? "" : std::string(indent, ' ').c_str(), line.substr(start).c_str());
+}
+
 // Lists are cut to this many lines (and a line's subjects to kSubjectsShown)
 // without --all.
 constexpr std::size_t kLinesShown = 12;
@@ -190,11 +214,12 @@ int printFindings(const char* heading, const std::vector<Finding>& findings, con
     const bool own = open != std::string::npos && text.size() >= 2 && text.substr(text.size() - 2) == "):";
     const std::string counted = own ? text.substr(0, open + 2) + count + ", " + text.substr(open + 2)
                                     : text.substr(0, text.size() - 1) + " (" + count + "):";
-    std::printf("\n%s\n", counted.c_str());
+    std::printf("\n");
+    printLine(counted);
     const auto groups = grouped(findings);
     const std::size_t shown = listEveryFinding ? groups.size() : std::min(groups.size(), kLinesShown);
     for (std::size_t i = 0; i < shown; ++i)
-        std::printf("  %s%s%s\n", listed(groups[i].first, kSubjectsShown).c_str(), joint, groups[i].second.c_str());
+        printLine("  " + listed(groups[i].first, kSubjectsShown) + joint + groups[i].second);
     if (shown < groups.size()) {
         std::size_t more = 0;
         for (std::size_t i = shown; i < groups.size(); ++i) more += groups[i].first.size();
@@ -214,7 +239,7 @@ void summaryLine(const char* what, const std::vector<std::string>& subjects) {
     if (subjects.empty()) return;
     const bool every = listEveryFinding;
     listEveryFinding = false;
-    std::printf("  %s: %zu (%s)\n", what, subjects.size(), listed(subjects, 3).c_str());
+    printLine("  " + std::string(what) + ": " + std::to_string(subjects.size()) + " (" + listed(subjects, 3) + ")");
     listEveryFinding = every;
 }
 
@@ -297,6 +322,7 @@ int runTimeline(const DatesOptions& options, const fs::path& folder, const fs::p
     std::error_code error;
     const bool dateFolderThere = fs::is_directory(dateFolder, error);
     listEveryFinding = options.all;
+    terminalWidth = outputTerminalWidth();
     const std::vector<Finding> unreachable = unreachableCopies(whole);
     const std::vector<Finding> identical = identicalCopies(whole, folder, requests);
     const bool logged = !logPath.empty() && !log.lines.empty();
@@ -324,7 +350,7 @@ int runTimeline(const DatesOptions& options, const fs::path& folder, const fs::p
     for (const auto& [note, names] : otherwiseNamed) {
         const bool every = listEveryFinding;
         listEveryFinding = false;
-        std::printf("  named otherwise than as a date: %s (%s)\n", listed(names, 3).c_str(), note.c_str());
+        printLine("  named otherwise than as a date: " + listed(names, 3) + " (" + note + ")");
         listEveryFinding = every;
     }
     std::size_t changing = 0;
@@ -338,37 +364,32 @@ int runTimeline(const DatesOptions& options, const fs::path& folder, const fs::p
     summaryLine("copies identical to the one they replace", subjectsOf(identical));
     if (!neverAsked.empty()) {
         // Those of a name the game asked for mistyped matter most.
-        std::vector<std::string> mistyped, others;
+        const std::string nearest = "; nearest it asked for: ";
+        std::vector<std::string> mistyped;
         for (const Finding& finding : neverAsked)
-            (finding.text.find("; nearest it asked for: ") != std::string::npos ? mistyped : others)
-                .push_back(finding.subject + (finding.text.find("; nearest it asked for: ") != std::string::npos
-                                                  ? " for " + finding.text.substr(finding.text.find(": ") + 2)
-                                                  : std::string()));
-        std::printf("  dated copies the game never asked for: %zu, %zu of them a name it asked for mistyped%s\n",
-                    neverAsked.size(), mistyped.size(),
-                    mistyped.empty() ? "" : (" (" + [&] {
-                        const bool every = listEveryFinding;
-                        listEveryFinding = false;
-                        const std::string text = listed(mistyped, 3);
-                        listEveryFinding = every;
-                        return text;
-                    }() + ")").c_str());
+            if (const std::size_t at = finding.text.find(nearest); at != std::string::npos)
+                mistyped.push_back(finding.subject + " for " + finding.text.substr(at + nearest.size()));
+        const bool every = listEveryFinding;
+        listEveryFinding = false;
+        printLine("  dated copies the game never asked for: " + std::to_string(neverAsked.size()) + ", " +
+                  std::to_string(mistyped.size()) + " of them a name it asked for mistyped" +
+                  (mistyped.empty() ? std::string() : " (" + listed(mistyped, 3) + ")"));
+        listEveryFinding = every;
     }
     summaryLine("dated names that replace files of several folders", subjectsOf(several));
     summaryLine("files the game asked for that have no dated copy", undated);
     if (logPath.empty()) std::printf("  no Tamrix.log: the game's requests are not checked\n");
     std::printf("\n");
 
-    std::printf("Which copy the host gets from %s, day by day from %s to %s (the module's own choice; the "
-                "campaign's default start day is %s):\n",
-                textOf(dateFolder).c_str(), dayText(theSpan.first).c_str(), dayText(theSpan.last).c_str(),
-                dayText(startDay).c_str());
+    printLine("Which copy the host gets from " + textOf(dateFolder) + ", day by day from " + dayText(theSpan.first) +
+              " to " + dayText(theSpan.last) + " (the module's own choice; the campaign's default start day is " +
+              dayText(startDay) + "):");
     if (!dateFolderThere) std::printf("  no folder %s: nothing is routed\n", textOf(dateFolder).c_str());
     else if (timeline.names.empty()) std::printf("  no dated copies: nothing is routed\n");
     int flagged = dateFolderThere ? 0 : 1;
     for (const NameTimeline& line : timeline.names) {
         for (const CopyRange& range : line.ranges) flagged += range.passedOver.empty() ? 0 : 1;
-        std::printf("  %s: %s\n", line.name.c_str(), rangesText(timeline, line.ranges).c_str());
+        printLine("  " + line.name + ": " + rangesText(timeline, line.ranges));
     }
 
     const std::string unreached = "Copies no day reaches (of " + dayText(whole.first) + " to " + dayText(whole.last) + "):";
@@ -376,21 +397,22 @@ int runTimeline(const DatesOptions& options, const fs::path& folder, const fs::p
     flagged += printFindings("Copies identical to the one they replace:", identical, ": ");
 
     if (logPath.empty()) {
-        std::printf("\nNo Tamrix.log in %s: with [System] Log=2 the game logs the files it asks for; then, or with "
-                    "--log FILE, this tells which copies it never asks for.\n",
-                    textOf(folder).c_str());
+        std::printf("\n");
+        printLine("No Tamrix.log in " + textOf(folder) + ": with [System] Log=2 the game logs the files it asks for; "
+                  "then, or with --log FILE, this tells which copies it never asks for.");
     } else if (log.lines.empty()) {
-        std::printf("\n%s holds no route: lines (the game logs the files it asks for with [System] Log=2).\n",
-                    logPath.c_str());
+        std::printf("\n");
+        printLine(logPath + " holds no route: lines (the game logs the files it asks for with [System] Log=2).");
         ++flagged;
     } else {
-        std::printf("\nThe game asked for %zu file%s in %s%s.\n", requests.size(), requests.size() == 1 ? "" : "s",
-                    logPath.c_str(),
-                    log.capped ? " (more went unlogged: the log took no more)" : "");
+        std::printf("\n");
+        printLine("The game asked for " + std::to_string(requests.size()) + " file" + (requests.size() == 1 ? "" : "s") +
+                  " in " + logPath + (log.capped ? " (more went unlogged: the log took no more)" : "") + ".");
         flagged += printFindings("Dated copies the game never asked for:", neverAsked, ": ");
         flagged += printFindings("Dated names that replace files of more than one folder:", several, " ");
         if (!undated.empty()) {
-            std::printf("\nFiles the game asked for that have no dated copy (what the campaign could date):\n");
+            std::printf("\n");
+            printLine("Files the game asked for that have no dated copy (what the campaign could date):");
             const std::size_t shown = options.all ? undated.size() : std::min(undated.size(), kLinesShown);
             for (std::size_t i = 0; i < shown; ++i) std::printf("  %s\n", undated[i].c_str());
             if (shown < undated.size())

@@ -7,6 +7,7 @@
 
 #include "game/console_text.h"
 #else
+#include <sys/ioctl.h>
 #include <unistd.h>
 #endif
 
@@ -23,6 +24,18 @@ bool errorIsTerminal() {
 }
 
 }  // namespace
+
+std::size_t outputTerminalWidth() {
+#if defined(_WIN32)
+    CONSOLE_SCREEN_BUFFER_INFO info;
+    if (!GetConsoleScreenBufferInfo(static_cast<HANDLE>(originalStandardHandle(STD_OUTPUT_HANDLE)), &info)) return 0;
+    return static_cast<std::size_t>(info.srWindow.Right - info.srWindow.Left + 1);
+#else
+    winsize size{};
+    if (!isatty(STDOUT_FILENO) || ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0) return 0;
+    return size.ws_col;
+#endif
+}
 
 TimelineProgressLine::TimelineProgressLine()
     : terminal_(errorIsTerminal()), start_(std::chrono::steady_clock::now()), shown_(start_) {}

@@ -7,6 +7,10 @@
 #include <cstddef>
 #include <string>
 
+// The width of standard output where it is a terminal (a console on
+// Windows); 0 where it is none.
+std::size_t outputTerminalWidth();
+
 class TimelineProgressLine {
 public:
     TimelineProgressLine();
