@@ -172,7 +172,10 @@ offset() { echo $((($(date -ud "$1" +%s) - $(date -ud 1918-05-31 +%s)) / 86400))
 for band in 'plane.dat|date\180615 1918-06-15 to 1918-06-30|1918-06-15|1918-07-01' \
             'plane.dat|date\180701 from 1918-07-01|1918-07-01|1918-07-11' \
             'weather.txt|its own file until 1918-06-04|1918-05-31|1918-06-05' \
-            'readme.txt|date\180615 from 1918-06-15|1918-06-15|1918-07-11'; do
+            'readme.txt|date\180615 from 1918-06-15|1918-06-15|1918-07-11' \
+            'plane.dat|date\180601 1918-06-01 to 1918-06-14|1918-06-01|1918-06-15' \
+            'planes.dat|date\180601 from 1918-06-01|1918-06-01|1918-07-11' \
+            'weather.txt|date\180605 from 1918-06-05|1918-06-05|1918-07-11'; do
     name=${band%%|*}; rest=${band#*|}; text=${rest%%|*}; rest=${rest#*|}; from=${rest%%|*}; to=${rest#*|}
     grep -qF "  $name: " timeline.txt && grep -F "  $name: " timeline.txt | grep -qF "$text" ||
         { echo "FAIL: the text has no range \"$text\" of $name"; failures=$((failures + 1)); }
@@ -193,6 +196,20 @@ for band in 'plane.dat|date\180615 1918-06-15 to 1918-06-30|1918-06-15|1918-07-0
         END { if (!found) print "FAIL: no rendered band of colour #" fill " from x " x1 " to " x2 " for " band; exit !found }
     ' rendered.svg || failures=$((failures + 1))
 done
+
+# The copies the text flags marked on their bands (identical: dashed; never
+# asked for: a bar), each directory's day on the axis, a colour for each
+# directory, and the start day's label left of its line where it would pass
+# the right edge.
+for mark in 'identical|2' 'never-asked|1' 'directory-day|5'; do
+    [ "$(grep -c "class=\"${mark%|*}\"" chart.txt)" -eq "${mark#*|}" ] ||
+        { echo "FAIL: not ${mark#*|} marks ${mark%|*} in the chart"; failures=$((failures + 1)); }
+done
+run 1 "$@" dates --timeline campaign --from 1918-06-01 --to 1918-07-02 --svg late.svg
+tr -d '\r' <late.svg | grep -q 'text-anchor="end">campaign start 1918-07-01<' ||
+    { echo "FAIL: the start day's label is not kept inside the chart"; failures=$((failures + 1)); }
+many=$(sed -n 's/.*<rect x="[0-9.]*" y="[0-9.]*" width="12" height="12" fill="\(#[0-9a-f]*\)".*/\1/p' chart.txt | sort | uniq -d | grep -vc '^#dddddd$')
+[ "$many" -eq 0 ] || { echo "FAIL: $many colours of the legend name more than one key"; failures=$((failures + 1)); }
 
 # 200 files: a row each, at the height of a row of five.
 mkdir -p big/date/180601 big/date/180701
