@@ -98,10 +98,12 @@ const Listed* listedIn(const fs::path& directory, const std::string& name) {
 
 #if defined(_WIN32)
 // A name the system finds as listed, whatever its case: printable ASCII
-// without a separator, a short name's '~' or a trailing dot or space. For
-// any other the system's own test answers.
+// without a separator, a wildcard or another character no Windows name
+// holds, a short name's '~' or a trailing dot or space. For any other the
+// system's own test answers.
 bool foundAsListed(const std::string& name) {
-    if (name.empty() || name == "." || name == ".." || name.back() == '.' || name.back() == ' ') return false;
+    if (name.empty() || name == "." || name == ".." || name.back() == '.' || name.back() == ' ' || !isWindowsName(name))
+        return false;
     for (const char c : name)
         if (c < 0x20 || c > 0x7e || c == '/' || c == '\\' || c == '~') return false;
     return true;
