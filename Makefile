@@ -70,13 +70,15 @@ bench-build: deps
 
 # Native Google Benchmarks, then the Wine timing loops: the motion stub,
 # routed against plain CreateFileA, and the same with the index in view,
-# over a tree of 1024 directories of 200 files made natively, and a fault
-# the game catches in its own code with and without the crash handlers.
-# Each runs in a folder of its own under build/ (they write Tamrix.ini and
-# Tamrix.log where they run). With EARLIER=COMMIT the motion step and the routed open are also
-# timed against that commit's Tamrix.dll, built under build/earlier/ by
-# scripts/earlier-build; EARLIER_DLL=PATH names an earlier build instead.
-bench: bench-build win32
+# over a tree of 1024 directories of 200 files made natively, a fault the
+# game catches in its own code with and without the crash handlers, and
+# dates --timeline on campaigns of a real size, against the tool of before
+# its days of change. Each runs in a folder of its own under build/ (they
+# write Tamrix.ini and Tamrix.log where they run). With EARLIER=COMMIT the
+# motion step and the routed open are also timed against that commit's
+# Tamrix.dll, built under build/earlier/ by scripts/earlier-build;
+# EARLIER_DLL=PATH names an earlier build instead.
+bench: bench-build win32 release
 	./build/bench/bench/tamrix_bench
 	mkdir -p build/win32/timing-runs/motion build/win32/timing-runs/dated
 	set -e; earlier="$(EARLIER_DLL)"; \
@@ -88,6 +90,7 @@ bench: bench-build win32
 	$(WINE_ENV) wine build/win32/tests/win32/dated_index_timing.exe build/win32/bench-date-tree
 	mkdir -p build/win32/timing-runs/first-chance
 	cd build/win32/timing-runs/first-chance && $(WINE_ENV) wine $(CURDIR)/build/win32/tests/win32/first_chance_timing.exe
+	$(WINE_ENV) ./scripts/bench-timeline build/release/tools/tamrix/tamrix build/win32/tools/tamrix/tamrix.exe
 
 # The demo sortie: the stand-in host flies dist/Tamrix.dll through the patched
 # code under Wine, in a run directory of its own (it lays out date\ there).

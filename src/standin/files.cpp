@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <unordered_map>
 
 namespace {
 
@@ -19,6 +20,9 @@ struct File {
 
 std::vector<Listed> listing;
 std::vector<File> files;
+// The first file of each path: the tool puts every copy of a campaign here,
+// some 200,000 of them, and tests each many times.
+std::unordered_map<std::string, std::size_t> firstOf;
 std::vector<StandinFileCall> calls;
 thread_local WinDword lastError = 0;  // each thread's, as the kernel keeps it
 
@@ -30,9 +34,13 @@ std::size_t listingPosition = 0;
 constexpr std::uintptr_t kHandleBase = 0x10000;
 
 const File* findFile(const char* path) {
-    for (const File& file : files)
-        if (file.path == path) return &file;
-    return nullptr;
+    const auto found = firstOf.find(path);
+    return found == firstOf.end() ? nullptr : &files[found->second];
+}
+
+void addFile(const File& file) {
+    firstOf.try_emplace(file.path, files.size());
+    files.push_back(file);
 }
 
 WinHandle handleOf(const File* file) {
@@ -62,6 +70,7 @@ WinHandle open(StandinFileCall call) {
 void clearStandinFiles() {
     listing.clear();
     files.clear();
+    firstOf.clear();
     calls.clear();
     listingPosition = 0;
     lastError = 0;
@@ -69,7 +78,7 @@ void clearStandinFiles() {
 
 void addListedEntry(const std::string& name, WinDword attributes) { listing.push_back(Listed{name, attributes}); }
 
-void addStandinFile(const std::string& path) { files.push_back(File{path, true, 0}); }
+void addStandinFile(const std::string& path) { addFile(File{path, true, 0}); }
 
 void lockStandinFile(const std::string& path) {
     for (File& file : files)
@@ -77,7 +86,7 @@ void lockStandinFile(const std::string& path) {
 }
 
 void addStandinOddFile(const std::string& path, bool readable, WinDword openError) {
-    files.push_back(File{path, readable, openError});
+    addFile(File{path, readable, openError});
 }
 
 const std::vector<StandinFileCall>& standinFileCalls() { return calls; }

@@ -10,7 +10,8 @@ campaign=$1
 shift
 failures=0
 . "$(dirname "$0")/output_checks.sh"
-rm -rf campaign clean big ./*.svg ./*.png ./*.log
+. "$(dirname "$0")/timeline_days.sh"
+rm -rf campaign clean big twice ./*.svg ./*.png ./*.log
 cp -R "$campaign" campaign
 
 # Every case of the campaign: ranges, a folder, a name that is no date, two
@@ -19,7 +20,7 @@ run 1 "$@" dates --timeline campaign --svg chart.svg
 has '^Which copy the host gets from campaign.date, day by day from 1918-05-31 to 1918-07-10 ' \
     '^  plane.dat: its own file until 1918-05-31; date.180601 1918-06-01 to 1918-06-14; date.180615 1918-06-15 to 1918-06-30; date.180701 from 1918-07-01$' \
     '^  readme.txt: its own file until 1918-06-14; date.180615 from 1918-06-15$' \
-    '^  map.dat: its own file until 1918-07-09; its own file from 1918-07-10 \(date.180710.map.dat is a folder, which the host cannot open\)$' \
+    '^  map.dat: its own file on every day \(date.180710.map.dat is a folder, which the host cannot open, from 1918-07-10\)$' \
     '^  date.180710.map.dat: a folder, which the host cannot open' \
     '^  date.18O715.plane.dat: its directory.s name compares later than every day \(not six digits' \
     '^  date.180701.plane.dat: the same bytes as date.180615.plane.dat, which it replaces from 1918-07-01$' \
@@ -50,51 +51,16 @@ while IFS= read -r line; do
 done <quoted.txt
 
 # Day by day, the ranges agree with dates --date for every day of the span.
-awk '
-    /^  [^ ]+: / && !done {
-        name = $1; sub(/:$/, "", name); rest = $0; sub(/^  [^ ]+: /, "", rest)
-        n = split(rest, ranges, "; ")
-        for (i = 1; i <= n; i++) {
-            r = ranges[i]; sub(/ \(.*$/, "", r)
-            what = r ~ /^its own file/ ? "own" : r; sub(/ .*$/, "", what)
-            days = r; sub(/^(its own file|[^ ]+) /, "", days)
-            first = "0000-00-00"; last = "9999-99-99"
-            if (days ~ /^until /) last = substr(days, 7)
-            else if (days ~ /^from /) first = substr(days, 6)
-            else if (days ~ /^on /) first = last = substr(days, 4)
-            else if (days ~ / to /) { first = substr(days, 1, 10); last = substr(days, 15) }
-            print name, first, last, what
-        }
-    }
-    /^$/ { done = 1 }' timeline.txt >ranges.txt
-names=$(cut -d' ' -f1 ranges.txt | sort -u)
+every_day campaign 1918-05-31 1918-07-10 timeline.txt "$@"
 [ "$(echo "$names" | wc -l)" -eq 5 ] || { echo "FAIL: the ranges of five names, got: $names"; failures=$((failures + 1)); }
-n=0
-day=1918-05-31
-while :; do
-    run 1 "$@" dates campaign --date "$day" $names
-    awk -v day="$day" '
-        FNR == NR { if (day >= $2 && day <= $3) want[$1] = $4; next }
-        /^  [^ ]/ && on {
-            got = $2 == "its" ? "own" : $2; sub(/\\[^\\]*$/, "", got)
-            if (want[$1] != got) { print "FAIL: on " day " " $1 ": dates gives " got ", the timeline " want[$1]; bad = 1 }
-            seen++
-        }
-        /the host gets:$/ { on = 1 }
-        END { if (seen != length(want)) { print "FAIL: on " day " dates answered " seen " names"; bad = 1 }; exit bad }
-    ' ranges.txt out.txt || failures=$((failures + 1))
-    [ "$day" = 1918-07-10 ] && break
-    n=$((n + 1))
-    day=$(date -ud "1918-05-31 + $n day" +%F)
-done
-[ "$n" -eq 40 ] || { echo "FAIL: the span walked $n days"; failures=$((failures + 1)); }
+[ "$days" -eq 41 ] || { echo "FAIL: the span walked $days days"; failures=$((failures + 1)); }
 
 # A span of its own: ranges cut to it, with their days.
 run 1 "$@" dates --timeline campaign --from 1918-06-10 --to 1918-06-20
 has '^  plane.dat: date.180601 1918-06-10 to 1918-06-14; date.180615 1918-06-15 to 1918-06-20$' \
     '^  map.dat: its own file 1918-06-10 to 1918-06-20$'
 run 1 "$@" dates --timeline campaign --from 1918-06-20 --to 1918-06-20
-has '^  plane.dat: date.180615 on 1918-06-20$' '^Copies no day reaches \(of 1918-05-31 to 1918-07-10\):$'
+has '^  plane.dat: date.180615 on 1918-06-20$' '^Copies no day reaches \([0-9]+, of 1918-05-31 to 1918-07-10\):$'
 # Copies outside a span given are not flagged for it.
 lacks 'date.180601.plane.dat: '
 lacks 'date.180701.plane.dat: its directory'
@@ -119,6 +85,58 @@ printf 'route: 1918-07-01 open data\\plane.dat -> date\\180601\\plane.dat\r\n' >
 run 0 "$@" dates --timeline clean
 has '^  plane.dat: its own file until 1918-05-31; date.180601 from 1918-06-01$' '^The game asked for 1 file ' \
     '^Nothing flagged\.$'
+
+# A dated name that replaces the files of two folders has their bytes only
+# where it has the bytes of each: the same as the one asked for last alone
+# is not enough. A request whose name only begins with a dated name
+# (plane.dat.bak) has no dated copy.
+rm -rf twice && cp -R "$campaign" twice
+cp twice/sounds/readme.txt twice/date/180615/readme.txt
+printf 'route: 1918-07-01 open data\\plane.dat.bak -> its own file\r\n' >>twice/Tamrix.log
+run 1 "$@" dates --timeline twice
+lacks 'readme.txt: the same bytes'
+has '^  readme.txt replaces data.readme.txt and sounds.readme.txt$' '^  data.plane.dat.bak$'
+cp twice/sounds/readme.txt twice/data/readme.txt
+run 1 "$@" dates --timeline twice
+has '^  date.180615.readme.txt: the same bytes as the game.s own data.readme.txt and sounds.readme.txt, which it replaces from 1918-06-15$'
+
+# The summary first; a nearest name only where it is plausibly the one meant
+# (the same extension, a few edits); copies of one name the game never asked
+# for on one line; long lists cut short but with --all.
+run 1 "$@" dates --timeline campaign --log elsewhere.log --csv campaign.csv
+has '^Summary of campaign.date, 1918-05-31 to 1918-07-10:$' \
+    '^  named otherwise than as a date: 18O715 \(not six digits' \
+    '^  copies no day reaches: 2 \(date.180710.map.dat and date.18O715.plane.dat\)$' \
+    '^  dated copies the game never asked for: 1, 1 of them a name it asked for mistyped \(date.180601.planes.dat for data.plane.dat\)$'
+head -1 out.txt | grep -q '^Summary of campaign.date' || { echo "FAIL: the summary does not come first"; failures=$((failures + 1)); }
+tr -d '\r' <campaign.csv >csv.txt
+for row in 'record,subject,first,last,copy,text' 'range,plane.dat,1918-06-15,1918-06-30,date\180615\plane.dat,' \
+           'range,map.dat,1918-07-10,1918-07-10,its own file,"date\180710\map.dat is a folder, which the host cannot open"' \
+           'never asked for,date\180601\planes.dat,,,,the game never asked for planes.dat; nearest it asked for: data\plane.dat' \
+           'no dated copy,data\pilots.txt,,,,'; do
+    grep -qxF -- "$row" csv.txt || { printf 'FAIL: no row %s in the CSV\n' "$row"; failures=$((failures + 1)); }
+done
+[ "$(grep -c '^range,' csv.txt)" -eq 12 ] || { echo "FAIL: not 12 ranges in the CSV"; failures=$((failures + 1)); }
+for i in 1 2 3 4 5 6 7 8 9 10 11 12 13; do echo "$i" >"twice/date/180601/extra$i.dat"; done
+echo x >twice/date/180601/pilots.ini; echo x >twice/date/180601/weathr.txt; echo x >twice/date/180615/weathr.txt
+run 1 "$@" dates --timeline twice
+has '^Dated copies the game never asked for \(17\):$' '^  \.\.\. and 4 more \(--all lists every one\)$' \
+    '^  date.180601.weathr.txt and date.180615.weathr.txt: the game never asked for weathr.txt; nearest it asked for: data.weather.txt$'
+run 1 "$@" dates --timeline twice --all
+lacks '\.\.\. and [0-9]+ more'
+has '^  date.180601.pilots.ini: the game never asked for pilots.ini$' \
+    '^  date.180601.extra9.dat: the game never asked for extra9.dat$'
+
+# On a terminal (here the native tool's, made by script) lines are wrapped
+# to its width, further lines indented; in a file they are not.
+if [ $# -eq 1 ] && command -v script >/dev/null 2>&1; then
+    script -qc "stty cols 72; $1 dates --timeline campaign --log elsewhere.log" wrapped.raw >/dev/null 2>&1
+    tr -d '\r' <wrapped.raw | grep -v '^Script ' >wrapped.txt
+    awk 'length($0) > 72 { print "FAIL: a line of " length($0) " characters on a terminal of 72: " $0; bad = 1 }
+         END { exit bad }' wrapped.txt || failures=$((failures + 1))
+    grep -q '^      date.180615 1918-06-15 to 1918-06-30; date.180701 from 1918-07-01$' wrapped.txt ||
+        { echo "FAIL: no range wrapped onto an indented line"; sed 's/^/  | /' wrapped.txt; failures=$((failures + 1)); }
+fi
 
 # A log cut short or malformed is refused with its line number; nothing is
 # written and the log stays as it was.
@@ -171,7 +189,10 @@ offset() { echo $((($(date -ud "$1" +%s) - $(date -ud 1918-05-31 +%s)) / 86400))
 for band in 'plane.dat|date\180615 1918-06-15 to 1918-06-30|1918-06-15|1918-07-01' \
             'plane.dat|date\180701 from 1918-07-01|1918-07-01|1918-07-11' \
             'weather.txt|its own file until 1918-06-04|1918-05-31|1918-06-05' \
-            'readme.txt|date\180615 from 1918-06-15|1918-06-15|1918-07-11'; do
+            'readme.txt|date\180615 from 1918-06-15|1918-06-15|1918-07-11' \
+            'plane.dat|date\180601 1918-06-01 to 1918-06-14|1918-06-01|1918-06-15' \
+            'planes.dat|date\180601 from 1918-06-01|1918-06-01|1918-07-11' \
+            'weather.txt|date\180605 from 1918-06-05|1918-06-05|1918-07-11'; do
     name=${band%%|*}; rest=${band#*|}; text=${rest%%|*}; rest=${rest#*|}; from=${rest%%|*}; to=${rest#*|}
     grep -qF "  $name: " timeline.txt && grep -F "  $name: " timeline.txt | grep -qF "$text" ||
         { echo "FAIL: the text has no range \"$text\" of $name"; failures=$((failures + 1)); }
@@ -192,6 +213,20 @@ for band in 'plane.dat|date\180615 1918-06-15 to 1918-06-30|1918-06-15|1918-07-0
         END { if (!found) print "FAIL: no rendered band of colour #" fill " from x " x1 " to " x2 " for " band; exit !found }
     ' rendered.svg || failures=$((failures + 1))
 done
+
+# The copies the text flags marked on their bands (identical: dashed; never
+# asked for: a bar), each directory's day on the axis, a colour for each
+# directory, and the start day's label left of its line where it would pass
+# the right edge.
+for mark in 'identical|2' 'never-asked|1' 'directory-day|5'; do
+    [ "$(grep -c "class=\"${mark%|*}\"" chart.txt)" -eq "${mark#*|}" ] ||
+        { echo "FAIL: not ${mark#*|} marks ${mark%|*} in the chart"; failures=$((failures + 1)); }
+done
+run 1 "$@" dates --timeline campaign --from 1918-06-01 --to 1918-07-02 --svg late.svg
+tr -d '\r' <late.svg | grep -q 'text-anchor="end">campaign start 1918-07-01<' ||
+    { echo "FAIL: the start day's label is not kept inside the chart"; failures=$((failures + 1)); }
+many=$(sed -n 's/.*<rect x="[0-9.]*" y="[0-9.]*" width="12" height="12" fill="\(#[0-9a-f]*\)".*/\1/p' chart.txt | sort | uniq -d | grep -vc '^#dddddd$')
+[ "$many" -eq 0 ] || { echo "FAIL: $many colours of the legend name more than one key"; failures=$((failures + 1)); }
 
 # 200 files: a row each, at the height of a row of five.
 mkdir -p big/date/180601 big/date/180701

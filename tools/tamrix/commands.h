@@ -34,5 +34,7 @@ struct DatesOptions {
     // of a Tamrix.log (LOG; empty: FOLDER's, when there is one).
     bool timeline = false;
     std::string from, to, svg, log;
+    std::string csv;   // every range and finding as CSV to this file; empty: none
+    bool all = false;  // every finding listed, no list cut short
 };
 int runDates(const DatesOptions& options);

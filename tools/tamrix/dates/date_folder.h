@@ -3,6 +3,7 @@
 // what tamrix dates and its timeline share.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -21,6 +22,8 @@ struct FoundCopy {
     std::string spelling;  // a note of the name on disk where it is spelt otherwise
     std::filesystem::path onDisk;
     bool inStore = false;  // the VirtualStore's copy, which the game gets in place of the folder's
+    std::uintmax_t size = 0;  // of a file, as its directory's listing gave it
+    bool sized = false;
 };
 
 // The folder's entries in the order the game's listing gives them (natively,
@@ -45,8 +48,11 @@ std::string routedName(const std::string& request);
 // stand-in and lets the module list its date directories. Returns what the
 // module's readability test finds, by the candidate path it builds
 // (date\DIRECTORY\NAME). A copy in STORE_FOLDER (the VirtualStore's date
-// folder, when there is one) is the one the game reads.
+// folder, when there is one) is the one the game reads. PROGRESS, where
+// given, is shown each directory read.
+class TimelineProgressLine;
 std::map<std::string, FoundCopy> loadIntoModule(const std::filesystem::path& dateFolder,
                                                 const std::vector<DateFolderEntry>& entries,
                                                 const std::vector<std::string>& requests,
-                                                const std::filesystem::path& storeFolder = {});
+                                                const std::filesystem::path& storeFolder = {},
+                                                TimelineProgressLine* progress = nullptr);

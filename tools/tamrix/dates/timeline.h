@@ -1,7 +1,7 @@
 // The campaign over time: which copy of each file the host gets on every
 // day of a span, found by running the module's own choice (routedOpenPath)
-// day by day on the date folder laid out by loadIntoModule, and grouped into
-// ranges of days that get the same.
+// on the date folder laid out by loadIntoModule, and grouped into ranges of
+// days that get the same.
 #pragma once
 
 #include <cstdint>
@@ -46,9 +46,19 @@ struct Timeline {
     std::vector<CopyReach> copies;  // every dated copy of the names, in listing order
 };
 
-// After loadIntoModule(dateFolder, entries, names): every day of FIRST..LAST.
+// Told how far the work is: DONE of TOTAL steps.
+struct TimelineProgress {
+    void (*report)(void* context, std::size_t done, std::size_t total) = nullptr;
+    void* context = nullptr;
+};
+
+// After loadIntoModule(dateFolder, entries, names): every day of FIRST..LAST,
+// the module's choice run on each day where it can change (each entry's
+// name first compares no later than the day, routing begins or ends) and
+// standing for the days up to the next.
 Timeline computeTimeline(const std::vector<DateFolderEntry>& entries, const std::vector<std::string>& names,
-                         const std::map<std::string, FoundCopy>& copies, std::int32_t first, std::int32_t last);
+                         const std::map<std::string, FoundCopy>& copies, std::int32_t first, std::int32_t last,
+                         const TimelineProgress& progress = {});
 
 // The ranges of FIRST..LAST (within the timeline's span) alone; the copies'
 // counts stay those of the whole span.

@@ -41,7 +41,11 @@ fs::path requestedFile(const fs::path& folder, const std::string& request) {
 // The bytes of files, each read once; false where one cannot be read.
 class Contents {
 public:
+    // Files of sizes known to differ are not read.
+    void knowSize(const fs::path& path, std::uintmax_t size) { sizes_[textOf(path)] = size; }
     bool same(const fs::path& a, const fs::path& b) {
+        const auto sizeA = sizes_.find(textOf(a)), sizeB = sizes_.find(textOf(b));
+        if (sizeA != sizes_.end() && sizeB != sizes_.end() && sizeA->second != sizeB->second) return false;
         const Bytes* first = of(a);
         const Bytes* second = of(b);
         return first != nullptr && second != nullptr && *first == *second;
@@ -59,6 +63,7 @@ private:
         return held->second.first ? &held->second.second : nullptr;
     }
     std::map<std::string, std::pair<bool, Bytes>> read_;
+    std::map<std::string, std::uintmax_t> sizes_;
 };
 
 }  // namespace
@@ -93,8 +98,11 @@ std::vector<Finding> unreachableCopies(const Timeline& timeline) {
 std::vector<Finding> identicalCopies(const Timeline& timeline, const fs::path& folder,
                                      const std::vector<std::string>& requests) {
     std::map<std::string, const CopyReach*> reach;
-    for (const CopyReach& copy : timeline.copies) reach[copy.copy] = &copy;
     Contents contents;
+    for (const CopyReach& copy : timeline.copies) {
+        reach[copy.copy] = &copy;
+        if (copy.found.sized) contents.knowSize(copy.found.onDisk, copy.found.size);
+    }
     std::vector<Finding> found;
     std::set<std::string> told;
     for (const NameTimeline& line : timeline.names) {
@@ -105,10 +113,10 @@ std::vector<Finding> identicalCopies(const Timeline& timeline, const fs::path& f
             previous = range.copy;
             if (range.copy.empty() || told.count(range.copy) != 0) continue;
             const fs::path& onDisk = reach.at(range.copy)->found.onDisk;
-            const std::string from = " from " + dayText(range.first);
+            const auto from = [&] { return " from " + dayText(range.first); };
             if (!replaced.empty()) {
                 if (contents.same(onDisk, reach.at(replaced)->found.onDisk)) {
-                    found.push_back(Finding{range.copy, "the same bytes as " + replaced + ", which it replaces" + from});
+                    found.push_back(Finding{range.copy, "the same bytes as " + replaced + ", which it replaces" + from()});
                     told.insert(range.copy);
                 }
                 continue;
@@ -126,7 +134,7 @@ std::vector<Finding> identicalCopies(const Timeline& timeline, const fs::path& f
             if (!own.empty() && allSame) {
                 std::string names;
                 for (const std::string& request : own) names += (names.empty() ? "" : " and ") + request;
-                found.push_back(Finding{range.copy, "the same bytes as the game's own " + names + ", which it replaces" + from});
+                found.push_back(Finding{range.copy, "the same bytes as the game's own " + names + ", which it replaces" + from()});
                 told.insert(range.copy);
             }
         }
@@ -142,26 +150,54 @@ std::vector<std::string> requestsOf(const RouteLog& log) {
     return requests;
 }
 
+namespace {
+
+std::string extensionOf(const std::string& name) {
+    const std::size_t dot = name.rfind('.');
+    return dot == std::string::npos ? std::string() : name.substr(dot);
+}
+
+// Whether NAME may be ASKED mistyped: the same extension, and a few edits
+// for the length of the rest (one up to 8 characters, one more for each 8).
+bool plausiblyMistyped(const std::string& name, const std::string& asked, std::size_t distance) {
+    const std::string extension = extensionOf(name);
+    if (extension != extensionOf(asked)) return false;
+    return distance <= 1 + (name.size() - extension.size()) / 8;
+}
+
+}  // namespace
+
 std::vector<Finding> copiesNeverAskedFor(const Timeline& timeline, const std::vector<std::string>& requests) {
     std::set<std::string> asked;
-    for (const std::string& request : requests) asked.insert(lowered(routedName(request)));
+    std::vector<std::pair<std::string, std::string>> candidates;  // (name lowered, request), wildcards left out
+    for (const std::string& request : requests) {
+        const std::string name = lowered(routedName(request));
+        asked.insert(name);
+        if (!name.empty() && !hasWildcard(name)) candidates.emplace_back(name, request);
+    }
+    std::map<std::string, std::string> nearestOf;  // by name lowered: a request plausibly meant, or empty
     std::vector<Finding> found;
     for (const CopyReach& copy : timeline.copies) {
         const std::string name = lowered(copy.name);
         if (asked.count(name) != 0) continue;
-        std::string nearest;
-        std::size_t distance = 0;
-        for (const std::string& request : requests) {
-            const std::string asName = lowered(routedName(request));
-            if (asName.empty() || hasWildcard(asName)) continue;
-            const std::size_t d = editDistance(name, asName);
-            if (nearest.empty() || d < distance) {
-                nearest = request;
-                distance = d;
+        auto nearest = nearestOf.find(name);
+        if (nearest == nearestOf.end()) {
+            std::string best;
+            std::size_t distance = 0;
+            for (const auto& [candidate, request] : candidates) {
+                if (extensionOf(candidate) != extensionOf(name)) continue;
+                const std::size_t d = editDistance(name, candidate);
+                if (best.empty() || d < distance) {
+                    best = request;
+                    distance = d;
+                }
             }
+            if (!best.empty() && !plausiblyMistyped(name, lowered(routedName(best)), distance)) best.clear();
+            nearest = nearestOf.emplace(name, best).first;
         }
         found.push_back(Finding{copy.copy, "the game never asked for " + copy.name +
-                                               (nearest.empty() ? std::string() : "; nearest it asked for: " + nearest)});
+                                               (nearest->second.empty() ? std::string()
+                                                                        : "; nearest it asked for: " + nearest->second)});
     }
     return found;
 }

@@ -11,7 +11,7 @@ void addTimelineOptions(CLI::App& dates, DatesOptions& options) {
     CLI::Option* timeline = dates.add_flag(
         "--timeline", options.timeline,
         "which copy of each dated file the host gets on every day from --from to --to, as date ranges, found by "
-        "the module's own choice run day by day; then the copies no day reaches (the listing order, a name that "
+        "the module's own choice run on each day it can change, after a summary; then the copies no day reaches (the listing order, a name that "
         "stops the walk, a folder) and those identical to the copy they replace, and with a Tamrix.log the "
         "copies the game never asks for, names replacing files of several folders and files it asks for that "
         "have no dated copy");
@@ -23,6 +23,11 @@ void addTimelineOptions(CLI::App& dates, DatesOptions& options) {
         ->check(campaignDate)
         ->needs(timeline);
     dates.add_option("--svg", options.svg, "write the timeline as a chart to this SVG file")->needs(timeline);
+    dates.add_option("--csv", options.csv,
+                     "write every range (a row per file and range) and every finding (a row each) to this CSV file")
+        ->needs(timeline);
+    dates.add_flag("--all", options.all, "list every finding (without it, long lists end in \"... and N more\")")
+        ->needs(timeline);
     dates.add_option("--log", options.log,
                      "the Tamrix.log whose route: lines ([System] Log=2) tell which files the game asked for "
                      "(default: FOLDER's Tamrix.log, when there is one)")

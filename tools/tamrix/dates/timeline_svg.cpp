@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <cstdio>
 #include <map>
 
@@ -15,12 +16,31 @@ constexpr double kRowHeight = 16;
 constexpr double kBandHeight = 12;
 constexpr double kFont = 11;
 constexpr double kCharWidth = 6.7;  // about, for kFont in monospace
+constexpr double kLabelCharWidth = 6.1;  // about, for the labels' 10 in monospace
 constexpr double kTop = 56;         // the title, then the month labels
 constexpr double kRight = 20;
 constexpr char kOwnColour[] = "#dddddd";
-// Neighbouring directories differ; the colours repeat after ten.
+// The first ten colours, then hues a golden angle apart at three
+// lightnesses, so that each of many directories has its own and neighbours
+// differ.
 const char* const kColours[] = {"#4477aa", "#ee6677", "#228833", "#ccbb44", "#66ccee",
                                 "#aa3377", "#bb5500", "#332288", "#117733", "#882255"};
+
+std::string colourOf(std::size_t index) {
+    if (index < sizeof kColours / sizeof kColours[0]) return kColours[index];
+    const double hue = std::fmod(static_cast<double>(index) * 137.508, 360.0);
+    const double lightness = 0.32 + 0.12 * static_cast<double>(index % 3), saturation = 0.65;
+    const double c = (1 - std::fabs(2 * lightness - 1)) * saturation;
+    const double x = c * (1 - std::fabs(std::fmod(hue / 60.0, 2.0) - 1)), m = lightness - c / 2;
+    const int sector = static_cast<int>(hue / 60.0) % 6;
+    const double r = sector == 0 || sector == 5 ? c : sector == 1 || sector == 4 ? x : 0;
+    const double g = sector == 1 || sector == 2 ? c : sector == 0 || sector == 3 ? x : 0;
+    const double b = sector == 3 || sector == 4 ? c : sector == 2 || sector == 5 ? x : 0;
+    char text[8];
+    std::snprintf(text, sizeof text, "#%02x%02x%02x", static_cast<int>((r + m) * 255 + 0.5),
+                  static_cast<int>((g + m) * 255 + 0.5), static_cast<int>((b + m) * 255 + 0.5));
+    return text;
+}
 const char* const kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 
 std::string num(double v) {
@@ -45,7 +65,7 @@ std::string directoryOf(const std::string& copy) { return copy.substr(0, copy.rf
 }  // namespace
 
 std::string timelineSvg(const Timeline& timeline, std::int32_t defaultStartDay,
-                        std::string (*rangeText)(const Timeline&, const CopyRange&)) {
+                        std::string (*rangeText)(const Timeline&, const CopyRange&), const ChartMarks& marks) {
     std::size_t longest = 8;
     for (const NameTimeline& line : timeline.names) longest = std::max(longest, line.name.size());
     const double left = 16 + kCharWidth * static_cast<double>(std::min<std::size_t>(longest, 48));
@@ -60,12 +80,12 @@ std::string timelineSvg(const Timeline& timeline, std::int32_t defaultStartDay,
     for (const CopyReach& copy : timeline.copies) {
         const std::string directory = directoryOf(copy.copy);
         if (colours.count(directory) != 0) continue;
-        colours[directory] = kColours[directories.size() % (sizeof kColours / sizeof kColours[0])];
+        colours[directory] = colourOf(directories.size());
         directories.push_back(directory);
     }
     const int legendPerLine = 6;
     const double legendTop = rowsBottom + 40;
-    const double legendLines = std::ceil((static_cast<double>(directories.size()) + 2) / legendPerLine);
+    const double legendLines = std::ceil((static_cast<double>(directories.size()) + 5) / legendPerLine);
     const double width = left + kPlotWidth + kRight;
     const double height = legendTop + 18 * legendLines + 10;
 
@@ -97,8 +117,23 @@ std::string timelineSvg(const Timeline& timeline, std::int32_t defaultStartDay,
         if (!labelled) continue;
         char label[32];
         std::snprintf(label, sizeof label, "%s %d", kMonths[(date.month - 1) % 12], static_cast<int>(date.year));
+        if (xOf(d) + 2 + kLabelCharWidth * static_cast<double>(std::strlen(label)) > width - 2) continue;  // no label cut off
         for (const double y : {kTop - 10, rowsBottom + 16})
             svg += "<text x=\"" + num(xOf(d) + 2) + "\" y=\"" + num(y) + "\" font-size=\"10\">" + label + "</text>\n";
+    }
+
+    // Each directory named as a date of the span: a mark of its colour on the
+    // axis, where its bands start.
+    for (const std::string& directory : directories) {
+        const std::string name = directory.substr(directory.find('\\') + 1);
+        if (name.size() != 6 || name.find_first_not_of("0123456789") != std::string::npos) continue;
+        const auto field = [&](std::size_t at) { return static_cast<std::uint32_t>(std::stoul(name.substr(at, 2))); };
+        const std::int32_t d = dayNumberFromDate(field(2), field(4), 1900 + field(0));
+        if (d < timeline.first || d > timeline.last || dateOf(d).day != static_cast<std::int32_t>(field(4))) continue;
+        const double x = xOf(d);
+        svg += "<path class=\"directory-day\" d=\"M " + num(x - 3) + " " + num(kTop - 6) + " L " + num(x + 3) + " " +
+               num(kTop - 6) + " L " + num(x) + " " + num(kTop - 1) + " Z\" fill=\"" + colours[directory] + "\"><title>" +
+               escape(directory) + "</title></path>\n";
     }
 
     for (std::size_t row = 0; row < timeline.names.size(); ++row) {
@@ -119,6 +154,13 @@ std::string timelineSvg(const Timeline& timeline, std::int32_t defaultStartDay,
             if (!range.passedOver.empty())  // the walk stops early on these days: an orange stripe on top
                 svg += "<rect x=\"" + num(x) + "\" y=\"" + num(y + 2) + "\" width=\"" + num(w) +
                        "\" height=\"3\" fill=\"#ff8800\"/>\n";
+            if (marks.identical.count(range.copy) != 0)  // the same bytes as the copy it replaces: dashed
+                svg += "<rect class=\"identical\" x=\"" + num(x + 1) + "\" y=\"" + num(y + 3) + "\" width=\"" +
+                       num(std::max(w - 2, 0.5)) + "\" height=\"" + num(kBandHeight - 2) +
+                       "\" fill=\"none\" stroke=\"white\" stroke-width=\"1.2\" stroke-dasharray=\"3,2\"/>\n";
+            if (marks.neverAsked.count(range.copy) != 0)  // a name the game never asked for: a black bar below
+                svg += "<rect class=\"never-asked\" x=\"" + num(x) + "\" y=\"" + num(y + kBandHeight - 1) +
+                       "\" width=\"" + num(w) + "\" height=\"3\" fill=\"#000000\"/>\n";
             const std::string caption = range.copy.empty() ? "" : escape(range.copy.substr(5, range.copy.rfind('\\') - 5));
             if (!caption.empty() && w >= kCharWidth * 0.9 * static_cast<double>(caption.size()) + 4)
                 svg += "<text x=\"" + num(x + 2) + "\" y=\"" + num(y + 11.5) +
@@ -130,14 +172,19 @@ std::string timelineSvg(const Timeline& timeline, std::int32_t defaultStartDay,
         const double x = xOf(defaultStartDay);
         svg += "<line class=\"start\" x1=\"" + num(x) + "\" y1=\"" + num(kTop - 24) + "\" x2=\"" + num(x) + "\" y2=\"" +
                num(rowsBottom + 22) + "\" stroke=\"#cc0000\" stroke-width=\"1.5\" stroke-dasharray=\"4,3\"/>\n";
-        svg += "<text x=\"" + num(x + 3) + "\" y=\"" + num(kTop - 26) + "\" font-size=\"10\" fill=\"#cc0000\">"
-               "campaign start " + dayText(defaultStartDay) + "</text>\n";
+        // Left of the line where the label would pass the right edge.
+        const std::string label = "campaign start " + dayText(defaultStartDay);
+        const bool left = x + 3 + kLabelCharWidth * static_cast<double>(label.size()) > width - 2;
+        svg += "<text x=\"" + num(left ? x - 3 : x + 3) + "\" y=\"" + num(kTop - 26) + "\" font-size=\"10\" fill=\"#cc0000\"" +
+               (left ? " text-anchor=\"end\"" : "") + ">" + label + "</text>\n";
     }
 
     // The legend: its own file, each directory's colour, the early stop.
     std::vector<std::pair<std::string, std::string>> keys = {{kOwnColour, "its own file"}};
     for (const std::string& directory : directories) keys.emplace_back(colours[directory], directory);
     keys.emplace_back("#ff8800", "walk stops early");
+    keys.emplace_back("#000000", "never asked for");
+    keys.emplace_back("#999999", "same bytes (dashed)");
     keys.emplace_back(kOwnColour, "a folder: its own file");
     const double keyWidth = (kPlotWidth + left - 8) / legendPerLine;
     for (std::size_t i = 0; i < keys.size(); ++i) {

@@ -1,14 +1,23 @@
 // The timeline as a chart: a row per file name, a band per range of days
-// coloured by the copy the host gets, along a date axis with month ticks,
-// the campaign's default start day marked. Rows keep their height however
+// in the colour of the directory whose copy the host gets (each directory its
+// own, in a legend, its day marked on the axis), along a date axis with month
+// ticks, the campaign's default start day marked, copies the text flags
+// marked on their bands. Rows keep their height however
 // many names there are, so 200 files make a tall chart that stays readable.
 #pragma once
 
 #include <cstdint>
+#include <set>
 #include <string>
 
 #include "dates/timeline.h"
 
+// What the chart marks on a copy's bands, as the text flags it.
+struct ChartMarks {
+    std::set<std::string> identical;   // copies of the same bytes as the one they replace
+    std::set<std::string> neverAsked;  // copies whose name the game never asked for
+};
+
 // RANGE_TEXT gives each band's caption (as the text listing words it).
 std::string timelineSvg(const Timeline& timeline, std::int32_t defaultStartDay,
-                        std::string (*rangeText)(const Timeline&, const CopyRange&));
+                        std::string (*rangeText)(const Timeline&, const CopyRange&), const ChartMarks& marks = {});
