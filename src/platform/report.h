@@ -85,8 +85,8 @@ bool platformKeepEarlierLog();
 bool platformLogCreate(bool keepOpen);
 // Appends bytes as one piece: appends from several threads never mix.
 bool platformLogAppend(const char* bytes, std::uint32_t length);
-// Appends at the file's end, as one write, taking no lock (the crash report,
-// which may run on a thread that holds the appends' lock).
+// Appends as one write in a place of its own, taking no lock (the crash
+// report, which may run on a thread that holds the appends' lock).
 bool platformLogAppendAtEnd(const char* bytes, std::uint32_t length);
 void platformLogClose();
 

@@ -295,21 +295,9 @@ void markFaultOnThread() {
     if (at != 0) __asm__ volatile("movl %1, %%fs:(%0)" : : "r"(at), "r"(platformHookSlotValue() | kSinceFault));
 }
 
-// One write to the log's end at a time: the system need not keep two such
-// writes of two threads apart (Wine does not). Held only for the write; a
-// holder that never lets go (a thread ended from outside) is waited for 5 ms.
-volatile LONG writer = 0;
-
-bool appendWhole(const char* bytes, std::uint32_t length) {
-    const LONG me = static_cast<LONG>(GetCurrentThreadId());
-    bool held = false;
-    if (writer != me)
-        for (const ShortWait wait; !(held = InterlockedCompareExchange(&writer, me, 0) == 0) && wait.goOn();) {
-        }
-    const bool written = platformLogAppendAtEnd(bytes, length);
-    if (held) InterlockedExchange(&writer, 0);
-    return written;
-}
+// Each write to the log takes a place of its own (see the report's
+// writes): nothing is waited for, and no two writes overlap.
+bool appendWhole(const char* bytes, std::uint32_t length) { return platformLogAppendAtEnd(bytes, length); }
 
 // Blocks and outcome lines written, each kind within its bound.
 volatile LONG caughtBlocks = 0, endingBlocks = 0, outcomeLines = 0;

@@ -173,6 +173,19 @@ namespace {
 HANDLE logFile = INVALID_HANDLE_VALUE;
 CRITICAL_SECTION logAppends;
 bool logAppendsReady = false;
+// The log's length as its writes have claimed it. Each write takes its place
+// by one interlocked add and writes there: two threads' writes (a crash block
+// amid a reload's lines, two crash blocks) never overlap, however long one of
+// them is held up, and neither waits for the other. The system's own "at the
+// end" does not keep them apart (Wine's does not).
+volatile LONG logLength = 0;
+
+bool writeInPlace(const char* bytes, std::uint32_t length) {
+    OVERLAPPED place{};
+    place.Offset = static_cast<DWORD>(InterlockedExchangeAdd(&logLength, static_cast<LONG>(length)));
+    DWORD written = 0;
+    return WriteFile(logFile, bytes, length, &written, &place) && written == length;
+}
 
 }  // namespace
 
@@ -205,6 +218,7 @@ bool platformLogCreate(bool keepOpen) {
     logFile = CreateFileA("Tamrix.log", GENERIC_WRITE, FILE_SHARE_READ | (keepOpen ? FILE_SHARE_DELETE : 0), nullptr,
                           CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (logFile == INVALID_HANDLE_VALUE) return false;
+    InterlockedExchange(&logLength, 0);
     if (keepOpen && !logAppendsReady) {
         InitializeCriticalSection(&logAppends);
         logAppendsReady = true;
@@ -215,19 +229,14 @@ bool platformLogCreate(bool keepOpen) {
 bool platformLogAppend(const char* bytes, std::uint32_t length) {
     if (logFile == INVALID_HANDLE_VALUE) return false;
     if (logAppendsReady) EnterCriticalSection(&logAppends);
-    DWORD written = 0;
-    const bool ok = WriteFile(logFile, bytes, length, &written, nullptr) && written == length;
+    const bool ok = writeInPlace(bytes, length);
     if (logAppendsReady) LeaveCriticalSection(&logAppends);
     return ok;
 }
 
 bool platformLogAppendAtEnd(const char* bytes, std::uint32_t length) {
     if (logFile == INVALID_HANDLE_VALUE) return false;
-    OVERLAPPED atEnd{};
-    atEnd.Offset = 0xFFFFFFFF;  // both words all ones: the end of the file
-    atEnd.OffsetHigh = 0xFFFFFFFF;
-    DWORD written = 0;
-    return WriteFile(logFile, bytes, length, &written, &atEnd) && written == length;
+    return writeInPlace(bytes, length);
 }
 
 void platformLogClose() {
