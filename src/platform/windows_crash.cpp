@@ -20,8 +20,8 @@
 //
 // Inside them: no heap, no lock of the kernel's or of the log's appends (a
 // fault inside an append still writes its block), no wait on another thread
-// of more than a few milliseconds (for a free workspace, a write under way,
-// a block being composed right then as the process ends), static
+// of more than a few milliseconds (for a free workspace, a block being
+// composed right then as the process ends), no wait to write at all, static
 // buffers and a small stack (a stack overflow still writes its block), and
 // memory that is not the module's read only through a copy that cannot
 // fault. Each handler at work holds a workspace of its own, claimed with one
