@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <functional>
+#include <string_view>
 #include <unordered_map>
 
 namespace {
@@ -22,7 +24,12 @@ std::vector<Listed> listing;
 std::vector<File> files;
 // The first file of each path: the tool puts every copy of a campaign here,
 // some 200,000 of them, and tests each many times.
-std::unordered_map<std::string, std::size_t> firstOf;
+// Looked up by the caller's text, without a copy of it.
+struct PathHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view path) const { return std::hash<std::string_view>{}(path); }
+};
+std::unordered_map<std::string, std::size_t, PathHash, std::equal_to<>> firstOf;
 std::vector<StandinFileCall> calls;
 thread_local WinDword lastError = 0;  // each thread's, as the kernel keeps it
 
@@ -34,7 +41,7 @@ std::size_t listingPosition = 0;
 constexpr std::uintptr_t kHandleBase = 0x10000;
 
 const File* findFile(const char* path) {
-    const auto found = firstOf.find(path);
+    const auto found = firstOf.find(std::string_view(path));
     return found == firstOf.end() ? nullptr : &files[found->second];
 }
 

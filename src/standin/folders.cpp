@@ -2,6 +2,7 @@
 
 #include <pthread.h>
 
+#include <cstdint>
 #include <cstring>
 #include <map>
 #include <set>
@@ -14,6 +15,53 @@ const FolderWatchEvents* client = nullptr;  // set while the watcher runs
 bool movedAway = false;
 // The table as the watcher found it; tests rewrite it between cases.
 std::vector<std::string> startedTable;
+// The same, for the check that the table is still that one, which every
+// routed call makes (the tool makes some hundred thousand on a table of a
+// thousand entries): each entry's text and its NUL as 8-byte words, the
+// last one's bytes beyond the NUL masked off.
+struct StartedWords {
+    std::uint32_t first, count;  // of words
+    std::uint64_t lastMask;
+};
+std::vector<StartedWords> startedRows;
+std::vector<std::uint64_t> startedWords;
+
+std::uint64_t wordAt(const char* bytes) {
+    std::uint64_t word;
+    std::memcpy(&word, bytes, sizeof word);
+    return word;
+}
+
+void rememberStartedWords(const char (*paths)[kDateDirEntrySize], std::uint32_t count) {
+    startedRows.clear();
+    startedWords.clear();
+    for (std::uint32_t position = 0; position < count; ++position) {
+        // Padded to whole words with zero bytes, as many as the row's room allows.
+        char padded[kDateDirEntrySize + 8] = {};
+        std::size_t length = 0;
+        while (length + 1 < kDateDirEntrySize && paths[position][length] != '\0') ++length;
+        std::memcpy(padded, paths[position], length);
+        const std::uint32_t words = static_cast<std::uint32_t>(length / 8 + 1);
+        const std::size_t inLast = length % 8 + 1;  // the last word's bytes that count, the NUL among them
+        const std::uint64_t mask = inLast == 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * inLast)) - 1;
+        startedRows.push_back(StartedWords{static_cast<std::uint32_t>(startedWords.size()), words, mask});
+        for (std::uint32_t w = 0; w < words; ++w) startedWords.push_back(wordAt(padded + 8 * w));
+    }
+}
+
+// Whether the table's entry at the position still reads as when the watcher started.
+bool sameAsStarted(std::uint32_t position) {
+    const StartedWords& row = startedRows[position];
+    const char* entry = dateDirs[position];
+    const std::uint64_t* started = startedWords.data() + row.first;
+    for (std::uint32_t w = 0; w + 1 < row.count; ++w)
+        if (wordAt(entry + 8 * w) != started[w]) return false;
+    const std::size_t at = 8 * static_cast<std::size_t>(row.count - 1);
+    std::uint64_t last = 0;  // little-endian: the first bytes are the low ones
+    if (at + 8 <= kDateDirEntrySize) last = wordAt(entry + at);
+    else std::memcpy(&last, entry + at, kDateDirEntrySize - at);
+    return (last & row.lastMask) == started[row.count - 1];
+}
 pthread_rwlock_t indexLock = PTHREAD_RWLOCK_INITIALIZER;
 
 void copyText(char* out, std::size_t size, const std::string& text) {
@@ -91,6 +139,7 @@ void platformWatchFolders(const char*, const char (*paths)[kDateDirEntrySize], s
     if (client != nullptr) return;
     client = events;
     startedTable.assign(paths, paths + count);
+    rememberStartedWords(paths, count);
     client->started();
     for (std::uint32_t position = 0; position < count; ++position) watch(position);
 }
@@ -98,7 +147,7 @@ void platformWatchFolders(const char*, const char (*paths)[kDateDirEntrySize], s
 bool platformIndexApplies() {
     if (client == nullptr || movedAway || startedTable.size() != dateDirCount) return false;
     for (std::uint32_t i = 0; i < dateDirCount; ++i)
-        if (startedTable[i] != dateDirs[i]) return false;
+        if (!sameAsStarted(i)) return false;
     return true;
 }
 

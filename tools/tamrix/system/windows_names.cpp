@@ -142,8 +142,11 @@ DatedCopy findDatedCopy(const fs::path& dateFolder, const std::string& directory
         path = findIgnoringCase(path, part);
         if (path.empty()) return copy;
     }
-    if (!fs::exists(path, error)) return copy;  // a link to nothing
+    const fs::file_status status = fs::status(path, error);  // one look, for both answers
+    if (!fs::exists(status)) return copy;  // a link to nothing
     copy.onDisk = path;
+    copy.kind = fs::is_directory(status) ? DatedCopy::Folder : DatedCopy::File;
+    return copy;
 #endif
     copy.kind = fs::is_directory(copy.onDisk, error) ? DatedCopy::Folder : DatedCopy::File;
     return copy;
