@@ -295,10 +295,6 @@ void markFaultOnThread() {
     if (at != 0) __asm__ volatile("movl %1, %%fs:(%0)" : : "r"(at), "r"(platformHookSlotValue() | kSinceFault));
 }
 
-// Each write to the log takes a place of its own (see the report's
-// writes): nothing is waited for, and no two writes overlap.
-bool appendWhole(const char* bytes, std::uint32_t length) { return platformLogAppendAtEnd(bytes, length); }
-
 // Blocks and outcome lines written, each kind within its bound.
 volatile LONG caughtBlocks = 0, endingBlocks = 0, outcomeLines = 0;
 volatile LONG faultNumbers = 0;
@@ -359,7 +355,7 @@ void writeOutcome(Workspace& w, Pending& p, CrashOutcome outcome) {
     if (InterlockedExchange(&p.open, 0) == 0 || !p.written || !mayWrite(outcomeLines, kCrashOutcomeLimit)) return;
     CrashText text{w.bytes, kCrashOutcomeSize, 0};
     composeCrashOutcome(text, p.number, static_cast<std::uint32_t>(p.thread), outcome, &p.repeats);
-    appendWhole(text.bytes, text.length);
+    platformLogAppendAtEnd(text.bytes, text.length);
 }
 
 void finishOwn(Workspace& w, Pending& p, CrashOutcome outcome) {
@@ -422,7 +418,7 @@ void onFirstChance(Workspace& w, const EXCEPTION_POINTERS* info, bool modulesFau
     // Past the bound nothing is composed: it could not be written.
     if (mayWrite(caughtBlocks, kCrashCaughtBlockLimit)) {
         const std::uint32_t length = composeBlock(w, info, p->number, nullptr, CrashSeen::FirstChance);
-        p->written = appendWhole(w.bytes, length);
+        p->written = platformLogAppendAtEnd(w.bytes, length);
     }
     markFaultOnThread();
 }
@@ -501,7 +497,7 @@ LONG WINAPI onUnhandled(EXCEPTION_POINTERS* info) {
                 number = mine->number;
             } else if (mayWrite(endingBlocks, kCrashBlockLimit - kCrashCaughtBlockLimit)) {
                 const std::uint32_t length = composeBlock(*w, info, mine->number, &mine->repeats, CrashSeen::NotCaught);
-                mine->written = mine->written || appendWhole(w->bytes, length);
+                mine->written = mine->written || platformLogAppendAtEnd(w->bytes, length);
                 number = mine->number;
             }
         } else {
@@ -510,7 +506,7 @@ LONG WINAPI onUnhandled(EXCEPTION_POINTERS* info) {
             if (mayWrite(endingBlocks, kCrashBlockLimit - kCrashCaughtBlockLimit)) {
                 const std::uint32_t next = static_cast<std::uint32_t>(InterlockedIncrement(&faultNumbers));
                 const std::uint32_t length = composeBlock(*w, info, next, nullptr, CrashSeen::NotCaught);
-                if (appendWhole(w->bytes, length)) number = next;
+                if (platformLogAppendAtEnd(w->bytes, length)) number = next;
             }
         }
         release(*w);
@@ -526,7 +522,7 @@ LONG WINAPI onUnhandled(EXCEPTION_POINTERS* info) {
         } else if (number != 0 && mayWrite(outcomeLines, kCrashOutcomeLimit)) {
             CrashText text{w->bytes, kCrashOutcomeSize, 0};
             composeCrashOutcome(text, number, me, outcome, nullptr);
-            appendWhole(text.bytes, text.length);
+            platformLogAppendAtEnd(text.bytes, text.length);
         } else if (mine != nullptr) {
             InterlockedExchange(&mine->thread, 0);
         }

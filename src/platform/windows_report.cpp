@@ -171,8 +171,6 @@ void platformForEachModule(bool (*visit)(const LoadedModule& module, void* conte
 namespace {
 
 HANDLE logFile = INVALID_HANDLE_VALUE;
-CRITICAL_SECTION logAppends;
-bool logAppendsReady = false;
 // The log's length as its writes have claimed it. Each write takes its place
 // by one interlocked add and writes there: two threads' writes (a crash block
 // amid a reload's lines, two crash blocks) never overlap, however long one of
@@ -219,25 +217,17 @@ bool platformLogCreate(bool keepOpen) {
                           CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (logFile == INVALID_HANDLE_VALUE) return false;
     InterlockedExchange(&logLength, 0);
-    if (keepOpen && !logAppendsReady) {
-        InitializeCriticalSection(&logAppends);
-        logAppendsReady = true;
-    }
     return true;
 }
 
 bool platformLogAppend(const char* bytes, std::uint32_t length) {
     if (logFile == INVALID_HANDLE_VALUE) return false;
-    if (logAppendsReady) EnterCriticalSection(&logAppends);
-    const bool ok = writeInPlace(bytes, length);
-    if (logAppendsReady) LeaveCriticalSection(&logAppends);
-    return ok;
-}
-
-bool platformLogAppendAtEnd(const char* bytes, std::uint32_t length) {
-    if (logFile == INVALID_HANDLE_VALUE) return false;
     return writeInPlace(bytes, length);
 }
+
+// Every write claims a place of its own and takes no lock, so the crash
+// report's writes are the same as any other.
+bool platformLogAppendAtEnd(const char* bytes, std::uint32_t length) { return platformLogAppend(bytes, length); }
 
 void platformLogClose() {
     if (logFile == INVALID_HANDLE_VALUE) return;
