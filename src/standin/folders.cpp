@@ -62,6 +62,10 @@ bool sameAsStarted(std::uint32_t position) {
     else std::memcpy(&last, entry + at, kDateDirEntrySize - at);
     return (last & row.lastMask) == started[row.count - 1];
 }
+// Whether the table is held, and the answer found while it is: -1 none yet.
+bool tableHeld = false;
+int heldAnswer = -1;
+
 pthread_rwlock_t indexLock = PTHREAD_RWLOCK_INITIALIZER;
 
 void copyText(char* out, std::size_t size, const std::string& text) {
@@ -84,6 +88,7 @@ void clearStandinFolders() {
     folders.clear();
     unwatchable.clear();
     movedAway = false;
+    heldAnswer = -1;
 }
 
 void setStandinFolder(const std::string& directory, const std::vector<StandinFolderEntry>& entries) {
@@ -114,7 +119,20 @@ void watchStandinFoldersAgain() {
     for (std::uint32_t position = 0; position < startedTable.size(); ++position) watch(position);
 }
 
-void moveStandinCurrentDirectory(bool away) { movedAway = away; }
+void moveStandinCurrentDirectory(bool away) {
+    movedAway = away;
+    heldAnswer = -1;
+}
+
+void holdStandinTable() {
+    tableHeld = true;
+    heldAnswer = -1;
+}
+
+void releaseStandinTable() {
+    tableHeld = false;
+    heldAnswer = -1;
+}
 
 bool platformListFolder(const char* directory, void (*take)(const FolderEntry& entry, void* context),
                         void* context) {
@@ -138,6 +156,7 @@ void platformWatchFolders(const char*, const char (*paths)[kDateDirEntrySize], s
                           const FolderWatchEvents* events) {
     if (client != nullptr) return;
     client = events;
+    heldAnswer = -1;
     startedTable.assign(paths, paths + count);
     rememberStartedWords(paths, count);
     client->started();
@@ -145,15 +164,17 @@ void platformWatchFolders(const char*, const char (*paths)[kDateDirEntrySize], s
 }
 
 bool platformIndexApplies() {
-    if (client == nullptr || movedAway || startedTable.size() != dateDirCount) return false;
-    for (std::uint32_t i = 0; i < dateDirCount; ++i)
-        if (!sameAsStarted(i)) return false;
-    return true;
+    if (tableHeld && heldAnswer >= 0) return heldAnswer == 1;
+    bool applies = client != nullptr && !movedAway && startedTable.size() == dateDirCount;
+    for (std::uint32_t i = 0; applies && i < dateDirCount; ++i) applies = sameAsStarted(i);
+    if (tableHeld) heldAnswer = applies ? 1 : 0;
+    return applies;
 }
 
 void platformStopFolderWatcher() {
     if (client == nullptr) return;
     const FolderWatchEvents* stopping = client;
     client = nullptr;
+    heldAnswer = -1;
     stopping->stopped();
 }

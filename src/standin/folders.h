@@ -44,3 +44,11 @@ void watchStandinFoldersAgain();
 
 // The process moved to another current directory (or back).
 void moveStandinCurrentDirectory(bool away);
+
+// While held, the caller promises to write no entry of the table: whether
+// the index applies is then found once (again after a start or stop of the
+// watcher or a move of the current directory) and not on each routed call,
+// which reads the whole table. The tool holds it while it runs the module's
+// choice on a campaign's days, some hundred thousand calls.
+void holdStandinTable();
+void releaseStandinTable();

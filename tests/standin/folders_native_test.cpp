@@ -1,7 +1,8 @@
 // The stand-in's answer to whether the index applies: the table must read as
 // when the watcher started, every byte of each entry up to its NUL, whatever
 // lies in an entry's room after it. Entries of every length up to the
-// room's end, changed one byte at a time.
+// room's end, changed one byte at a time; and the table held by a caller
+// that writes none of it.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -46,6 +47,38 @@ TEST(StandinIndexApplies, AnyByteOfAnEntryChangedUpToItsEndAndOnlyThoseStopsIt) 
             EXPECT_TRUE(platformIndexApplies());
         }
     }
+    clearStandinFolders();
+    dateDirCount = 0;
+}
+
+// Held, the table is read once for the answer, which a start or stop of the
+// watcher or a move of the current directory still changes; released, every
+// call reads it again.
+TEST(StandinIndexApplies, HeldTheTableIsReadOnceAndTheWatchersStateStillCounts) {
+    clearStandinFolders();
+    dateDirCount = 2;
+    std::strcpy(dateDirs[0], "date\\180601");
+    std::strcpy(dateDirs[1], "date\\180701");
+    holdStandinTable();
+    EXPECT_FALSE(platformIndexApplies());  // no watcher yet
+    platformWatchFolders("date", dateDirs, dateDirCount, &kIgnored);
+    EXPECT_TRUE(platformIndexApplies());
+    dateDirs[1][5] = '2';  // written though held: the answer found stands
+    EXPECT_TRUE(platformIndexApplies());
+    dateDirs[1][5] = '1';
+    moveStandinCurrentDirectory(true);
+    EXPECT_FALSE(platformIndexApplies());
+    moveStandinCurrentDirectory(false);
+    EXPECT_TRUE(platformIndexApplies());
+    platformStopFolderWatcher();
+    EXPECT_FALSE(platformIndexApplies());
+    platformWatchFolders("date", dateDirs, dateDirCount, &kIgnored);
+    EXPECT_TRUE(platformIndexApplies());
+    releaseStandinTable();
+    dateDirs[1][5] = '2';
+    EXPECT_FALSE(platformIndexApplies());
+    dateDirs[1][5] = '1';
+    EXPECT_TRUE(platformIndexApplies());
     clearStandinFolders();
     dateDirCount = 0;
 }
