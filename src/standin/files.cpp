@@ -21,15 +21,17 @@ struct File {
 };
 
 std::vector<Listed> listing;
-std::vector<File> files;
-// The first file of each path: the tool puts every copy of a campaign here,
-// some 200,000 of them, and tests each many times.
-// Looked up by the caller's text, without a copy of it.
+// The files, and the first of each path: the tool puts every copy of a
+// campaign here, some 200,000 of them, and tests each many times. Looked up
+// by the caller's text, without a copy of it. Kept to the process's end and
+// not freed then: freeing them takes a Windows heap half a second.
 struct PathHash {
     using is_transparent = void;
     std::size_t operator()(std::string_view path) const { return std::hash<std::string_view>{}(path); }
 };
-std::unordered_map<std::string, std::size_t, PathHash, std::equal_to<>> firstOf;
+std::vector<File>& files = *new std::vector<File>;
+std::unordered_map<std::string, std::size_t, PathHash, std::equal_to<>>& firstOf =
+    *new std::unordered_map<std::string, std::size_t, PathHash, std::equal_to<>>;
 std::vector<StandinFileCall> calls;
 thread_local WinDword lastError = 0;  // each thread's, as the kernel keeps it
 
