@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <cstdlib>
 #include <set>
+#include <string_view>
 #include <unordered_map>
 #include <utility>
 
@@ -12,15 +14,7 @@
 #include "dated/date_directories.h"
 #include "dated/routing_rule.h"
 #include "standin/files.h"
-
-namespace {
-
-bool sameDay(const CopyRange& range, const CopyRange& day) {
-    return range.copy == day.copy && range.folder == day.folder && range.passedOver == day.passedOver &&
-           range.stop == day.stop;
-}
-
-}  // namespace
+#include "standin/folders.h"
 
 std::string dayText(std::int32_t dayNumber) {
     setDefaultCampaignDay(dayNumber);
@@ -73,6 +67,39 @@ std::vector<std::int32_t> changeDays(std::int32_t first, std::int32_t last) {
 
 }  // namespace
 
+namespace {
+
+// Looked up by the module's text of a path, with no string made of it.
+struct TextHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+};
+using CopyIndex = std::unordered_map<std::string, std::size_t, TextHash, std::equal_to<>>;
+
+constexpr std::size_t kNoCopy = static_cast<std::size_t>(-1);
+
+// What a name gets on a day, as indices: a new range starts where it differs
+// from the day before. The copies passed over are told with the stop only.
+struct DayChoice {
+    std::size_t routed = kNoCopy;  // the copy the walk chose (a file or a folder)
+    std::vector<std::size_t> passedOver;
+    std::uint32_t stop = 0;
+    bool operator==(const DayChoice& other) const {
+        return routed == other.routed && passedOver == other.passedOver &&
+               (passedOver.empty() || stop == other.stop);
+    }
+};
+
+// The stand-in's table is not written while the module chooses day after day.
+struct HeldTable {
+    HeldTable() { holdStandinTable(); }
+    ~HeldTable() { releaseStandinTable(); }
+    HeldTable(const HeldTable&) = delete;
+    HeldTable& operator=(const HeldTable&) = delete;
+};
+
+}  // namespace
+
 Timeline computeTimeline(const std::vector<DateFolderEntry>& entries, const std::vector<std::string>& names,
                          const std::map<std::string, FoundCopy>& copies, std::int32_t first, std::int32_t last,
                          const TimelineProgress& progress) {
@@ -80,42 +107,51 @@ Timeline computeTimeline(const std::vector<DateFolderEntry>& entries, const std:
     timeline.first = first;
     timeline.last = last;
 
-    // Every copy in listing order, and where each of the module's entries
-    // has one of the name.
-    std::unordered_map<std::string, std::size_t> reachOf;
+    // Every copy in listing order, and of each directory, its copies:
+    // (name, copy).
+    CopyIndex reachOf;
+    reachOf.reserve(copies.size());
+    std::unordered_map<std::string, std::vector<std::pair<std::size_t, std::size_t>>> copiesIn;
     for (const DateFolderEntry& entry : entries) {
         if (!entry.directory) continue;
-        for (const std::string& name : names) {
-            const std::string copy = std::string(kDateDirPrefix) + entry.name + "\\" + name;
+        const std::string directory = std::string(kDateDirPrefix) + entry.name + "\\";
+        for (std::size_t n = 0; n < names.size(); ++n) {
+            std::string copy = directory + names[n];
             const auto found = copies.find(copy);
             if (found == copies.end() || reachOf.count(copy) != 0) continue;
-            reachOf[copy] = timeline.copies.size();
+            reachOf.emplace(copy, timeline.copies.size());
+            copiesIn[entry.name].emplace_back(n, timeline.copies.size());
             CopyReach reach;
-            reach.copy = copy;
             reach.directory = entry.name;
-            reach.name = name;
+            reach.name = names[n];
             reach.found = found->second;
-            timeline.copies.push_back(reach);
+            reach.copy = std::move(copy);
+            timeline.copies.push_back(std::move(reach));
         }
     }
     // Of each name, its copies in the module's table: (position, copy), in table order.
     std::vector<std::vector<std::pair<std::uint32_t, std::size_t>>> tabled(names.size());
-    for (std::uint32_t i = 0; i < dateDirCount; ++i)
-        for (std::size_t n = 0; n < names.size(); ++n) {
-            const auto reach = reachOf.find(std::string(dateDirs[i]) + "\\" + names[n]);
-            if (reach == reachOf.end()) continue;
-            timeline.copies[reach->second].inTable = true;
-            tabled[n].emplace_back(i, reach->second);
+    for (std::uint32_t i = 0; i < dateDirCount; ++i) {
+        if (std::strncmp(dateDirs[i], kDateDirPrefix, kDateDirPrefixLength) != 0) continue;
+        const auto in = copiesIn.find(dateDirs[i] + kDateDirPrefixLength);
+        if (in == copiesIn.end()) continue;
+        for (const auto& [n, index] : in->second) {
+            timeline.copies[index].inTable = true;
+            tabled[n].emplace_back(i, index);
         }
+    }
 
     // The module's choice on each day the choice can change, standing for
     // every day up to the next such day.
     const std::vector<std::int32_t> days = changeDays(first, last);
-    constexpr std::size_t kNoCopy = static_cast<std::size_t>(-1);
     std::vector<std::vector<std::size_t>> routedOn(names.size(), std::vector<std::size_t>(days.size(), kNoCopy));
     std::vector<std::uint32_t> daysWithStopAt(dateDirCount + 1, 0);  // routed days whose walk stops there
     std::vector<std::size_t> lastWithStopAt(dateDirCount + 1, kNoCopy);
+    std::vector<DayChoice> choiceOf(names.size());  // the choice of each name's last range
     for (const std::string& name : names) timeline.names.push_back(NameTimeline{name, {}});
+    const HeldTable held;
+    DayChoice today;
+    std::vector<std::uint32_t> passedOver;
     for (std::size_t e = 0; e < days.size(); ++e) {
         if (progress.report != nullptr) progress.report(progress.context, e, days.size());
         const std::int32_t dayNumber = days[e];
@@ -129,41 +165,53 @@ Timeline computeTimeline(const std::vector<DateFolderEntry>& entries, const std:
             lastWithStopAt[stop] = e;
         }
         // The entries listed after the stop though named no later than the day.
-        std::vector<std::uint32_t> passedOver;
+        passedOver.clear();
         for (std::uint32_t i = stop; routes && i < dateDirCount; ++i)
             if (std::strcmp(dateDirs[i] + kDateDirPrefixLength, dateString.c_str()) <= 0) passedOver.push_back(i);
 
+        setDefaultCampaignDay(dayNumber);
         for (std::size_t n = 0; n < names.size(); ++n) {
             NameTimeline& line = timeline.names[n];
-            CopyRange today;
-            today.first = dayNumber;
-            today.last = until;
-            char routed[kRoutedPathSize] = "";
-            setDefaultCampaignDay(dayNumber);
+            today.routed = kNoCopy;
+            today.passedOver.clear();
+            today.stop = stop;
+            char routed[kRoutedPathSize];
+            routed[0] = '\0';
             if (routedOpenPath(line.name.c_str(), routed)) {
-                const std::size_t index = reachOf.at(routed);
-                CopyReach& reach = timeline.copies[index];
-                routedOn[n][e] = index;
-                if (reach.found.kind == DatedCopy::Folder) {
-                    today.folder = routed;  // the open of a folder fails, and the host gets its own file
-                } else {
-                    today.copy = routed;
-                    reach.served += length;
+                const auto found = reachOf.find(std::string_view(routed));
+                if (found == reachOf.end()) {
+                    std::fprintf(stderr, "tamrix: the module chose %s, which is no copy it was given\n", routed);
+                    std::abort();
                 }
+                today.routed = found->second;
+                CopyReach& reach = timeline.copies[today.routed];
+                routedOn[n][e] = today.routed;
+                if (reach.found.kind != DatedCopy::Folder) reach.served += length;
             }
             for (const std::uint32_t i : passedOver) {
                 const auto at = std::lower_bound(tabled[n].begin(), tabled[n].end(), std::make_pair(i, std::size_t{0}));
                 if (at == tabled[n].end() || at->first != i) continue;
                 CopyReach& copy = timeline.copies[at->second];
                 copy.passedOver += length;
-                copy.stoppedBy = dateDirs[stop];
-                today.passedOver.push_back(copy.copy);
-                today.stop = dateDirs[stop];
+                if (copy.stoppedBy != dateDirs[stop]) copy.stoppedBy = dateDirs[stop];
+                today.passedOver.push_back(at->second);
             }
-            if (!line.ranges.empty() && sameDay(line.ranges.back(), today))
+            if (!line.ranges.empty() && today == choiceOf[n]) {
                 line.ranges.back().last = until;
-            else
-                line.ranges.push_back(today);
+                continue;
+            }
+            choiceOf[n] = today;
+            CopyRange range;
+            range.first = dayNumber;
+            range.last = until;
+            if (today.routed != kNoCopy) {
+                const CopyReach& reach = timeline.copies[today.routed];
+                // The open of a folder fails, and the host gets its own file.
+                (reach.found.kind == DatedCopy::Folder ? range.folder : range.copy) = reach.copy;
+            }
+            for (const std::size_t index : today.passedOver) range.passedOver.push_back(timeline.copies[index].copy);
+            if (!today.passedOver.empty()) range.stop = dateDirs[stop];
+            line.ranges.push_back(std::move(range));
         }
         clearStandinFileCalls();  // the stand-in logs every test of a copy; none is read here
     }
