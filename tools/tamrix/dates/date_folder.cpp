@@ -3,11 +3,14 @@
 #include <algorithm>
 #include <set>
 #include <system_error>
+#include <type_traits>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "core/state.h"
 #include "dated/date_directories.h"
 #include "dates/timeline_progress.h"
+#include "system/parallel.h"
 #include "system/utf8_paths.h"
 #include "standin/fake_host.h"
 #include "standin/files.h"
@@ -24,10 +27,9 @@ struct CaselessLess {
     bool operator()(const std::string& a, const std::string& b) const { return listedBefore(a, b); }
 };
 
-// "  (the file Date/170801/Plane.DAT)" where the copy on disk is spelt
-// otherwise than the path asked for; empty where it is not.
-std::string spellingNote(const fs::path& dateFolder, const fs::path& asked, const fs::path& onDisk) {
-    if (onDisk == asked) return {};
+// "  (the file Date/170801/Plane.DAT)", of a copy on disk spelt otherwise
+// than the path asked for.
+std::string spellingNote(const fs::path& dateFolder, const fs::path& onDisk) {
     return "  (the file " + textOf(dateFolder.filename() / onDisk.lexically_relative(dateFolder)) + ")";
 }
 
@@ -43,23 +45,27 @@ struct Listed {
 
 struct Listing {
     std::vector<Listed> entries;
-    std::unordered_map<std::string, std::size_t> byName, byUpperCase;  // the first listed of each
+    // The entries in the order of their names with ASCII case ignored, those
+    // of names equal so in listing order.
+    std::vector<std::uint32_t> caseless;
 };
 
-std::string upperCase(std::string text) {
-    for (char& c : text) c = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-    return text;
+// The listings read, by the directory's text. Kept for the rest of the run,
+// and not freed at its end: a campaign's hundreds of thousands of names take
+// the runtime's heap some time to free.
+std::unordered_map<std::string, Listing>& listings() {
+    static auto& held = *new std::unordered_map<std::string, Listing>;
+    return held;
 }
 
-const Listing& listingOf(const fs::path& directory) {
-    static std::map<std::string, Listing> listings;
-    const auto [found, added] = listings.try_emplace(textOf(directory));
-    Listing& listing = found->second;
-    if (!added) return listing;
+Listing listingRead(const fs::path& directory) {
+    Listing listing;
     std::vector<Listed>& listed = listing.entries;
 #if defined(_WIN32)
     WIN32_FIND_DATAW data;
-    const HANDLE search = FindFirstFileW(wideOf(textOf(directory) + "\\*").c_str(), &data);
+    // Without short names, which the listing has no use for, in large fetches.
+    const HANDLE search = FindFirstFileExW(wideOf(textOf(directory) + "\\*").c_str(), FindExInfoBasic, &data,
+                                           FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH);
     if (search != INVALID_HANDLE_VALUE) {
         do {
             const std::string name = utf8Of(data.cFileName);
@@ -79,24 +85,54 @@ const Listing& listingOf(const fs::path& directory) {
                                 file ? entry.file_size(error) : 0});
     }
 #endif
-    for (std::size_t i = 0; i < listed.size(); ++i) {
-        listing.byName.try_emplace(listed[i].name, i);
-        listing.byUpperCase.try_emplace(upperCase(listed[i].name), i);
-    }
+    listing.caseless.resize(listed.size());
+    for (std::uint32_t i = 0; i < listed.size(); ++i) listing.caseless[i] = i;
+    std::stable_sort(listing.caseless.begin(), listing.caseless.end(),
+                     [&](std::uint32_t a, std::uint32_t b) { return listedBefore(listed[a].name, listed[b].name); });
     return listing;
 }
 
-// DIRECTORY's entry NAME: the exact name, else the first listed that
-// differs from it in ASCII case only; null when none.
-const Listed* listedIn(const fs::path& directory, const std::string& name) {
-    const Listing& listing = listingOf(directory);
-    const auto exact = listing.byName.find(name);
-    if (exact != listing.byName.end()) return &listing.entries[exact->second];
-    const auto caseless = listing.byUpperCase.find(upperCase(name));
-    return caseless == listing.byUpperCase.end() ? nullptr : &listing.entries[caseless->second];
+const Listing& listingOf(const fs::path& directory) {
+    const auto [found, added] = listings().try_emplace(textOf(directory));
+    if (added) found->second = listingRead(directory);
+    return found->second;
 }
 
-#if defined(_WIN32)
+// Lists those of the directories not listed yet, several at once.
+void listAhead(const std::vector<fs::path>& directories) {
+    std::vector<std::pair<std::string, const fs::path*>> unlisted;
+    for (const fs::path& directory : directories) {
+        std::string text = textOf(directory);
+        if (listings().count(text) == 0) unlisted.emplace_back(std::move(text), &directory);
+    }
+    std::vector<Listing> read(unlisted.size());
+    inParallel(unlisted.size(), [&](std::size_t i) { read[i] = listingRead(*unlisted[i].second); });
+    for (std::size_t i = 0; i < unlisted.size(); ++i) listings().try_emplace(unlisted[i].first, std::move(read[i]));
+}
+
+// The directories of ENTRIES in FOLDER.
+std::vector<fs::path> directoriesOf(const fs::path& folder, const std::vector<DateFolderEntry>& entries) {
+    std::vector<fs::path> directories;
+    for (const DateFolderEntry& entry : entries)
+        if (entry.directory) directories.push_back(folder / pathOf(entry.name));
+    return directories;
+}
+
+// The listing's entry NAME: the exact name, else the first listed that
+// differs from it in ASCII case only; null when none.
+const Listed* listedIn(const Listing& listing, const std::string& name) {
+    const auto [from, to] = std::equal_range(
+        listing.caseless.begin(), listing.caseless.end(), name, [&](const auto& a, const auto& b) {
+            if constexpr (std::is_same_v<std::decay_t<decltype(a)>, std::string>)
+                return listedBefore(a, listing.entries[b].name);
+            else
+                return listedBefore(listing.entries[a].name, b);
+        });
+    for (auto at = from; at != to; ++at)
+        if (listing.entries[*at].name == name) return &listing.entries[*at];
+    return from == to ? nullptr : &listing.entries[*from];
+}
+
 // A name the system finds as listed, whatever its case: printable ASCII
 // without a separator, a wildcard or another character no Windows name
 // holds, a short name's '~' or a trailing dot or space. For any other the
@@ -108,23 +144,64 @@ bool foundAsListed(const std::string& name) {
         if (c < 0x20 || c > 0x7e || c == '/' || c == '\\' || c == '~') return false;
     return true;
 }
-#endif
 
-// What the module's readability test finds at date\DIRECTORY\NAME, from the
-// directory's listing where that tells it.
-DatedCopy datedCopyOf(const fs::path& dateFolder, const std::string& directory, const std::string& name) {
+// A date directory of a folder, listed once it is first asked of.
+class DirectoryLook {
+public:
+    DirectoryLook(const fs::path& folder, const std::string& directory)
+        : folder_(folder), directory_(directory), plain_(foundAsListed(directory)) {}
+
+    // What the module's readability test finds at date\DIRECTORY\NAME (of
+    // a name that PLAIN says is found as listed), from the directory's
+    // listing where that tells it, with the copy's size where the listing
+    // gives it as a file.
+    FoundCopy find(const std::string& name, bool plain) {
+        FoundCopy found{DatedCopy::None, {}, {}};
+        if (plain_ && plain) {
+            if (listing_ == nullptr) {
+                const fs::path path = folder_ / pathOf(directory_);
+                text_ = textOf(path);
+                listing_ = &listingOf(path);
+            }
+            const Listed* listed = listedIn(*listing_, name);
+            if (listed == nullptr) return found;
+            if (listed->kind != Listed::Other) {
+                found.kind = listed->kind == Listed::Folder ? DatedCopy::Folder : DatedCopy::File;
 #if defined(_WIN32)
-    if (foundAsListed(directory) && foundAsListed(name)) {
-        DatedCopy copy;
-        if (const Listed* listed = listedIn(dateFolder / pathOf(directory), name)) {
-            copy.kind = listed->kind == Listed::Folder ? DatedCopy::Folder : DatedCopy::File;
-            copy.onDisk = pathOf(textOf(dateFolder) + "\\" + directory + "\\" + name);
-        }
-        return copy;
-    }
+                // The system finds the copy by the name asked for.
+                found.onDisk = text_ + "\\" + name;
+#else
+                // The stand-in of the system finds the listed spelling.
+                found.onDisk = text_ + "/" + listed->name;
+                if (listed->name != name) found.spelling = spellingNote(folder_, pathOf(found.onDisk));
 #endif
-    return findDatedCopy(dateFolder, directory, name);
-}
+                found.sized = listed->kind == Listed::File;
+                found.size = found.sized ? listed->size : 0;
+                return found;
+            }
+        }
+        const DatedCopy copy = findDatedCopy(folder_, directory_, name);
+        if (copy.kind == DatedCopy::None) return found;
+        found.kind = copy.kind;
+        found.onDisk = textOf(copy.onDisk);
+        if (copy.onDisk != folder_ / pathOf(directory_) / pathOf(name))
+            found.spelling = spellingNote(folder_, copy.onDisk);
+        // The size, where the copy is an entry of its directory's listing.
+        const Listed* listed = listedIn(listingOf(copy.onDisk.parent_path()), textOf(copy.onDisk.filename()));
+        if (listed != nullptr && listed->kind == Listed::File) {
+            found.size = listed->size;
+            found.sized = true;
+        }
+        return found;
+    }
+
+private:
+    const fs::path& folder_;
+    const std::string& directory_;
+    bool plain_;
+    std::string text_;
+    const Listing* listing_ = nullptr;
+};
 
 }  // namespace
 
@@ -159,10 +236,13 @@ std::vector<DateFolderEntry> withStoreEntries(std::vector<DateFolderEntry> entri
 std::vector<std::string> datedFileNames(const fs::path& dateFolder, const std::vector<DateFolderEntry>& entries) {
     std::error_code error;
     std::set<std::string, CaselessLess> names;
+    std::unordered_set<std::string> seen;  // a campaign's directories mostly hold the same names
+    listAhead(directoriesOf(dateFolder, entries));
     for (const DateFolderEntry& entry : entries) {
         if (!entry.directory) continue;
         for (const Listed& listed : listingOf(dateFolder / pathOf(entry.name)).entries)
-            if (listed.kind == Listed::File && isWindowsName(listed.name)) names.insert(listed.name);
+            if (listed.kind == Listed::File && seen.insert(listed.name).second && isWindowsName(listed.name))
+                names.insert(listed.name);
     }
     return {names.begin(), names.end()};
 }
@@ -180,32 +260,36 @@ std::map<std::string, FoundCopy> loadIntoModule(const fs::path& dateFolder, cons
     clearStandinFiles();
     for (const DateFolderEntry& entry : entries) addListedEntry(entry.name, entry.directory ? kDirectoryAttribute : 0);
 
+    // The names routed by, each once, and whether the listings tell of them.
+    std::vector<std::string> names;
+    std::vector<bool> plain;
+    std::unordered_set<std::string> seen;
+    for (const std::string& request : requests) {
+        std::string name = routedName(request);
+        if (name.empty() || !seen.insert(name).second) continue;
+        plain.push_back(foundAsListed(name));
+        names.push_back(std::move(name));
+    }
+    if (std::find(plain.begin(), plain.end(), true) != plain.end()) {
+        listAhead(directoriesOf(dateFolder, entries));
+        if (!storeFolder.empty()) listAhead(directoriesOf(storeFolder, entries));
+    }
     std::map<std::string, FoundCopy> copies;
     for (std::size_t e = 0; e < entries.size(); ++e) {
         const DateFolderEntry& entry = entries[e];
         if (progress != nullptr) progress->show("reading the date directories:", e, entries.size());
         if (!entry.directory) continue;
-        for (const std::string& request : requests) {
-            const std::string name = routedName(request);
-            if (name.empty()) continue;
-            const DatedCopy stored =
-                storeFolder.empty() ? DatedCopy{} : datedCopyOf(storeFolder, entry.name, name);
-            const bool inStore = stored.kind != DatedCopy::None;
-            const fs::path& folder = inStore ? storeFolder : dateFolder;
-            const DatedCopy copy = inStore ? stored : datedCopyOf(dateFolder, entry.name, name);
-            if (copy.kind == DatedCopy::None) continue;
-            const std::string candidate = std::string(kDateDirPrefix) + entry.name + "\\" + name;
+        DirectoryLook inFolder(dateFolder, entry.name), inStore(storeFolder, entry.name);
+        const std::string inDate = std::string(kDateDirPrefix) + entry.name + "\\";
+        for (std::size_t n = 0; n < names.size(); ++n) {
+            FoundCopy found =
+                storeFolder.empty() ? FoundCopy{DatedCopy::None, {}, {}} : inStore.find(names[n], plain[n]);
+            found.inStore = found.kind != DatedCopy::None;
+            if (!found.inStore) found = inFolder.find(names[n], plain[n]);
+            if (found.kind == DatedCopy::None) continue;
+            std::string candidate = inDate + names[n];
             addStandinFile(candidate);
-            const fs::path asked = folder / pathOf(entry.name) / pathOf(name);
-            FoundCopy found{copy.kind, spellingNote(folder, asked, copy.onDisk), copy.onDisk};
-            found.inStore = inStore;
-            // The size, where the copy is an entry of its directory's listing.
-            const Listed* listed = listedIn(copy.onDisk.parent_path(), textOf(copy.onDisk.filename()));
-            if (listed != nullptr && listed->kind == Listed::File) {
-                found.size = listed->size;
-                found.sized = true;
-            }
-            copies[candidate] = found;
+            copies.emplace_hint(copies.end(), std::move(candidate), std::move(found));
         }
     }
     scanDateDirectories();

@@ -20,7 +20,7 @@ struct DateFolderEntry {
 struct FoundCopy {
     DatedCopy::Kind kind;
     std::string spelling;  // a note of the name on disk where it is spelt otherwise
-    std::filesystem::path onDisk;
+    std::string onDisk;  // the path's text
     bool inStore = false;  // the VirtualStore's copy, which the game gets in place of the folder's
     std::uintmax_t size = 0;  // of a file, as its directory's listing gave it
     bool sized = false;

@@ -4,6 +4,8 @@
 #include <cctype>
 #include <map>
 #include <set>
+#include <string_view>
+#include <unordered_map>
 
 #include "dated/date_directories.h"
 #include "dates/date_names.h"
@@ -38,32 +40,41 @@ fs::path requestedFile(const fs::path& folder, const std::string& request) {
     return pathOf(pathAsFound(textOf(folder / pathOf(relative))));
 }
 
+// A file whose bytes may be compared; where its directory's listing gave
+// it as a file, its size too.
+struct Compared {
+    const std::string& path;
+    bool listed = false;
+    std::uintmax_t size = 0;
+};
+
+Compared comparedOf(const FoundCopy& found) { return Compared{found.onDisk, found.sized, found.size}; }
+
 // The bytes of files, each read once; false where one cannot be read.
 class Contents {
 public:
     // Files of sizes known to differ are not read.
-    void knowSize(const fs::path& path, std::uintmax_t size) { sizes_[textOf(path)] = size; }
-    bool same(const fs::path& a, const fs::path& b) {
-        const auto sizeA = sizes_.find(textOf(a)), sizeB = sizes_.find(textOf(b));
-        if (sizeA != sizes_.end() && sizeB != sizes_.end() && sizeA->second != sizeB->second) return false;
+    bool same(const Compared& a, const Compared& b) {
+        if (a.listed && b.listed && a.size != b.size) return false;
         const Bytes* first = of(a);
         const Bytes* second = of(b);
         return first != nullptr && second != nullptr && *first == *second;
     }
 
 private:
-    const Bytes* of(const fs::path& path) {
-        auto held = read_.find(textOf(path));
+    const Bytes* of(const Compared& file) {
+        auto held = read_.find(file.path);
         if (held == read_.end()) {
             Bytes bytes;
             std::string error;
-            const bool readable = fs::is_regular_file(path) && readFile(textOf(path), bytes, error);
-            held = read_.emplace(textOf(path), std::make_pair(readable, std::move(bytes))).first;
+            // A copy listed as a file needs no look on disk before the read.
+            const bool readable =
+                (file.listed || fs::is_regular_file(pathOf(file.path))) && readFile(file.path, bytes, error);
+            held = read_.emplace(file.path, std::make_pair(readable, std::move(bytes))).first;
         }
         return held->second.first ? &held->second.second : nullptr;
     }
-    std::map<std::string, std::pair<bool, Bytes>> read_;
-    std::map<std::string, std::uintmax_t> sizes_;
+    std::unordered_map<std::string, std::pair<bool, Bytes>> read_;
 };
 
 }  // namespace
@@ -97,12 +108,10 @@ std::vector<Finding> unreachableCopies(const Timeline& timeline) {
 
 std::vector<Finding> identicalCopies(const Timeline& timeline, const fs::path& folder,
                                      const std::vector<std::string>& requests) {
-    std::map<std::string, const CopyReach*> reach;
+    std::unordered_map<std::string_view, const CopyReach*> reach;
+    reach.reserve(timeline.copies.size());
+    for (const CopyReach& copy : timeline.copies) reach.emplace(copy.copy, &copy);
     Contents contents;
-    for (const CopyReach& copy : timeline.copies) {
-        reach[copy.copy] = &copy;
-        if (copy.found.sized) contents.knowSize(copy.found.onDisk, copy.found.size);
-    }
     std::vector<Finding> found;
     std::set<std::string> told;
     for (const NameTimeline& line : timeline.names) {
@@ -112,10 +121,10 @@ std::vector<Finding> identicalCopies(const Timeline& timeline, const fs::path& f
             const std::string replaced = previous;
             previous = range.copy;
             if (range.copy.empty() || told.count(range.copy) != 0) continue;
-            const fs::path& onDisk = reach.at(range.copy)->found.onDisk;
+            const Compared copy = comparedOf(reach.at(range.copy)->found);
             const auto from = [&] { return " from " + dayText(range.first); };
             if (!replaced.empty()) {
-                if (contents.same(onDisk, reach.at(replaced)->found.onDisk)) {
+                if (contents.same(copy, comparedOf(reach.at(replaced)->found))) {
                     found.push_back(Finding{range.copy, "the same bytes as " + replaced + ", which it replaces" + from()});
                     told.insert(range.copy);
                 }
@@ -129,7 +138,7 @@ std::vector<Finding> identicalCopies(const Timeline& timeline, const fs::path& f
                 const fs::path file = requestedFile(folder, request);
                 if (!fs::is_regular_file(file)) continue;
                 own.push_back(request);
-                allSame = allSame && contents.same(onDisk, file);
+                allSame = allSame && contents.same(copy, Compared{textOf(file)});
             }
             if (!own.empty() && allSame) {
                 std::string names;
