@@ -120,6 +120,21 @@ TEST(TimelineOrder, ACopyPassedOverUntilALaterFolderCountsIsNamedForTheDaysItSer
 // on every day, on tables drawn at random: directories named as dates, as no
 // date and out of order, names held by some, a name that is a folder, spans
 // across the end of routing in 2000.
+// What the game lists: without a VirtualStore the folder's own order (a FAT
+// drive's, here); with one, one entry of each name in name order, those of
+// the store alone marked.
+TEST(TimelineOrder, TheFoldersOwnOrderIsKeptUnlessAVirtualStoreIsListedWithIt) {
+    const std::vector<DateFolderEntry> fat{{"180701", true}, {"180601", true}, {"notes.txt", false}};
+    const auto namesOf = [](const std::vector<DateFolderEntry>& entries) {
+        std::vector<std::string> names;
+        for (const DateFolderEntry& entry : entries) names.push_back(entry.name + (entry.storeOnly ? " (store)" : ""));
+        return names;
+    };
+    EXPECT_EQ(namesOf(withStoreEntries(fat, {})), (std::vector<std::string>{"180701", "180601", "notes.txt"}));
+    EXPECT_EQ(namesOf(withStoreEntries(fat, {{"180615", true}, {"180601", true}})),
+              (std::vector<std::string>{"180601", "180615 (store)", "180701", "notes.txt"}));
+}
+
 TEST(TimelineDays, EveryDayOfARandomTableGetsWhatTheModuleChoosesThatDay) {
     const std::vector<std::string> odd = {"1805", "180520x", "old", "18O601", "180615", "991230", "000101"};
     const std::vector<std::string> names = {"a.dat", "b.dat", "c.dat"};

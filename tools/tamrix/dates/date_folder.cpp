@@ -222,6 +222,9 @@ std::vector<DateFolderEntry> listDateFolder(const fs::path& dateFolder) {
 
 std::vector<DateFolderEntry> withStoreEntries(std::vector<DateFolderEntry> entries,
                                               const std::vector<DateFolderEntry>& store) {
+    // Without a store the game gets the folder's own order, which on a FAT
+    // or exFAT drive is no name order.
+    if (store.empty()) return entries;
     for (const DateFolderEntry& stored : store) {
         const auto same = [&](const DateFolderEntry& entry) { return sameIgnoringCase(entry.name, stored.name); };
         if (std::find_if(entries.begin(), entries.end(), same) != entries.end()) continue;

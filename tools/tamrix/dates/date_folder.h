@@ -31,8 +31,8 @@ struct FoundCopy {
 std::vector<DateFolderEntry> listDateFolder(const std::filesystem::path& dateFolder);
 
 // The game folder's entries and its VirtualStore copy's together, as Windows
-// lists them to the game: one of each name, in listing order, those of the
-// store alone marked.
+// lists them to the game: one of each name, in name order, those of the
+// store alone marked; without a store, the folder's in its own order.
 std::vector<DateFolderEntry> withStoreEntries(std::vector<DateFolderEntry> entries,
                                               const std::vector<DateFolderEntry>& store);
 
