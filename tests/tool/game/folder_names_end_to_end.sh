@@ -2,7 +2,8 @@
 # The game in folders and under executable names of letters outside ASCII,
 # by both tools: host, install, check, fly, dates, the game started with the
 # module (whose Tamrix.log is read back), status, dates --timeline with its
-# SVG, status of the game under Program Files with its VirtualStore, an
+# SVG, status and the timeline of the game under Program Files with its
+# VirtualStore, an
 # update of an older Tamrix.dll (kept beside it, its SHA-256 recorded), run
 # and uninstall. A
 # table of names: each row is the locale Wine runs in (its ANSI code page
@@ -166,6 +167,20 @@ while IFS='|' read -r locale code_page folder exe letter; do
         "warning: Engine Type = 9 is above 5" \
         "^Tamrix.log: .*VirtualStore.Program Files \(x86\).$place.$folder.Tamrix\.log$" \
         "it read Z:.*$folder.Tamrix\.ini"
+    # The timeline of what the game lists and reads: a date directory of the
+    # store's alone, a copy of the store's in place of the folder's, and the
+    # requests of the store's Tamrix.log.
+    mkdir -p "$store/date/180601" "$store/date/180701"
+    echo "stored" >"$store/date/180601/marker.txt"
+    echo "stored later" >"$store/date/180701/marker.txt"
+    run 1 in_locale env LOCALAPPDATA="$local_app_data" "$@" dates --timeline .
+    has "^  marker\.txt: its own file until 1918-05-31; date.180601 1918-06-01 to 1918-06-30; date.180701 from 1918-07-01$" \
+        "^  copies the game reads from Windows' VirtualStore: 2 \(date.180601.marker\.txt and date.180701.marker\.txt\)" \
+        "^  date.180601.marker\.txt: the VirtualStore's copy, in place of the date folder's$" \
+        "^  date.180701.marker\.txt: the VirtualStore's copy, which the game folder lacks$" \
+        "^Copies the game reads from Windows' VirtualStore \(2\):$" \
+        "^  They are in .*VirtualStore.Program Files \(x86\).$place.$folder.date: move what you want" \
+        "^The game asked for 2 files in .*VirtualStore.Program Files \(x86\).$place.$folder.Tamrix\.log"
     cd "$work" || exit 1
     rm -rf "$programs/$place" "$local_app_data/VirtualStore/Program Files (x86)/$place"
 

@@ -152,9 +152,9 @@ int runDates(const DatesOptions& options) {
     fs::path dateFolder = pathOf(foundInFolder(textOf(folder), "date"));
     if (!fs::exists(dateFolder, error) && sameIgnoringCase(textOf(folder.filename()), "date")) dateFolder = folder;
 
-    if (options.timeline) return runTimeline(options, folder, dateFolder);
     // What the game lists and opens: the folder with its VirtualStore copy.
     const fs::path storeFolder = storeDateFolder(dateFolder.parent_path());
+    if (options.timeline) return runTimeline(options, folder, dateFolder, storeFolder);
     const std::vector<DateFolderEntry> storeEntries = listDateFolder(storeFolder);
     const std::vector<DateFolderEntry> entries = withStoreEntries(listDateFolder(dateFolder), storeEntries);
     const bool folderExists = fs::is_directory(dateFolder, error);

@@ -21,6 +21,7 @@
 #include "system/files.h"
 #include "system/utf8_paths.h"
 #include "system/output_file.h"
+#include "system/virtual_store.h"
 #include "system/windows_names.h"
 
 namespace fs = std::filesystem;
@@ -130,14 +131,15 @@ bool readDay(const char* option, const std::string& text, std::int32_t& day) {
     return true;
 }
 
-// The log named, or FOLDER's Tamrix.log: false when a log named cannot be
-// read or a log holds a line cut short or malformed. PATH stays empty
-// without a log.
+// The log named, or FOLDER's Tamrix.log (the VirtualStore's where the game
+// wrote it there): false when a log named cannot be read or a log holds a
+// line cut short or malformed. PATH stays empty without a log.
 bool readLog(const DatesOptions& options, const fs::path& folder, std::string& path, RouteLog& log) {
     std::error_code error;
     path = options.log;
     if (path.empty()) {
-        const fs::path found = findIgnoringCase(folder, "Tamrix.log");
+        // The game writes it to Windows' VirtualStore where it cannot write the folder.
+        const fs::path found = pathOf(findGameFile(textOf(folder), "Tamrix.log").used());
         if (found.empty() || !fs::is_regular_file(found, error)) return true;
         path = textOf(found);
     }
@@ -262,7 +264,8 @@ std::string csvRow(const std::vector<std::string>& fields) {
 
 }  // namespace
 
-int runTimeline(const DatesOptions& options, const fs::path& folder, const fs::path& dateFolder) {
+int runTimeline(const DatesOptions& options, const fs::path& folder, const fs::path& dateFolder,
+                const fs::path& storeFolder) {
     std::int32_t from = 0, to = 0;
     if (!options.from.empty() && !readDay("--from", options.from, from)) return 2;
     if (!options.to.empty() && !readDay("--to", options.to, to)) return 2;
@@ -282,16 +285,24 @@ int runTimeline(const DatesOptions& options, const fs::path& folder, const fs::p
 
     // Every name of a dated file, and every name the game asked for that
     // has a dated copy (a folder of that name, say).
+    // Those of the VirtualStore's date folder too, which the game lists and
+    // reads as the folder's.
     TimelineProgressLine progress;
-    const std::vector<DateFolderEntry> entries = listDateFolder(dateFolder);
+    const std::vector<DateFolderEntry> storeEntries = listDateFolder(storeFolder);
+    const std::vector<DateFolderEntry> entries = withStoreEntries(listDateFolder(dateFolder), storeEntries);
     std::vector<std::string> names = datedFileNames(dateFolder, entries);
+    for (const std::string& name : datedFileNames(storeFolder, storeEntries))
+        if (std::none_of(names.begin(), names.end(),
+                         [&](const std::string& known) { return sameIgnoringCase(known, name); }))
+            names.push_back(name);
+    std::sort(names.begin(), names.end(), listedBefore);
     for (const std::string& request : requests) {
         const std::string name = routedName(request);
         bool known = name.empty();
         for (const std::string& dated : names) known = known || sameIgnoringCase(dated, name);
         if (!known) names.push_back(name);
     }
-    const std::map<std::string, FoundCopy> copies = loadIntoModule(dateFolder, entries, names, {}, &progress);
+    const std::map<std::string, FoundCopy> copies = loadIntoModule(dateFolder, entries, names, storeFolder, &progress);
     std::vector<std::string> dated;
     for (const std::string& name : names)
         for (const DateFolderEntry& entry : entries)
@@ -333,6 +344,15 @@ int runTimeline(const DatesOptions& options, const fs::path& folder, const fs::p
     });
     const std::vector<Finding> several = logged ? namesOfSeveralFolders(whole, requests) : std::vector<Finding>{};
     const std::vector<std::string> undated = logged ? undatedRequests(whole, requests) : std::vector<std::string>{};
+    // The copies of the VirtualStore, which the game reads in place of the folder's.
+    std::vector<Finding> fromStore;
+    for (const CopyReach& copy : whole.copies) {
+        if (!copy.found.inStore) continue;
+        const std::string here = pathAsFound(textOf(dateFolder / pathOf(copy.directory) / pathOf(copy.name)));
+        fromStore.push_back(Finding{copy.copy, fs::exists(pathOf(here), error)
+                                                   ? "the VirtualStore's copy, in place of the date folder's"
+                                                   : "the VirtualStore's copy, which the game folder lacks"});
+    }
 
     // The summary, first: what was read, what changes, each kind of finding.
     std::printf("Summary of %s, %s to %s:\n", textOf(dateFolder).c_str(), dayText(theSpan.first).c_str(),
@@ -362,6 +382,7 @@ int runTimeline(const DatesOptions& options, const fs::path& folder, const fs::p
     std::printf("  files: %zu with a dated copy, %zu of them change over the span\n", timeline.names.size(), changing);
     summaryLine("copies no day reaches", subjectsOf(unreachable));
     summaryLine("copies identical to the one they replace", subjectsOf(identical));
+    summaryLine("copies the game reads from Windows' VirtualStore", subjectsOf(fromStore));
     if (!neverAsked.empty()) {
         // Those of a name the game asked for mistyped matter most.
         const std::string nearest = "; nearest it asked for: ";
@@ -384,7 +405,10 @@ int runTimeline(const DatesOptions& options, const fs::path& folder, const fs::p
     printLine("Which copy the host gets from " + textOf(dateFolder) + ", day by day from " + dayText(theSpan.first) +
               " to " + dayText(theSpan.last) + " (the module's own choice; the campaign's default start day is " +
               dayText(startDay) + "):");
-    if (!dateFolderThere) std::printf("  no folder %s: nothing is routed\n", textOf(dateFolder).c_str());
+    if (!dateFolderThere && !storeFolder.empty())
+        std::printf("  no folder %s: the game gets the VirtualStore's alone\n", textOf(dateFolder).c_str());
+    else if (!dateFolderThere)
+        std::printf("  no folder %s: nothing is routed\n", textOf(dateFolder).c_str());
     else if (timeline.names.empty()) std::printf("  no dated copies: nothing is routed\n");
     int flagged = dateFolderThere ? 0 : 1;
     for (const NameTimeline& line : timeline.names) {
@@ -395,6 +419,12 @@ int runTimeline(const DatesOptions& options, const fs::path& folder, const fs::p
     const std::string unreached = "Copies no day reaches (of " + dayText(whole.first) + " to " + dayText(whole.last) + "):";
     flagged += printFindings(unreached.c_str(), unreachable, ": ");
     flagged += printFindings("Copies identical to the one they replace:", identical, ": ");
+    if (!fromStore.empty()) {
+        flagged += printFindings("Copies the game reads from Windows' VirtualStore:", fromStore, ": ");
+        printLine("  They are in " + textOf(storeFolder) + ": move what you want the game to have into " +
+                  textOf(dateFolder) + " (an editor run as administrator can), and delete the VirtualStore's " +
+                  "date folder.");
+    }
 
     if (logPath.empty()) {
         std::printf("\n");
@@ -435,6 +465,7 @@ int runTimeline(const DatesOptions& options, const fs::path& folder, const fs::p
         };
         addFindings("unreached", unreachable);
         addFindings("identical", identical);
+        addFindings("virtualstore", fromStore);
         addFindings("never asked for", neverAsked);
         addFindings("several folders", several);
         for (const std::string& request : undated) csv += csvRow({"no dated copy", request, "", "", "", ""});
