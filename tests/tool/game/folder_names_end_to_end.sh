@@ -169,11 +169,11 @@ while IFS='|' read -r locale code_page folder exe letter; do
         "it read Z:.*$folder.Tamrix\.ini"
     # The timeline of what the game lists and reads: a date directory of the
     # store's alone, a copy of the store's in place of the folder's, and the
-    # requests of the store's Tamrix.log.
+    # requests of the store's Tamrix.log; the chart marks the store's copies.
     mkdir -p "$store/date/180601" "$store/date/180701"
     echo "stored" >"$store/date/180601/marker.txt"
     echo "stored later" >"$store/date/180701/marker.txt"
-    run 1 in_locale env LOCALAPPDATA="$local_app_data" "$@" dates --timeline .
+    run 1 in_locale env LOCALAPPDATA="$local_app_data" "$@" dates --timeline . --svg store.svg
     has "^  marker\.txt: its own file until 1918-05-31; date.180601 1918-06-01 to 1918-06-30; date.180701 from 1918-07-01$" \
         "^  copies the game reads from Windows' VirtualStore: 2 \(date.180601.marker\.txt and date.180701.marker\.txt\)" \
         "^  date.180601.marker\.txt: the VirtualStore's copy, in place of the date folder's$" \
@@ -181,6 +181,8 @@ while IFS='|' read -r locale code_page folder exe letter; do
         "^Copies the game reads from Windows' VirtualStore \(2\):$" \
         "^  They are in .*VirtualStore.Program Files \(x86\).$place.$folder.date: move what you want" \
         "^The game asked for 2 files in .*VirtualStore.Program Files \(x86\).$place.$folder.Tamrix\.log"
+    [ "$(grep -c 'class="virtualstore"' store.svg 2>/dev/null)" = 2 ] ||
+        fail "$folder: store.svg does not mark the VirtualStore's two copies"
     cd "$work" || exit 1
     rm -rf "$programs/$place" "$local_app_data/VirtualStore/Program Files (x86)/$place"
 

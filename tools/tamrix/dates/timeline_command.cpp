@@ -479,6 +479,7 @@ int runTimeline(const DatesOptions& options, const fs::path& folder, const fs::p
         ChartMarks marks;
         for (const Finding& finding : identical) marks.identical.insert(finding.subject);
         for (const Finding& finding : neverAsked) marks.neverAsked.insert(finding.subject);
+        for (const Finding& finding : fromStore) marks.fromStore.insert(finding.subject);
         const std::string problem = writeText(options.svg, timelineSvg(timeline, startDay, rangeText, marks));
         if (!problem.empty()) {
             std::fprintf(stderr, "tamrix dates: cannot write %s: %s\n", options.svg.c_str(), problem.c_str());

@@ -20,6 +20,7 @@ constexpr double kLabelCharWidth = 6.1;  // about, for the labels' 10 in monospa
 constexpr double kTop = 56;         // the title, then the month labels
 constexpr double kRight = 20;
 constexpr char kOwnColour[] = "#dddddd";
+constexpr char kStoreMarkColour[] = "#ffffff";  // outlined: the only key drawn in white
 // The first ten colours, then hues a golden angle apart at three
 // lightnesses, so that each of many directories has its own and neighbours
 // differ.
@@ -85,7 +86,8 @@ std::string timelineSvg(const Timeline& timeline, std::int32_t defaultStartDay,
     }
     const int legendPerLine = 6;
     const double legendTop = rowsBottom + 40;
-    const double legendLines = std::ceil((static_cast<double>(directories.size()) + 5) / legendPerLine);
+    const std::size_t markKeys = marks.fromStore.empty() ? 5 : 6;
+    const double legendLines = std::ceil(static_cast<double>(directories.size() + markKeys) / legendPerLine);
     const double width = left + kPlotWidth + kRight;
     const double height = legendTop + 18 * legendLines + 10;
 
@@ -161,6 +163,10 @@ std::string timelineSvg(const Timeline& timeline, std::int32_t defaultStartDay,
             if (marks.neverAsked.count(range.copy) != 0)  // a name the game never asked for: a black bar below
                 svg += "<rect class=\"never-asked\" x=\"" + num(x) + "\" y=\"" + num(y + kBandHeight - 1) +
                        "\" width=\"" + num(w) + "\" height=\"3\" fill=\"#000000\"/>\n";
+            if (marks.fromStore.count(range.copy) != 0)  // read from the VirtualStore: a white corner, outlined
+                svg += "<path class=\"virtualstore\" d=\"M " + num(x) + " " + num(y + 2) + " L " +
+                       num(x + std::min(w, 7.0)) + " " + num(y + 2) + " L " + num(x) + " " + num(y + 9) +
+                       " Z\" fill=\"" + kStoreMarkColour + "\" stroke=\"#000000\" stroke-width=\"0.6\"/>\n";
             const std::string caption = range.copy.empty() ? "" : escape(range.copy.substr(5, range.copy.rfind('\\') - 5));
             if (!caption.empty() && w >= kCharWidth * 0.9 * static_cast<double>(caption.size()) + 4)
                 svg += "<text x=\"" + num(x + 2) + "\" y=\"" + num(y + 11.5) +
@@ -185,12 +191,15 @@ std::string timelineSvg(const Timeline& timeline, std::int32_t defaultStartDay,
     keys.emplace_back("#ff8800", "walk stops early");
     keys.emplace_back("#000000", "never asked for");
     keys.emplace_back("#999999", "same bytes (dashed)");
+    if (!marks.fromStore.empty()) keys.emplace_back(kStoreMarkColour, "VirtualStore's copy");
     keys.emplace_back(kOwnColour, "a folder: its own file");
     const double keyWidth = (kPlotWidth + left - 8) / legendPerLine;
     for (std::size_t i = 0; i < keys.size(); ++i) {
         const double x = 8 + keyWidth * static_cast<double>(i % legendPerLine);
         const double y = legendTop + 18 * static_cast<double>(i / legendPerLine);
-        const std::string stroke = i + 1 == keys.size() ? " stroke=\"#cc0000\" stroke-width=\"1.5\"" : "";
+        const std::string stroke = i + 1 == keys.size()        ? " stroke=\"#cc0000\" stroke-width=\"1.5\""
+                                   : keys[i].first == kStoreMarkColour ? " stroke=\"#000000\" stroke-width=\"0.6\""
+                                                                : "";
         svg += "<rect x=\"" + num(x) + "\" y=\"" + num(y - 10) + "\" width=\"12\" height=\"12\" fill=\"" + keys[i].first +
                "\"" + stroke + "/><text x=\"" + num(x + 16) + "\" y=\"" + num(y) + "\">" + escape(keys[i].second) + "</text>\n";
     }

@@ -16,6 +16,7 @@
 struct ChartMarks {
     std::set<std::string> identical;   // copies of the same bytes as the one they replace
     std::set<std::string> neverAsked;  // copies whose name the game never asked for
+    std::set<std::string> fromStore;   // copies the game reads from Windows' VirtualStore
 };
 
 // RANGE_TEXT gives each band's caption (as the text listing words it).
