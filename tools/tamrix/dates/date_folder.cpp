@@ -250,6 +250,17 @@ std::vector<std::string> datedFileNames(const fs::path& dateFolder, const std::v
     return {names.begin(), names.end()};
 }
 
+std::vector<std::string> datedFileNames(const fs::path& dateFolder, const std::vector<DateFolderEntry>& entries,
+                                        const fs::path& storeFolder, const std::vector<DateFolderEntry>& storeEntries) {
+    std::vector<std::string> names = datedFileNames(dateFolder, entries);
+    for (const std::string& name : datedFileNames(storeFolder, storeEntries))
+        if (std::none_of(names.begin(), names.end(),
+                         [&](const std::string& known) { return sameIgnoringCase(known, name); }))
+            names.push_back(name);
+    std::sort(names.begin(), names.end(), listedBefore);
+    return names;
+}
+
 std::string routedName(const std::string& request) {
     const std::size_t slash = request.rfind('\\');
     return slash == std::string::npos ? request : request.substr(slash + 1);

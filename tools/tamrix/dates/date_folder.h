@@ -40,6 +40,12 @@ std::vector<DateFolderEntry> withStoreEntries(std::vector<DateFolderEntry> entri
 // ask for (the host gets the same file by any spelling), in name order.
 std::vector<std::string> datedFileNames(const std::filesystem::path& dateFolder,
                                         const std::vector<DateFolderEntry>& entries);
+// The same of the folder and of its VirtualStore copy (STORE_FOLDER, with its
+// entries) together, as the game sees them.
+std::vector<std::string> datedFileNames(const std::filesystem::path& dateFolder,
+                                        const std::vector<DateFolderEntry>& entries,
+                                        const std::filesystem::path& storeFolder,
+                                        const std::vector<DateFolderEntry>& storeEntries);
 
 // The name the module routes by: what follows the last backslash.
 std::string routedName(const std::string& request);

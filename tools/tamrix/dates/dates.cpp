@@ -162,12 +162,7 @@ int runDates(const DatesOptions& options) {
     // The file names asked about, or every file of every date directory.
     std::vector<std::string> requests = options.files;
     if (options.files.empty()) {
-        requests = datedFileNames(dateFolder, entries);
-        for (const std::string& name : datedFileNames(storeFolder, storeEntries))
-            if (std::none_of(requests.begin(), requests.end(),
-                             [&](const std::string& known) { return sameIgnoringCase(known, name); }))
-                requests.push_back(name);
-        std::sort(requests.begin(), requests.end(), listedBefore);
+        requests = datedFileNames(dateFolder, entries, storeFolder, storeEntries);
     }
     if (options.listingOnly) requests.clear();
     const std::map<std::string, FoundCopy> copies = loadIntoModule(dateFolder, entries, requests, storeFolder);

@@ -290,12 +290,7 @@ int runTimeline(const DatesOptions& options, const fs::path& folder, const fs::p
     TimelineProgressLine progress;
     const std::vector<DateFolderEntry> storeEntries = listDateFolder(storeFolder);
     const std::vector<DateFolderEntry> entries = withStoreEntries(listDateFolder(dateFolder), storeEntries);
-    std::vector<std::string> names = datedFileNames(dateFolder, entries);
-    for (const std::string& name : datedFileNames(storeFolder, storeEntries))
-        if (std::none_of(names.begin(), names.end(),
-                         [&](const std::string& known) { return sameIgnoringCase(known, name); }))
-            names.push_back(name);
-    std::sort(names.begin(), names.end(), listedBefore);
+    std::vector<std::string> names = datedFileNames(dateFolder, entries, storeFolder, storeEntries);
     for (const std::string& request : requests) {
         const std::string name = routedName(request);
         bool known = name.empty();
