@@ -283,10 +283,10 @@ int runTimeline(const DatesOptions& options, const fs::path& folder, const fs::p
     if (!readLog(options, folder, logPath, log)) return 2;
     const std::vector<std::string> requests = requestsOf(log);
 
-    // Every name of a dated file, and every name the game asked for that
-    // has a dated copy (a folder of that name, say).
-    // Those of the VirtualStore's date folder too, which the game lists and
-    // reads as the folder's.
+    // Every name of a dated file, of the folder and of the VirtualStore's
+    // copy of it (which the game lists and reads as the folder's), and every
+    // name the game asked for that has a dated copy (a folder of that name,
+    // say).
     TimelineProgressLine progress;
     const std::vector<DateFolderEntry> storeEntries = listDateFolder(storeFolder);
     const std::vector<DateFolderEntry> entries = withStoreEntries(listDateFolder(dateFolder), storeEntries);
