@@ -35,13 +35,6 @@ void firstLine(ReportText& text, std::uint32_t elapsedMs) {
                platformProcessId(), elapsedMs);
 }
 
-void earlierCrashLine(ReportText& text) {
-    const KeptCrash& kept = earlierCrash();
-    if (kept.startsAgo != 0)
-        reportLine(text, "earlier crash: %s, %u start%s ago", kKeptCrashFile, kept.startsAgo,
-                   kept.startsAgo == 1 ? "" : "s");
-}
-
 void hostLine(ReportText& text) {
     if (hostImageMatches) return reportLine(text, "host: fits");
     const MainImage image = platformMainImage();
@@ -266,7 +259,7 @@ char reportBytes[kReportCapacity];
 
 void composeStartUpReport(ReportText& text, std::uint32_t elapsedMs) {
     firstLine(text, elapsedMs);
-    earlierCrashLine(text);
+    keptCrashLines(text);
     hostLine(text);
     settingsLines(text);
     if (hostImageMatches) groupLines(text);
@@ -279,12 +272,11 @@ void composeStartUpReport(ReportText& text, std::uint32_t elapsedMs) {
 }
 
 void reportStartUp(std::uint32_t log, std::uint32_t elapsedMs) {
-    keepEarlierCrash();
+    // Open for appends whatever the Log: a crash later writes its block there.
+    if (keepCrashesAndCreateLog(true) == nullptr) return;
     ReportText text{reportBytes, sizeof reportBytes, 0, false};
     composeStartUpReport(text, elapsedMs);
     const bool requests = log == 2 && hostImageMatches && routingInstalled();
-    // Open for appends whatever the Log: a crash later writes its block there.
-    if (!platformLogCreate(true)) return;
     const bool written = platformLogAppend(text.bytes, text.length);
     const bool routesLogged = written && requests && beginRouteLog(text.length);
     if (routesLogged) routeThroughLog(findFirstFileSlotHeld, createFileSlotHeld);

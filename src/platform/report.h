@@ -69,20 +69,13 @@ struct LoadedModule {
 // Calls visit for each loaded module in load order, until it returns false.
 void platformForEachModule(bool (*visit)(const LoadedModule& module, void* context), void* context);
 
-// Before Tamrix.log is made anew: the first headSize and the last tailSize
-// bytes of the one there (the whole of a shorter one in both); false when
-// there is none or it cannot be read.
-bool platformReadEarlierLog(char* head, std::uint32_t headSize, std::uint32_t* headLength, char* tail,
-                            std::uint32_t tailSize, std::uint32_t* tailLength);
-// Whether TamrixCrash.log is there; the one there replaced by Tamrix.log,
-// renamed (false where it cannot be).
-bool platformKeptCrashExists();
-bool platformKeepEarlierLog();
-
-// Tamrix.log in the current directory, made anew. keepOpen: it stays open
-// for later appends (readable and deletable by others meanwhile); else the
-// next platformLogClose closes it. False when it cannot be made.
-bool platformLogCreate(bool keepOpen);
+// This start's log (Tamrix.log, or the name core/kept_crash.h chose) in
+// the current directory, made anew; the earlier one there was looked at
+// first. keepOpen: it stays open for later appends (readable and deletable
+// by others meanwhile, written by no other); else the next
+// platformLogClose closes it. False, with the system's error, when it
+// cannot be made.
+bool platformLogCreate(const char* name, bool keepOpen, std::uint32_t* error);
 // Appends bytes as one piece: appends from several threads never mix.
 bool platformLogAppend(const char* bytes, std::uint32_t length);
 // Appends as one write in a place of its own, taking no lock (the crash

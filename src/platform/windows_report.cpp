@@ -187,34 +187,10 @@ bool writeInPlace(const char* bytes, std::uint32_t length) {
 
 }  // namespace
 
-bool platformReadEarlierLog(char* head, std::uint32_t headSize, std::uint32_t* headLength, char* tail,
-                            std::uint32_t tailSize, std::uint32_t* tailLength) {
-    HANDLE earlier = CreateFileA("Tamrix.log", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                 nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (earlier == INVALID_HANDLE_VALUE) return false;
-    DWORD high = 0;
-    const DWORD size = GetFileSize(earlier, &high);
-    DWORD read = 0, readTail = 0;
-    bool ok = size != INVALID_FILE_SIZE && high == 0 && ReadFile(earlier, head, headSize, &read, nullptr);
-    const DWORD tailAt = size > tailSize ? size - tailSize : 0;
-    ok = ok && SetFilePointer(earlier, static_cast<LONG>(tailAt), nullptr, FILE_BEGIN) == tailAt &&
-         ReadFile(earlier, tail, tailSize, &readTail, nullptr);
-    CloseHandle(earlier);
-    *headLength = read;
-    *tailLength = readTail;
-    return ok;
-}
-
-bool platformKeptCrashExists() {
-    const DWORD attributes = GetFileAttributesA("TamrixCrash.log");
-    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
-}
-
-bool platformKeepEarlierLog() { return MoveFileExA("Tamrix.log", "TamrixCrash.log", MOVEFILE_REPLACE_EXISTING) != 0; }
-
-bool platformLogCreate(bool keepOpen) {
-    logFile = CreateFileA("Tamrix.log", GENERIC_WRITE, FILE_SHARE_READ | (keepOpen ? FILE_SHARE_DELETE : 0), nullptr,
+bool platformLogCreate(const char* name, bool keepOpen, std::uint32_t* error) {
+    logFile = CreateFileA(name, GENERIC_WRITE, FILE_SHARE_READ | (keepOpen ? FILE_SHARE_DELETE : 0), nullptr,
                           CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    *error = logFile == INVALID_HANDLE_VALUE ? GetLastError() : 0;
     if (logFile == INVALID_HANDLE_VALUE) return false;
     InterlockedExchange(&logLength, 0);
     return true;

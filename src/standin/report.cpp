@@ -6,7 +6,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <cstring>
-#include <mutex>
 
 namespace {
 
@@ -18,14 +17,7 @@ std::string currentDirectory;
 std::vector<StandinModule> modules;
 std::vector<std::pair<std::string, HostAddr>> kernelFunctions;
 std::vector<std::pair<std::uintptr_t, std::uintptr_t>> unreadable;  // [begin, end)
-bool logFails = false;
 bool allocationFails = false;
-bool logOpen = false;
-int logsMade = 0;
-std::string logText;
-bool keptCrashExists = false;
-std::string keptCrashText;
-std::mutex logAppends;
 thread_local void* threadSlot = nullptr;
 
 void copyText(const std::string& text, char* out, std::uint32_t size) {
@@ -45,13 +37,8 @@ void resetStandinReport() {
     modules.clear();
     kernelFunctions.clear();
     unreadable.clear();
-    logFails = false;
     allocationFails = false;
-    logOpen = false;
-    logsMade = 0;
-    logText.clear();
-    keptCrashExists = false;
-    keptCrashText.clear();
+    resetStandinLogFiles();
 }
 
 void setStandinClock(std::uint32_t milliseconds, LocalTime time) {
@@ -82,13 +69,6 @@ HostAddr standinModuleBase(std::size_t index) {
     // Where nothing of the fake host space lies, a 16 MiB stretch a module.
     return static_cast<HostAddr>(0x10000000u + index * 0x1000000u);
 }
-
-void setStandinLogFails(bool fails) { logFails = fails; }
-const std::string& standinLogText() { return logText; }
-bool standinLogOpen() { return logOpen; }
-int standinLogsMade() { return logsMade; }
-void appendStandinLogText(const std::string& text) { logText += text; }
-const std::string* standinKeptCrash() { return keptCrashExists ? &keptCrashText : nullptr; }
 
 std::uint32_t platformMilliseconds() { return clockMs; }
 LocalTime platformLocalTime() { return localTime; }
@@ -152,45 +132,6 @@ void platformForEachModule(bool (*visit)(const LoadedModule& module, void* conte
         if (!visit(loaded, context)) return;
     }
 }
-
-bool platformReadEarlierLog(char* head, std::uint32_t headSize, std::uint32_t* headLength, char* tail,
-                            std::uint32_t tailSize, std::uint32_t* tailLength) {
-    if (logsMade == 0 || logFails) return false;
-    const std::size_t headCount = std::min<std::size_t>(logText.size(), headSize);
-    const std::size_t tailCount = std::min<std::size_t>(logText.size(), tailSize);
-    std::memcpy(head, logText.data(), headCount);
-    std::memcpy(tail, logText.data() + logText.size() - tailCount, tailCount);
-    *headLength = static_cast<std::uint32_t>(headCount);
-    *tailLength = static_cast<std::uint32_t>(tailCount);
-    return true;
-}
-
-bool platformKeptCrashExists() { return keptCrashExists; }
-
-bool platformKeepEarlierLog() {
-    keptCrashText = logText;
-    keptCrashExists = true;
-    return true;
-}
-
-bool platformLogCreate(bool) {
-    if (logFails) return false;
-    ++logsMade;
-    logText.clear();
-    logOpen = true;
-    return true;
-}
-
-bool platformLogAppend(const char* bytes, std::uint32_t length) {
-    std::lock_guard<std::mutex> hold(logAppends);
-    if (!logOpen) return false;
-    logText.append(bytes, length);
-    return true;
-}
-
-bool platformLogAppendAtEnd(const char* bytes, std::uint32_t length) { return platformLogAppend(bytes, length); }
-
-void platformLogClose() { logOpen = false; }
 
 bool platformThreadSlotCreate() { return true; }
 void* platformThreadSlot() { return threadSlot; }

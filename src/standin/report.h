@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/report.h"
+#include "standin/log_files.h"
 
 struct StandinModule {
     std::string name, path;
@@ -35,16 +36,5 @@ HostAddr standinModuleBase(std::size_t index);
 void setStandinUnreadable(const void* address, std::uint32_t length);
 void clearStandinUnreadable();
 
-// Whether memory may be had, and whether the next log may be made.
+// Whether memory may be had.
 void setStandinAllocationFails(bool fails);
-void setStandinLogFails(bool fails);
-// Everything written to the log since it was last made, whether it is
-// open, and how many times it was made.
-const std::string& standinLogText();
-bool standinLogOpen();
-int standinLogsMade();
-// Lines added to Tamrix.log after it was closed (as the DLL's crash handler
-// adds its blocks to the log it keeps open).
-void appendStandinLogText(const std::string& text);
-// TamrixCrash.log as the last start kept it; null when there is none.
-const std::string* standinKeptCrash();

@@ -20,7 +20,8 @@ protected:
         resetHostSpace();
         resetStandinReport();
         setDefaultCampaignDay(dayNumberFromDate(7, 1, 1918));
-        ASSERT_TRUE(platformLogCreate(true));
+        std::uint32_t error = 0;
+        ASSERT_TRUE(platformLogCreate("Tamrix.log", true, &error));
         ASSERT_TRUE(beginRouteLog(0));
     }
     void TearDown() override { resetStandinReport(); }
