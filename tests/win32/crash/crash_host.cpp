@@ -250,6 +250,32 @@ void crashWhileAWorkerRuns() {
     faultInHostCode(nullptr);
 }
 
+// A game that runs (its log held open) until go-on.txt appears in its
+// folder, a minute at most: the first of two games in one folder.
+void runUntilToldToGoOn() {
+    for (int waited = 0; waited < 3000 && GetFileAttributesA("go-on.txt") == INVALID_FILE_ATTRIBUTES; ++waited) Sleep(20);
+}
+
+// Thousands of opens of names of their own, a fault in the module's routed
+// open that the game catches, and thousands more: with Log 2 the block
+// stands amid some 250 KB of request lines.
+void opensOfTheirOwn(int from, int count) {
+    using CreateFileFn = HANDLE(WINAPI*)(LPCSTR, DWORD, DWORD, LPSECURITY_ATTRIBUTES, DWORD, DWORD, HANDLE);
+    const auto open = reinterpret_cast<CreateFileFn>(std::uintptr_t{hostRead<HostAddr>(kHostCreateFileSlot)});
+    for (int i = from; i < from + count; ++i) {
+        char name[64];
+        std::snprintf(name, sizeof name, "data\\no such file %05d.dat", i);
+        HANDLE file = open(name, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+        if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
+    }
+}
+
+void caughtAmidRequests() {
+    opensOfTheirOwn(0, 1800);
+    caught(faultInRoutedOpen);
+    opensOfTheirOwn(1800, 1800);
+}
+
 // The game's filter there before start-up resumes the hook's fault, with the
 // record the hook reads pointed at zeros.
 alignas(16) std::uint8_t zeros[4096];
@@ -322,6 +348,8 @@ int main(int argc, char** argv) {
         {"routed-open", [] { faultInRoutedOpen(nullptr); }},
         {"heap-held", [] { faultWhileTheHeapIsHeld(nullptr); }},
         {"none", [] {}},
+        {"run-until-told", [] { runUntilToldToGoOn(); }},
+        {"caught-amid-requests", [] { caughtAmidRequests(); }},
         {"page-flips", [] { faultsWhileAPageFlips(); }},
         {"six-threads-catch-at-once", [] { sixThreadsCatchAtOnce(); }},
         {"ten-caught-then-fatal", [] {
