@@ -176,6 +176,11 @@ case_crash_kept() {
     good_log
     printf 'earlier crash: TamrixCrash.log, 2 starts ago\r\n' >>game/Tamrix.log
 }
+case_crash_kept_last() {
+    case_crash_kept
+    good_log
+    printf 'earlier crash: TamrixCrash.log, 1 start ago\r\n' >>game/Tamrix.log
+}
 case_crash_kept_gone() { good_log; printf 'earlier crash: TamrixCrash.log, 2 starts ago\r\n' >>game/Tamrix.log; }
 # Reloads of Tamrix.ini while the game ran ([System] Reload=1).
 reload_log() {
@@ -245,9 +250,93 @@ crash_other 1 ! the game crashed on 2026-12-25 at 12:55:30: in OTHER.dll \(versi
 crash_cut 1 ! the game crashed on .*: a fault in Tamrix.dll \(the motion hook, Tamrix.dll\+0x1F00\): send Tamrix.log, Tamrix.ini and what you did just before it to wherever you got Tamrix \(the report of it is cut short\)$
 crash_repeated 1 ! a fault on 2026-12-25 at 12:55:30 \(the same fault 9 times, first at 12:55:30, last at 12:55:31\), which the game caught and went on: a fault in Tamrix.dll \(the motion hook, updateLinearMotion\+0x2A\)
 crash_killed 1 ! a fault on 2026-12-25 at 12:55:30, after which nothing more was written \(the game's own crash handler ended it, or it was ended from outside\): a fault in Tamrix.dll
-crash_kept 1 ^  the start 2 starts ago \(on 2026-12-24 at 16:30:05\) wrote down a crash; its log is kept as game.TamrixCrash.log:$
+crash_kept 1 ^  2 starts ago, the start on 2026-12-24 at 16:30:05, wrote down a crash; its log is kept as game.TamrixCrash.log:$
+crash_kept_last 1 ^  the last start, on 2026-12-24 at 16:30:05, wrote down a crash; its log is kept as game.TamrixCrash.log:$
 crash_kept_gone 0 ^  the crash of 2 starts ago is not in game.TamrixCrash.log \(it is gone\)$
 EOF
+
+# Where the crash is kept under another name, the file to send is that one,
+# and status says that deleting it clears it: a crash kept as
+# TamrixCrash.log; caught faults kept beside it as TamrixCaught.log; a crash
+# left in Tamrix.log (a viewer held it) while the last start wrote
+# Tamrix2.log; a second game's log beside the first one's; a block after a
+# run of zero bytes (a write that failed), read whole.
+later_log() { # later_log FILE LINE...: good_log's report as FILE, a minute later
+    later=$1
+    shift
+    mv game/Tamrix.log game/Tamrix.log.aside
+    good_log
+    sed 's/16:30:05/16:31:05/' game/Tamrix.log >"$later"
+    mv game/Tamrix.log.aside game/Tamrix.log
+    for line; do printf '%s\r\n' "$line" >>"$later"; done
+}
+caught_block() { # caught_block FAULT: a block of a caught fault
+    printf '%s\r\n' "crash: 2026-12-25 12:55:30 access violation (0xC0000005) reading 0xDEAD003C, thread 276, fault $1" \
+        'crash: at Tamrix.dll!updateLinearMotion+0x2A' \
+        "crash: fault $1 of thread 276: seen as it happened; what came of it follows in a line of its own" \
+        "crash: fault $1 of thread 276: the game went on (it caught the fault)"
+}
+send='Tamrix.ini and what you did just before it to wherever you got Tamrix$'
+fresh "$@"
+case_crash_kept
+run 1 "$@" status game
+has "^  ! a fault on 2026-12-25 at 12:55:30, .*: a fault in Tamrix.dll \(the motion hook, updateLinearMotion\+0x2A\): send TamrixCrash.log, $send" \
+    "^    it is shown at every start until you delete game.TamrixCrash.log \(once sent, or if you need it no more\): that clears it$"
+lacks "send Tamrix.log"
+rm game/TamrixCrash.log
+run 0 "$@" status game
+lacks "!"
+
+fresh "$@"
+case_crash_kept
+caught_block 1 >game/TamrixCaught.log.block
+{ good_log; sed 's/16:30:05/16:29:05/' game/Tamrix.log; cat game/TamrixCaught.log.block; } >game/TamrixCaught.log.new
+mv game/TamrixCaught.log.new game/TamrixCaught.log
+rm game/TamrixCaught.log.block
+good_log
+printf '%s\r\n' 'earlier crash: TamrixCrash.log, 2 starts ago' 'earlier crash: TamrixCaught.log, 1 start ago' \
+    'kept: Tamrix.log as TamrixCaught.log: faults the game caught and went on from, which do not replace the crash in TamrixCrash.log' \
+    >>game/Tamrix.log
+run 1 "$@" status game
+has "^  the module: kept: Tamrix.log as TamrixCaught.log: faults the game caught" \
+    "^  2 starts ago, the start on 2026-12-24 at 16:30:05, wrote down a crash; its log is kept as game.TamrixCrash.log:$" \
+    "^  the last start, on 2026-12-24 at 16:29:05, wrote down a crash; its log is kept as game.TamrixCaught.log:$" \
+    "^  ! a fault on 2026-12-25 at 12:55:30, which the game caught and went on: a fault in Tamrix.dll .*: send TamrixCaught.log, $send" \
+    "^    it is shown at every start until you delete game.TamrixCaught.log"
+
+fresh "$@"
+new_crash_log "crash: fault 1 of thread 276: $ending"
+later_log game/Tamrix2.log 'earlier crash: Tamrix.log, 1 start ago' \
+    'kept: the crash in Tamrix.log stays there: it cannot be renamed TamrixCrash.log (in use by another process (32): another program holds one of them open); the next start tries again' \
+    'log: this start writes Tamrix2.log'
+run 1 "$@" status game
+has "^Tamrix2.log: game.Tamrix2.log$" "^  the last start wrote Tamrix2.log, not Tamrix.log, which it could not take" \
+    "on 2026-12-24 at 16:31:05" "^  the module: log: this start writes Tamrix2.log$" \
+    "^  the last start, on 2026-12-24 at 16:30:05, wrote down a crash; it is still in game.Tamrix.log \(the module could not rename it, above\):$" \
+    "^  ! a fault on 2026-12-25 at 12:55:30, .*: send Tamrix.log, $send"
+lacks "also here"
+
+fresh "$@"
+later_log game/Tamrix2.log 'log: Tamrix.log is being written by another program (another game running in this folder): left to it' \
+    'log: this start writes Tamrix2.log'
+caught_block 1 >>game/Tamrix2.log
+run 1 "$@" status game
+has "^Tamrix2.log: game.Tamrix2.log$" "^  the module: log: Tamrix.log is being written by another program" \
+    "^  ! a fault on 2026-12-25 at 12:55:30, which the game caught and went on: .*: send Tamrix2.log, $send"
+mv game/Tamrix2.log game/Tamrix2.keep
+sed 's/16:31:05/16:29:05/' game/Tamrix2.keep >game/Tamrix2.log
+rm game/Tamrix2.keep
+run 1 "$@" status game
+has "^Tamrix.log: game.Tamrix.log$" \
+    "^  also here: game.Tamrix2.log, the log of an earlier start or of another game in this folder, on 2026-12-24 at 16:29:05 \(pid 1234\)$" \
+    "^  ! a fault on 2026-12-25 at 12:55:30, which the game caught and went on: .*: send Tamrix2.log, $send"
+
+fresh "$@"
+{ caught_block 1; printf '\0\0\0\0\0\0\0\0'; caught_block 2; } >>game/Tamrix.log
+run 1 "$@" status game
+[ "$(grep -c 'which the game caught and went on' out.txt)" -eq 2 ] ||
+    fail "status did not read both caught faults around a run of zero bytes: $(cat out.txt)"
+lacks "crashed on"
 
 # The warnings are check's, the first three of them, and how many more.
 fresh "$@"

@@ -14,7 +14,8 @@ inline std::string reportPlace() {
     return place.empty() ? "wherever you got Tamrix" : place;
 }
 
-// "send Tamrix.log, Tamrix.ini and what you did just before it to PLACE"
-inline std::string whatToSend() {
-    return "send Tamrix.log, Tamrix.ini and what you did just before it to " + reportPlace();
+// "send Tamrix.log, Tamrix.ini and what you did just before it to PLACE",
+// or the log that holds the crash in place of Tamrix.log ("TamrixCrash.log").
+inline std::string whatToSend(const std::string& log = "Tamrix.log") {
+    return "send " + log + ", Tamrix.ini and what you did just before it to " + reportPlace();
 }

@@ -27,11 +27,16 @@ std::vector<std::string> reportLines(const std::string& bytes, std::size_t limit
     std::vector<std::string> lines;
     std::size_t start = 0;
     while (start < length) {
-        std::size_t end = bytes.find('\n', start);
+        // A run of zero bytes ends a line as LF does: a write that failed or
+        // fell short leaves zeros where its bytes were to be.
+        std::size_t end = bytes.find_first_of(std::string("\n\0", 2), start);
         if (end == std::string::npos || end >= length) {
             if (cut) break;
             end = length;
         }
+        std::size_t next = end + 1;
+        if (end < length && bytes[end] == '\0')
+            while (next < length && bytes[next] == '\0') ++next;
         std::size_t stop = end;
         if (stop > start && bytes[stop - 1] == '\r') --stop;
         const std::string raw = bytes.substr(start, std::min(stop - start, kStartupLineLimit));
@@ -43,7 +48,7 @@ std::vector<std::string> reportLines(const std::string& bytes, std::size_t limit
             at += sequence == 0 ? 1 : sequence;
         }
         lines.push_back(std::move(line));
-        start = end + 1;
+        start = next;
     }
     return lines;
 }
@@ -125,10 +130,10 @@ void readLine(const std::string& line, StartupReport& report) {
         const std::string kept = rest("earlier crash: ");
         const std::size_t comma = kept.find(", ");
         const std::size_t ago = kept.rfind(" ago");
-        if (comma != std::string::npos && ago != std::string::npos && ago > comma) {
-            report.earlierCrashFile = kept.substr(0, comma);
-            report.earlierCrashStarts = kept.substr(comma + 2, ago - comma - 2);
-        }
+        if (comma != std::string::npos && ago != std::string::npos && ago > comma)
+            report.earlierCrashes.push_back({kept.substr(0, comma), kept.substr(comma + 2, ago - comma - 2)});
+    } else if (startsWith(line, "kept: ") || startsWith(line, "log: ")) {
+        report.logNotes.push_back(line);
     }
 }
 

@@ -38,9 +38,17 @@ struct StartupReport {
     std::vector<std::string> otherPlugins;  // slot lines whose holder is another module's code
     std::vector<std::string> dates;       // the "dates:" lines, as they stand
     // "earlier crash: TamrixCrash.log, 2 starts ago": the log of a start that
-    // wrote crash blocks, kept by the next start.
-    std::string earlierCrashFile;    // "TamrixCrash.log"
-    std::string earlierCrashStarts;  // "2 starts"
+    // wrote crash blocks, kept by a later start (TamrixCrash.log,
+    // TamrixCaught.log), or left where it was (Tamrix.log, where a viewer held
+    // it); one line a file.
+    struct EarlierCrash {
+        std::string file;    // "TamrixCrash.log"
+        std::string starts;  // "2 starts"
+    };
+    std::vector<EarlierCrash> earlierCrashes;
+    // What the start did not do as usual with the earlier logs and its own:
+    // the "kept: ..." and "log: ..." lines, as they stand.
+    std::vector<std::string> logNotes;
 
     // Every whole report ends with its "module:" lines (the executable is
     // one), unless it filled all the room the report has; one without them
@@ -91,7 +99,7 @@ struct StartupReport {
 
 // Reads a report from the bytes of Tamrix.log (at most kStartupReportLimit
 // of them are looked at for the report, kTamrixLogLimit for crash blocks;
-// CR LF or LF line ends; UTF-8, each byte that begins no printable
+// CR LF or LF line ends, or a run of zero bytes; UTF-8, each byte that begins no printable
 // character kept as '?'; the request lines and crash blocks that follow a
 // report are not part of it). False, with the reason, when the first line
 // is not the module's.

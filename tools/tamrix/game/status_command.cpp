@@ -13,6 +13,7 @@
 #include "game/game_command.h"
 #include "game/report_place.h"
 #include "game/startup_log.h"
+#include "core/kept_crash.h"
 #include "system/virtual_store.h"
 #include "module_run.h"
 #include "system/shell_words.h"
@@ -255,8 +256,9 @@ bool readLastStart(const GameFile& log, StartupReport& start, std::string& probl
     return true;
 }
 
-// A crash block in a player's words: when, whose code, what to do.
-std::string crashInWords(const StartupReport::Crash& crash) {
+// A crash block in a player's words: when, whose code, what to do (send
+// log, the file that holds it).
+std::string crashInWords(const StartupReport::Crash& crash, const std::string& log) {
     using Outcome = StartupReport::Crash::Outcome;
     const std::string at = crash.date + " at " + crash.time + (crash.repeats.empty() ? "" : " (" + crash.repeats + ")");
     std::string when = "the game crashed on " + at + ": ";
@@ -271,7 +273,7 @@ std::string crashInWords(const StartupReport::Crash& crash) {
     const auto starts = [&](const char* prefix) { return where.rfind(prefix, 0) == 0; };
     std::string whose;
     if (where.empty()) {
-        whose = "the report of it is cut short (" + crash.what + "); " + whatToSend();
+        whose = "the report of it is cut short (" + crash.what + "); " + whatToSend(log);
     } else if (starts("Tamrix.dll")) {
         const std::size_t bang = where.find('!');
         const std::string function = bang == std::string::npos ? where : where.substr(bang + 1);
@@ -279,16 +281,16 @@ std::string crashInWords(const StartupReport::Crash& crash) {
         const std::string hook = crash.hook.empty() || crash.hook == "none" || open == std::string::npos
                                      ? std::string()
                                      : crash.hook.substr(0, open) + ", ";
-        whose = "a fault in Tamrix.dll (" + hook + function + "): " + whatToSend();
+        whose = "a fault in Tamrix.dll (" + hook + function + "): " + whatToSend(log);
     } else if (starts("the game's code at ")) {
-        whose = "a fault in " + where + ": " + whatToSend();
+        whose = "a fault in " + where + ": " + whatToSend(log);
     } else if (starts("the game's own code at ")) {
         const std::string address = where.substr(23, where.find(' ', 23) - 23);
         whose = "in the game's own code at " + address +
-                ", not in Tamrix's; if it happens only with Tamrix, " + whatToSend();
+                ", not in Tamrix's; if it happens only with Tamrix, " + whatToSend(log);
     } else if (starts("0x")) {
         whose = "at " + where.substr(0, where.find(' ')) +
-                ", in no loaded module (code made while the game ran): " + whatToSend();
+                ", in no loaded module (code made while the game ran): " + whatToSend(log);
     } else {
         const std::size_t plus = where.find('+');
         const std::size_t version = where.find(" (version ");
@@ -306,23 +308,70 @@ bool writtenBefore(const std::string& log, const std::string& game) {
     return lastWriteTime(log, logTime) && lastWriteTime(game, gameTime) && logTime < gameTime;
 }
 
-// The crashes of an earlier start, in the log the next start kept beside
-// Tamrix.log (by the one name the module gives it, whatever the line says).
+bool isLogName(const std::string& name) {
+    return std::find_if(std::begin(kLogNames), std::end(kLogNames), [&](const char* log) { return name == log; }) !=
+           std::end(kLogNames);
+}
+
+// The crashes of earlier starts, each in the file its report line names: a
+// log a later start kept (TamrixCrash.log, TamrixCaught.log) or one it left
+// where it was (a viewer held it), and a kept file no line names. Each
+// shown until it is deleted, which is said.
 void keptCrashStatus(const GameFile& log, const StartupReport& start, Report& report) {
-    constexpr const char* kKept = "TamrixCrash.log";
-    if (start.earlierCrashFile != kKept) return;
-    const GameFile kept{inFolder(folderOf(log.used()), kKept), ""};
-    StartupReport earlier;
-    std::string problem;
-    bool unreadable = false;
-    if (!readLastStart(kept, earlier, problem, unreadable)) {
-        report.note("the crash of " + start.earlierCrashStarts + " ago is not in " + kept.used() +
-                    (problem.empty() ? " (it is gone)" : " (" + problem + ")"));
-        return;
+    const std::string folder = folderOf(log.used());
+    std::vector<std::string> shown;
+    const auto show = [&](const std::string& name, const std::string& starts) {
+        const GameFile kept = findGameFile(folder, name.c_str());
+        shown.push_back(name);
+        StartupReport earlier;
+        std::string problem;
+        bool unreadable = false;
+        if (!readLastStart(kept, earlier, problem, unreadable)) {
+            if (!starts.empty())
+                report.note("the crash of " + (starts == "1 start" ? std::string("the last start") : starts + " ago") +
+                            " is not in " + kept.used() + (problem.empty() ? " (it is gone)" : " (" + problem + ")"));
+            return;
+        }
+        const std::string when = " on " + earlier.date + " at " + earlier.time;
+        const std::string held = isLogName(name)
+                                     ? "; it is still in " + kept.used() + " (the module could not rename it, above)"
+                                     : "; its log is kept as " + kept.used();
+        const std::string which = starts.empty() ? "an earlier start," : starts == "1 start" ? "the last start," : starts + " ago, the start";
+        report.note(which + when + ", wrote down a crash" + held + ":");
+        for (const StartupReport::Crash& crash : earlier.crashes) report.problem(crashInWords(crash, name));
+        report.note("  it is shown at every start until you delete " + kept.used() +
+                    " (once sent, or if you need it no more): that clears it");
+    };
+    for (const StartupReport::EarlierCrash& kept : start.earlierCrashes)
+        if (std::find(shown.begin(), shown.end(), kept.file) == shown.end()) show(kept.file, kept.starts);
+    for (const char* name : {kKeptCrashFile, kKeptCaughtFile}) {
+        std::error_code error;
+        if (std::find(shown.begin(), shown.end(), name) == shown.end() &&
+            fs::exists(pathOf(findGameFile(folder, name).used()), error))
+            show(name, "");
     }
-    report.note("the start " + start.earlierCrashStarts + " ago (on " + earlier.date + " at " + earlier.time +
-                ") wrote down a crash; its log is kept as " + kept.used() + ":");
-    for (const StartupReport::Crash& crash : earlier.crashes) report.problem(crashInWords(crash));
+}
+
+// The other starts' logs in the folder (a second game's, or one written
+// while Tamrix.log was taken), but those a report line names as holding an
+// earlier crash (shown above): when each was written, and its crashes.
+void otherLogsStatus(const GameFile& log, const StartupReport& start, Report& report) {
+    const std::string folder = folderOf(log.used());
+    for (const char* name : kLogNames) {
+        const GameFile other = findGameFile(folder, name);
+        if (other.used() == log.used()) continue;
+        if (std::find_if(start.earlierCrashes.begin(), start.earlierCrashes.end(),
+                         [&](const StartupReport::EarlierCrash& kept) { return kept.file == name; }) !=
+            start.earlierCrashes.end())
+            continue;
+        StartupReport earlier;
+        std::string problem;
+        bool unreadable = false;
+        if (!readLastStart(other, earlier, problem, unreadable)) continue;
+        report.note("also here: " + other.used() + ", the log of an earlier start or of another game in this folder, on " +
+                    earlier.date + " at " + earlier.time + " (pid " + earlier.pid + ")");
+        for (const StartupReport::Crash& crash : earlier.crashes) report.problem(crashInWords(crash, name));
+    }
 }
 
 // The last reload of Tamrix.ini while the game ran ([System] Reload=1).
@@ -348,8 +397,12 @@ void reloadStatus(const StartupReport& start, Report& report) {
 void lastStartStatus(const std::string& game, const GameFile& log, const StartupReport& start, bool beforeExecutable,
                      Report& report) {
     const std::string folder = folderOf(game);
-    report.heading("Tamrix.log: " + log.used());
+    const std::string name = textOf(pathOf(log.used()).filename());
+    report.heading(name + ": " + log.used());
     storeCopyStatus(log, "Tamrix.log", report);
+    if (name != kLogNames[0])
+        report.note("the last start wrote " + name + ", not Tamrix.log, which it could not take (the module says why, "
+                    "below)");
     report.note("the game last started with the module on " + start.date + " at " + start.time + " (Tamrix " +
                 start.version + ", " + start.executable + ", pid " + start.pid + ")");
     if (beforeExecutable)
@@ -396,7 +449,8 @@ void lastStartStatus(const std::string& game, const GameFile& log, const Startup
     for (const std::string& setting : start.replaced)
         report.problem("a setting replaced: " + setting + "; tamrix check says why: give it a value the module takes");
     for (std::size_t i = 1; i < start.dates.size(); ++i) report.note("dates: " + start.dates[i]);
-    for (const StartupReport::Crash& crash : start.crashes) report.problem(crashInWords(crash));
+    for (const std::string& line : start.logNotes) report.note("the module: " + line);
+    for (const StartupReport::Crash& crash : start.crashes) report.problem(crashInWords(crash, textOf(pathOf(log.used()).filename())));
     keptCrashStatus(log, start, report);
     reloadStatus(start, report);
 }
@@ -515,11 +569,24 @@ GameStatus showStatus(const std::string& target) {
     }
     status.game = game;
     const std::string folder = folderOf(game);
-    const GameFile log = findGameFile(folder, "Tamrix.log");
+    GameFile log = findGameFile(folder, kLogNames[0]);
     std::string logProblem;
     StartupReport lastStart;
     bool logUnreadable = false;
-    const bool started = readLastStart(log, lastStart, logProblem, logUnreadable);
+    bool started = readLastStart(log, lastStart, logProblem, logUnreadable);
+    // Where Tamrix.log was taken (another game's, a crash a viewer held), a
+    // start wrote Tamrix2.log ... : the last start is the latest report.
+    for (std::size_t i = 1; i < std::size(kLogNames); ++i) {
+        const GameFile other = findGameFile(folder, kLogNames[i]);
+        StartupReport report;
+        std::string problem;
+        bool unreadable = false;
+        if (!readLastStart(other, report, problem, unreadable)) continue;
+        if (started && report.date + report.time <= lastStart.date + lastStart.time) continue;
+        log = other;
+        lastStart = report;
+        started = true;
+    }
     const bool beforeExecutable = started && writtenBefore(log.used(), game);
 
     executableStatus(game, bytes, status, report, started ? &lastStart : nullptr, beforeExecutable);
@@ -528,6 +595,7 @@ GameStatus showStatus(const std::string& target) {
     datesStatus(folder, report);
     if (started) {
         lastStartStatus(game, log, lastStart, beforeExecutable, report);
+        otherLogsStatus(log, lastStart, report);
     } else if (logUnreadable) {
         report.heading("Tamrix.log: " + log.used());
         report.cannotRead("cannot be read: " + logProblem);
