@@ -250,8 +250,8 @@ crash_other 1 ! the game crashed on 2026-12-25 at 12:55:30: in OTHER.dll \(versi
 crash_cut 1 ! the game crashed on .*: a fault in Tamrix.dll \(the motion hook, Tamrix.dll\+0x1F00\): send Tamrix.log, Tamrix.ini and what you did just before it to wherever you got Tamrix \(the report of it is cut short\)$
 crash_repeated 1 ! a fault on 2026-12-25 at 12:55:30 \(the same fault 9 times, first at 12:55:30, last at 12:55:31\), which the game caught and went on: a fault in Tamrix.dll \(the motion hook, updateLinearMotion\+0x2A\)
 crash_killed 1 ! a fault on 2026-12-25 at 12:55:30, after which nothing more was written \(the game's own crash handler ended it, or it was ended from outside\): a fault in Tamrix.dll
-crash_kept 1 ^  2 starts ago, the start on 2026-12-24 at 16:30:05, wrote down a crash; its log is kept as game.TamrixCrash.log:$
-crash_kept_last 1 ^  the last start, on 2026-12-24 at 16:30:05, wrote down a crash; its log is kept as game.TamrixCrash.log:$
+crash_kept 1 ^  the start 2 starts before the last one, on 2026-12-24 at 16:30:05, wrote down a crash; its log is kept as game.TamrixCrash.log:$
+crash_kept_last 1 ^  the start before the last one, on 2026-12-24 at 16:30:05, wrote down a crash; its log is kept as game.TamrixCrash.log:$
 crash_kept_gone 0 ^  the crash of 2 starts ago is not in game.TamrixCrash.log \(it is gone\)$
 EOF
 
@@ -298,9 +298,9 @@ printf '%s\r\n' 'earlier crash: TamrixCrash.log, 2 starts ago' 'earlier crash: T
     'kept: Tamrix.log as TamrixCaught.log: faults the game caught and went on from, which do not replace the crash in TamrixCrash.log' \
     >>game/Tamrix.log
 run 1 "$@" status game
-has "^  the module: kept: Tamrix.log as TamrixCaught.log: faults the game caught" \
-    "^  2 starts ago, the start on 2026-12-24 at 16:30:05, wrote down a crash; its log is kept as game.TamrixCrash.log:$" \
-    "^  the last start, on 2026-12-24 at 16:29:05, wrote down a crash; its log is kept as game.TamrixCaught.log:$" \
+has "^  the module's report: kept: Tamrix.log as TamrixCaught.log: faults the game caught" \
+    "^  the start 2 starts before the last one, on 2026-12-24 at 16:30:05, wrote down a crash; its log is kept as game.TamrixCrash.log:$" \
+    "^  the start before the last one, on 2026-12-24 at 16:29:05, wrote down a crash; its log is kept as game.TamrixCaught.log:$" \
     "^  ! a fault on 2026-12-25 at 12:55:30, which the game caught and went on: a fault in Tamrix.dll .*: send TamrixCaught.log, $send" \
     "^    it is shown at every start until you delete game.TamrixCaught.log"
 
@@ -311,8 +311,8 @@ later_log game/Tamrix2.log 'earlier crash: Tamrix.log, 1 start ago' \
     'log: this start writes Tamrix2.log'
 run 1 "$@" status game
 has "^Tamrix2.log: game.Tamrix2.log$" "^  the last start wrote Tamrix2.log, not Tamrix.log, which it could not take" \
-    "on 2026-12-24 at 16:31:05" "^  the module: log: this start writes Tamrix2.log$" \
-    "^  the last start, on 2026-12-24 at 16:30:05, wrote down a crash; it is still in game.Tamrix.log \(the module could not rename it, above\):$" \
+    "on 2026-12-24 at 16:31:05" "^  the module's report: log: this start writes Tamrix2.log$" \
+    "^  the start before the last one, on 2026-12-24 at 16:30:05, wrote down a crash; it is still in game.Tamrix.log \(the module could not rename it, above\):$" \
     "^  ! a fault on 2026-12-25 at 12:55:30, .*: send Tamrix.log, $send"
 lacks "also here"
 
@@ -321,7 +321,7 @@ later_log game/Tamrix2.log 'log: Tamrix.log is being written by another program 
     'log: this start writes Tamrix2.log'
 caught_block 1 >>game/Tamrix2.log
 run 1 "$@" status game
-has "^Tamrix2.log: game.Tamrix2.log$" "^  the module: log: Tamrix.log is being written by another program" \
+has "^Tamrix2.log: game.Tamrix2.log$" "^  the module's report: log: Tamrix.log is being written by another program" \
     "^  ! a fault on 2026-12-25 at 12:55:30, which the game caught and went on: .*: send Tamrix2.log, $send"
 mv game/Tamrix2.log game/Tamrix2.keep
 sed 's/16:31:05/16:29:05/' game/Tamrix2.keep >game/Tamrix2.log
@@ -330,6 +330,25 @@ run 1 "$@" status game
 has "^Tamrix.log: game.Tamrix.log$" \
     "^  also here: game.Tamrix2.log, the log of an earlier start or of another game in this folder, on 2026-12-24 at 16:29:05 \(pid 1234\)$" \
     "^  ! a fault on 2026-12-25 at 12:55:30, which the game caught and went on: .*: send Tamrix2.log, $send"
+
+# The player's guide's example of a kept crash is what status says of it.
+fresh "$@"
+mv game/Tamrix.log game/Tamrix.log.aside
+good_log
+sed 's/2026-12-24 16:30:05/2026-12-25 12:50:02/' game/Tamrix.log >game/TamrixCrash.log
+printf '%s\r\n' 'crash: 2026-12-25 12:55:30 access violation (0xC0000005) reading 0xDEAD003C, thread 276, fault 1' \
+    'crash: at Tamrix.dll!updateLinearMotion+0x2A' \
+    'crash: last hook on this thread: the motion hook (updateLinearMotion), host clock 120 ms' \
+    'crash: fault 1 of thread 276: seen as it happened; what came of it follows in a line of its own' \
+    'crash: fault 1 of thread 276: the process is ending (the fault was not caught)' >>game/TamrixCrash.log
+mv game/Tamrix.log.aside game/Tamrix.log
+printf 'earlier crash: TamrixCrash.log, 1 start ago\r\n' >>game/Tamrix.log
+run 1 "$@" status game
+guide=$(dirname "$0")/../../../docs/players-guide.md
+sed -n '/wrote down a crash; its log is kept as \.\\TamrixCrash.log:$/,/that clears it$/p' "$guide" | sed 's/^  //' >guide.txt
+sed -n '/wrote down a crash; its log is kept as /,/that clears it$/p' out.txt | sed 's|game[/\\]|.\\|g' >said.txt
+[ "$(wc -l <guide.txt)" -eq 3 ] && cmp -s guide.txt said.txt ||
+    fail "the player's guide's kept crash is not what status says: $(diff guide.txt said.txt)"
 
 fresh "$@"
 { caught_block 1; printf '\0\0\0\0\0\0\0\0'; caught_block 2; } >>game/Tamrix.log

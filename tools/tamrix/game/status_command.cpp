@@ -328,7 +328,7 @@ void keptCrashStatus(const GameFile& log, const StartupReport& start, Report& re
         bool unreadable = false;
         if (!readLastStart(kept, earlier, problem, unreadable)) {
             if (!starts.empty())
-                report.note("the crash of " + (starts == "1 start" ? std::string("the last start") : starts + " ago") +
+                report.note("the crash of " + (starts == "1 start" ? std::string("the start before the last one") : starts + " ago") +
                             " is not in " + kept.used() + (problem.empty() ? " (it is gone)" : " (" + problem + ")"));
             return;
         }
@@ -336,7 +336,10 @@ void keptCrashStatus(const GameFile& log, const StartupReport& start, Report& re
         const std::string held = isLogName(name)
                                      ? "; it is still in " + kept.used() + " (the module could not rename it, above)"
                                      : "; its log is kept as " + kept.used();
-        const std::string which = starts.empty() ? "an earlier start," : starts == "1 start" ? "the last start," : starts + " ago, the start";
+        // N starts ago of the last start's report: counted from that start.
+        const std::string which = starts.empty()        ? "an earlier start,"
+                                  : starts == "1 start" ? "the start before the last one,"
+                                                        : "the start " + starts + " before the last one,";
         report.note(which + when + ", wrote down a crash" + held + ":");
         for (const StartupReport::Crash& crash : earlier.crashes) report.problem(crashInWords(crash, name));
         report.note("  it is shown at every start until you delete " + kept.used() +
@@ -449,7 +452,7 @@ void lastStartStatus(const std::string& game, const GameFile& log, const Startup
     for (const std::string& setting : start.replaced)
         report.problem("a setting replaced: " + setting + "; tamrix check says why: give it a value the module takes");
     for (std::size_t i = 1; i < start.dates.size(); ++i) report.note("dates: " + start.dates[i]);
-    for (const std::string& line : start.logNotes) report.note("the module: " + line);
+    for (const std::string& line : start.logNotes) report.note("the module's report: " + line);
     for (const StartupReport::Crash& crash : start.crashes) report.problem(crashInWords(crash, textOf(pathOf(log.used()).filename())));
     keptCrashStatus(log, start, report);
     reloadStatus(start, report);
