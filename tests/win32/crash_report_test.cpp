@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "win32/crash/wine_debugger.h"
+
 namespace {
 
 struct CrashRun {
@@ -28,19 +30,6 @@ std::string readFile(const std::string& path) {
     std::ostringstream text;
     text << in.rdbuf();
     return text.str();
-}
-
-// Wine starts its debugger on a fault that nothing handles: switched off in
-// the test prefix, the process ends with the fault's code as on Windows
-// without a debugger.
-void switchOffWinesDebugger() {
-    HKEY key;
-    if (RegCreateKeyExA(HKEY_LOCAL_MACHINE, "Software\\Microsoft\\Windows NT\\CurrentVersion\\AeDebug", 0, nullptr, 0,
-                        KEY_SET_VALUE, nullptr, &key, nullptr) != ERROR_SUCCESS)
-        return;
-    RegSetValueExA(key, "Debugger", 0, REG_SZ, reinterpret_cast<const BYTE*>(""), 1);
-    RegSetValueExA(key, "Auto", 0, REG_SZ, reinterpret_cast<const BYTE*>("1"), 2);
-    RegCloseKey(key);
 }
 
 CrashRun runInFolder(const std::string& folder, const std::string& which, int log, bool logIsFolder = false);

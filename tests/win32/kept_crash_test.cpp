@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "win32/crash/wine_debugger.h"
+
 namespace {
 
 std::string contents(const std::string& path) {
@@ -63,18 +65,6 @@ private:
     PROCESS_INFORMATION process_{};
     HANDLE output_ = INVALID_HANDLE_VALUE;
 };
-
-// Wine's debugger off, as in the crash report's tests: a fault ends the
-// process as on Windows without a debugger.
-void switchOffWinesDebugger() {
-    HKEY key;
-    if (RegCreateKeyExA(HKEY_LOCAL_MACHINE, "Software\\Microsoft\\Windows NT\\CurrentVersion\\AeDebug", 0, nullptr, 0,
-                        KEY_SET_VALUE, nullptr, &key, nullptr) != ERROR_SUCCESS)
-        return;
-    RegSetValueExA(key, "Debugger", 0, REG_SZ, reinterpret_cast<const BYTE*>(""), 1);
-    RegSetValueExA(key, "Auto", 0, REG_SZ, reinterpret_cast<const BYTE*>("1"), 2);
-    RegCloseKey(key);
-}
 
 class KeptCrashUnderWine : public testing::Test {
 protected:
