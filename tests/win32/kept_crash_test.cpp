@@ -132,10 +132,10 @@ TEST_F(KeptCrashUnderWine, AViewerOfTheCrashedLog) {
     }
 }
 
-// A viewer holds TamrixCrash.log at the start after a second crash: the
-// newer crash is never emptied (Windows refuses to replace a file another
-// program has open, and it stays in Tamrix.log; Wine replaces it, and the
-// viewer goes on reading the older one), and the start after keeps it.
+// A viewer holds TamrixCrash.log at the start after a second crash, with
+// any sharing: the kernel replaces no file another program has open, so the
+// newer crash stays in Tamrix.log and the start writes Tamrix2.log; the
+// start after keeps it.
 TEST_F(KeptCrashUnderWine, AViewerOfTheKeptCrash) {
     for (DWORD sharing : {kRead, kReadWrite, kAll}) {
         SCOPED_TRACE(sharing);
@@ -148,7 +148,12 @@ TEST_F(KeptCrashUnderWine, AViewerOfTheKeptCrash) {
         ASSERT_NE(viewer, INVALID_HANDLE_VALUE);
         EXPECT_EQ(play("none"), 0u);
         CloseHandle(viewer);
-        EXPECT_TRUE(file("Tamrix.log") == newer || file("TamrixCrash.log") == newer) << file("Tamrix.log");
+        EXPECT_EQ(file("Tamrix.log"), newer);
+        EXPECT_NE(file("TamrixCrash.log"), newer);
+        const std::string held = file("Tamrix2.log");
+        EXPECT_TRUE(startReport(held)) << held;
+        EXPECT_NE(held.find("\r\nkept: the crash in Tamrix.log stays there: it cannot be renamed TamrixCrash.log ("),
+                  std::string::npos) << held;
         play("none");
         EXPECT_EQ(file("TamrixCrash.log"), newer);
         EXPECT_TRUE(startReport(file("Tamrix.log"))) << file("Tamrix.log");
