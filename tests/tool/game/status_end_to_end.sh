@@ -328,7 +328,7 @@ sed 's/16:31:05/16:29:05/' game/Tamrix2.keep >game/Tamrix2.log
 rm game/Tamrix2.keep
 run 1 "$@" status game
 has "^Tamrix.log: game.Tamrix.log$" \
-    "^  also here: game.Tamrix2.log, the log of an earlier start or of another game in this folder, on 2026-12-24 at 16:29:05 \(pid 1234\)$" \
+    "^  also here: game.Tamrix2.log, the log of an earlier start or of another game in this folder \(GAME.exe on 2026-12-24 at 16:29:05, pid 1234\)$" \
     "^  ! a fault on 2026-12-25 at 12:55:30, which the game caught and went on: .*: send Tamrix2.log, $send"
 
 # The player's guide's example of a kept crash is what status says of it.
@@ -498,6 +498,14 @@ run 1 "$@" status game
 has "^Executables in game:$" "^  Copy.exe: fits; not installed \(Tamrix.dll is not in its imports\)$" \
     "^  GAME.exe: fits; installed \(by tamrix install\); it starts with the Tamrix.dll beside it$" \
     "^  Other.exe: does not fit: it is a DLL" "! more than one fits: name the one you play"
+# Two of them started in the folder at once: which log is whose.
+later_log game/Tamrix2.log 'log: Tamrix.log is being written by another program (another game running in this folder): left to it'
+sed -i 's/My Sim.GAME.exe pid 1234/My Sim\\Copy.exe pid 77/' game/Tamrix2.log
+caught_block 1 >>game/Tamrix2.log
+run 1 "$@" status game
+has "^Logs in game:$" "^  game.Tamrix.log: the log of a start of GAME.exe on 2026-12-24 at 16:30:05, pid 1234$" \
+    "^  game.Tamrix2.log: the log of a start of Copy.exe on 2026-12-24 at 16:31:05, pid 77; it holds a crash: tamrix status on that executable says more$"
+rm game/Tamrix2.log
 # Each that fits says whether it starts: the one that imports a missing
 # Tamrix.dll is marked, whoever put the import there (here a hand that made
 # msvcrt.dll's import Tamrix.dll's).

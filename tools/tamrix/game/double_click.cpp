@@ -160,8 +160,9 @@ bool startedByDoubleClick() {
 int offerOnDoubleClick() {
     const std::string folder = gameFolder();
     const int status = offerStep(showStatus(folder), folder);
-    std::printf("\nIf the game crashes with Tamrix, %s (tamrix status says whose code it was).\n",
-                whatToSend().c_str());
+    std::printf("\nIf the game crashes with Tamrix, %s (tamrix status says whose code it was, and which file holds "
+                "it: Tamrix.log, or TamrixCrash.log once the game has started again).\n",
+                whatToSend("the file that holds the crash").c_str());
     std::printf("\ntamrix is a command-line tool as well: in a command prompt, tamrix --help lists its commands.\n"
                 "Press a key to close this window.\n");
     std::fflush(stdout);

@@ -355,6 +355,28 @@ void keptCrashStatus(const GameFile& log, const StartupReport& start, Report& re
     }
 }
 
+// "GAME.exe on 2026-12-24 at 16:30:05, pid 1234": whose log it is.
+std::string logOwner(const StartupReport& start) {
+    return startupExecutableName(start) + " on " + start.date + " at " + start.time + ", pid " + start.pid;
+}
+
+// The logs of a folder's starts, each with the executable that wrote it:
+// where two games were started in one folder, which log is whose.
+void folderLogsStatus(const std::string& folder, Report& report) {
+    bool any = false;
+    for (const char* name : kLogNames) {
+        const GameFile log = findGameFile(folder, name);
+        StartupReport start;
+        std::string problem;
+        bool unreadable = false;
+        if (!readLastStart(log, start, problem, unreadable)) continue;
+        if (!any) report.heading("Logs in " + folder + ":");
+        any = true;
+        report.note(log.used() + ": the log of a start of " + logOwner(start) +
+                    (start.crashes.empty() ? "" : "; it holds a crash: tamrix status on that executable says more"));
+    }
+}
+
 // The other starts' logs in the folder (a second game's, or one written
 // while Tamrix.log was taken), but those a report line names as holding an
 // earlier crash (shown above): when each was written, and its crashes.
@@ -371,8 +393,8 @@ void otherLogsStatus(const GameFile& log, const StartupReport& start, Report& re
         std::string problem;
         bool unreadable = false;
         if (!readLastStart(other, earlier, problem, unreadable)) continue;
-        report.note("also here: " + other.used() + ", the log of an earlier start or of another game in this folder, on " +
-                    earlier.date + " at " + earlier.time + " (pid " + earlier.pid + ")");
+        report.note("also here: " + other.used() + ", the log of an earlier start or of another game in this folder (" +
+                    logOwner(earlier) + ")");
         for (const StartupReport::Crash& crash : earlier.crashes) report.problem(crashInWords(crash, name));
     }
 }
@@ -559,6 +581,7 @@ GameStatus showStatus(const std::string& target) {
             else
                 report.problem("more than one fits: name the one you play, as tamrix status " +
                                inFolder(target, "GAME.exe"));
+            folderLogsStatus(target, report);
             status.exitStatus = report.finish();
             return status;
         }
