@@ -74,8 +74,10 @@ protected:
         folder_ = "kept-" + name;
         CreateDirectoryA(folder_.c_str(), nullptr);
         for (const char* file : {"Tamrix.log", "Tamrix2.log", "Tamrix3.log", "Tamrix4.log", "TamrixCrash.log",
-                                 "TamrixCaught.log", "Tamrix.ini", "go-on.txt"})
+                                 "TamrixCaught.log", "Tamrix.ini", "go-on.txt"}) {
+            SetFileAttributesA(in(file).c_str(), FILE_ATTRIBUTE_NORMAL);
             DeleteFileA(in(file).c_str());
+        }
         return folder_;
     }
     std::string in(const char* file) const { return folder_ + "\\" + file; }
