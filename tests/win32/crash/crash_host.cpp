@@ -196,10 +196,21 @@ DWORD WINAPI flipPage(void* page) {
     return 0;
 }
 
+template <int kWords = 64>
 __attribute__((noinline)) void caughtUnderWords(HostAddr word, void (*fn)(void*)) {
-    volatile HostAddr words[64];
+    volatile HostAddr words[kWords];
     for (auto& w : words) w = word;
     caught(fn);
+    words[0] = 0;
+}
+
+// The same under 8192 words (32 KiB of the stack the handler scans), and
+// the fault that ends the process under them too: the handler copies the
+// bytes before each word's address (a call there?) while their page flips.
+__attribute__((noinline)) void crashUnderWords(HostAddr word, void (*fn)(void*)) {
+    volatile HostAddr words[8192];
+    for (auto& w : words) w = word;
+    fn(nullptr);
     words[0] = 0;
 }
 
@@ -217,14 +228,14 @@ void faultsWhileAPageFlips() {
     std::uint32_t hookFault = 0;
     int faults = 0;
     for (; faults < 300 && GetTickCount() - start < 20000; ++faults) {
-        caughtUnderWords(static_cast<HostAddr>(reinterpret_cast<std::uintptr_t>(code)) + 7, faultInHook);
+        caughtUnderWords<8192>(static_cast<HostAddr>(reinterpret_cast<std::uintptr_t>(code)) + 7, faultInHook);
         if (faults == 0) hookFault = lastCaughtAddress;
         if (lastCaughtAddress != hookFault) std::printf("the game caught a fault not its own at 0x%X\n", lastCaughtAddress);
     }
     if (faults < 300) std::printf("%d faults\n", faults);
+    crashUnderWords(static_cast<HostAddr>(reinterpret_cast<std::uintptr_t>(code)) + 7, faultInPatchedSite);
     flipping = 0;
     WaitForSingleObject(flipper, INFINITE);
-    faultInPatchedSite(nullptr);
 }
 
 // Six threads that fault in the hook at the same moment and each catch it,
