@@ -13,10 +13,18 @@
 // line of its own, tied to the block by the fault's number and thread: the
 // filter's chain returned (the process ends, or the filter before resumed
 // it); the thread left the fault's frame (a later fault, its end, the
-// module's detach: the game caught it); or the process ended first. The same
-// fault again on the thread is counted, not written again. The filter writes
-// a block for a fault that reaches it and was not written already, and for
-// the last of a fault seen many times.
+// module's detach: the game caught it); or the process ended first. Where a
+// filter the game put over this one called it, that filter decides after it
+// returns: the line says so, and the outcome stays open until the thread
+// goes on or the process ends while it still handles the fault. The same
+// fault again (code and address, on any thread) is counted at its site, not
+// written again, and the count said with how many were not written. The
+// filter writes a block for a fault that reaches it and was not written
+// already; one that the filter before it may yet resume takes the room of
+// faults that may be caught, or, where that is used up or the same fault
+// has a block, is written (with this last one's registers and stack) only
+// once that filter has let the process end. Warnings (a breakpoint, a
+// single step) are no faults.
 //
 // Inside them: no heap, no lock of the kernel's or of the log's appends (a
 // fault inside an append still writes its block), no wait on another thread
