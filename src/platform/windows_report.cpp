@@ -217,7 +217,9 @@ bool fillWithSpaces(DWORD from, DWORD end) {
 // with one line that says so, as far as the file takes it: so that no
 // broken line of that write, nor a run of zero bytes, is left for the next
 // line to follow.
-void fillWithLine(DWORD at, DWORD length, DWORD written, DWORD error) {
+// Out of line: its text takes no room of the stack of every write (the
+// crash handlers' writes run on what a fault left of it).
+__attribute__((noinline)) void fillWithLine(DWORD at, DWORD length, DWORD written, DWORD error) {
     if (length == 0) return;
     char bytes[80];
     CrashText text{bytes, sizeof bytes, 0};
