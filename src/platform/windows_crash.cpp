@@ -674,17 +674,19 @@ LONG WINAPI onUnhandled(EXCEPTION_POINTERS* info) {
     SetLastError(error);
     const LONG decided = previousFilter != nullptr ? previousFilter(info) : EXCEPTION_CONTINUE_SEARCH;
     error = GetLastError();
-    if (mine == nullptr) return SetLastError(error), decided;
     if (Workspace* w = claimWorkspace()) {
         if (over) {
-            InterlockedExchange(&mine->overFilter, 1);
-            InterlockedExchange(&mine->notCaught, 0);
-            if (mine->open != 0) writeOutcomeLine(*w, *mine, CrashOutcome::OverFilterCalled);
+            if (mine != nullptr) {
+                InterlockedExchange(&mine->overFilter, 1);
+                InterlockedExchange(&mine->notCaught, 0);
+                if (mine->open != 0) writeOutcomeLine(*w, *mine, CrashOutcome::OverFilterCalled);
+            }
         } else if (decided == EXCEPTION_CONTINUE_EXECUTION) {
-            finishOwn(*w, *mine, CrashOutcome::ResumedByFilter);
+            if (mine != nullptr) finishOwn(*w, *mine, CrashOutcome::ResumedByFilter);
         } else {
-            if (held && mayWrite(endingBlocks, endingRoom)) writeBlock(*w, info, *mine, CrashSeen::NotCaught);
-            finishOwn(*w, *mine, CrashOutcome::ProcessEnding);
+            if (mine != nullptr && held && mayWrite(endingBlocks, endingRoom))
+                writeBlock(*w, info, *mine, CrashSeen::NotCaught);
+            if (mine != nullptr) finishOwn(*w, *mine, CrashOutcome::ProcessEnding);
             letCompositionsFinish();
             finishOthers(*w, true);
             sayRepeats(*w, nullptr);
