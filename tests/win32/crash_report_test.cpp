@@ -356,6 +356,18 @@ const WorstCase kWorstCases[] = {
      {{0, "the process"}}},
     // The same filter letting the process end: nothing said that was not seen.
     {"filter-above-ends", 0xC0000005, 1, {{0, kSeen}, {0, kOverCalled}}, {{0, "the process is ending"}, {0, "went on"}}},
+    // The same filter ending the process from inside itself: the module
+    // sees the process end while the fault is still being handled.
+    {"filter-above-exits", 3, 1,
+     {{0, kSeen}, {0, kOverCalled},
+      {0, ": the process is ending (the filter put in place over Tamrix.dll's did not resume the fault)"}},
+     {{0, "went on"}}},
+    // Three caught faults in the hook, then the same fault not caught: its
+    // block is written as it ends the process, as the last of four.
+    {"hook-caught-three-then-fatal", 0xC0000005, 2,
+     {{0, kSeen}, {0, kWentOn}, {1, "crash: the same fault 4 times, first at "}, {1, kNotCaught}, {1, kEnding},
+      {1, "; 2 of them not written"}},
+     {{1, "went on"}}},
     // The filter there before start-up resumes three faults of the game's
     // code at one site and lets the fourth end the process: the resumed
     // ones are caught faults, counted; the fourth has its block, with its

@@ -310,6 +310,14 @@ LONG WINAPI mendingFilter(EXCEPTION_POINTERS* info) {
     return resumingFilter(info);
 }
 
+// The same filter ending the process itself once the module's is back.
+LONG WINAPI exitingFilter(EXCEPTION_POINTERS* info) {
+    if (before != nullptr) before(info);
+    std::fputs("the game's filter ends the process\n", stdout);
+    std::fflush(stdout);
+    ExitProcess(3);
+}
+
 // The game's filter there before start-up mends three faults of its own
 // code at one site and lets the fourth end the process.
 const void* const kNowhere = reinterpret_cast<const void*>(std::uintptr_t{kInvalidRecord});
@@ -450,6 +458,14 @@ int main(int argc, char** argv) {
          }},
         {"filter-above-ends", [] {
              before = SetUnhandledExceptionFilter(chainingFilter);
+             faultInHook(nullptr);
+         }},
+        {"filter-above-exits", [] {
+             before = SetUnhandledExceptionFilter(exitingFilter);
+             faultInHook(nullptr);
+         }},
+        {"hook-caught-three-then-fatal", [] {
+             for (int i = 0; i < 3; ++i) caught(faultInHook);
              faultInHook(nullptr);
          }},
         {"earlier-filter-resumes-three", [] {
