@@ -517,8 +517,9 @@ TEST(CrashReport, ManyThreadsAppendingEachWriteTheirLinesWhole) {
 // mounts a small tmpfs under the Wine drive and names its folder in
 // TAMRIX_FULL_DISK_FOLDER): a caught fault, then the disk filled and a
 // fault whose block cannot be written, then room again and a fault that
-// ends the process. No run of zero bytes is left, the failed write leaves
-// a line of its own, and the last block is whole and read as such.
+// ends the process. No run of zero bytes is left, nor a broken block (what
+// of the failed write reached the disk became a line of its own), and the
+// last block is whole and read as such.
 TEST(CrashReport, AFullDiskBetweenTwoFaultsLeavesNoHole) {
     const char* folder = std::getenv("TAMRIX_FULL_DISK_FOLDER");
     if (folder == nullptr || *folder == '\0') GTEST_SKIP() << "run by win32.crash_full_disk on a tmpfs of its own";
@@ -528,8 +529,8 @@ TEST(CrashReport, AFullDiskBetweenTwoFaultsLeavesNoHole) {
     const CrashRun with = runInFolder(run, "full-disk-between-faults", 1, false);
     EXPECT_EQ(with.exitCode, 0xC0000005u);
     EXPECT_EQ(with.log.find('\0'), std::string::npos) << "a run of zero bytes at " << with.log.find('\0');
-    EXPECT_NE(with.log.find("\r\nlog: "), std::string::npos) << with.log;
     const Blocks blocks = crashBlocks(with.log);
+    EXPECT_EQ(blocks.broken, 0) << with.log;
     ASSERT_GE(blocks.whole.size(), 2u) << with.log;
     EXPECT_TRUE(blockHas(blocks.whole.front(), "crash: at Tamrix.dll!updateLinearMotion+0x")) << with.log;
     EXPECT_TRUE(blockHas(blocks.whole.back(), "crash: at the game's own code at 0x")) << with.log;
