@@ -621,19 +621,20 @@ bool calledBySystem(HostAddr returnsTo) {
 // A fault new to the thread that reached the filter: its block at once
 // where it may end the process without the module seeing it again, held
 // (written only if the filter before this one lets it end the process)
-// where the same fault has a block already or the room for faults that may
-// yet go on is used up and this filter will know.
+// where this filter will know and the same fault has a block already or
+// the room for faults that may yet go on is used up.
 Pending* reachedFilter(Workspace& w, const EXCEPTION_POINTERS* info, bool mayGoOn, bool over, bool* held) {
     Pending* p = claimPending(GetCurrentThreadId(), info, true);
     if (p == nullptr) return nullptr;
     markFaultOnThread();
-    *held = p->repeat;
-    if (p->repeat) return p;
-    const std::uint32_t endingRoom = kCrashBlockLimit - kCrashCaughtBlockLimit;
-    if (!mayGoOn) {
-        if (mayWrite(endingBlocks, endingRoom)) writeBlock(w, info, *p, CrashSeen::NotCaught);
-    } else if (mayWrite(caughtBlocks, kCrashCaughtBlockLimit) || (over && mayWrite(endingBlocks, endingRoom))) {
+    // Where this filter will not learn what came of it (the process ends
+    // now, or a filter over this one decides), the block cannot wait.
+    const bool cannotWait = !mayGoOn || over;
+    *held = false;
+    if (!p->repeat && mayGoOn && mayWrite(caughtBlocks, kCrashCaughtBlockLimit)) {
         writeBlock(w, info, *p, CrashSeen::NotCaught);
+    } else if (cannotWait) {
+        if (mayWrite(endingBlocks, kCrashBlockLimit - kCrashCaughtBlockLimit)) writeBlock(w, info, *p, CrashSeen::NotCaught);
     } else {
         *held = true;
     }
