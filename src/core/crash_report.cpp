@@ -177,6 +177,13 @@ void composeCrashRepeats(CrashText& text, const CrashRepeats& repeats) {
     text.endLine();
 }
 
+void composeCrashRepeatCount(CrashText& text, std::uint32_t number, std::uint32_t thread, const CrashRepeats& repeats) {
+    repeatsText(tie(text, number, thread), repeats);
+    const std::uint32_t notWritten = repeats.count > repeats.written ? repeats.count - repeats.written : 0;
+    text.text("; ").decimal(notWritten).text(" of them not written");
+    text.endLine();
+}
+
 void composeCrashTail(CrashText& text, std::uint32_t number, std::uint32_t thread, CrashSeen seen) {
     tie(text, number, thread)
         .text(seen == CrashSeen::FirstChance ? "seen as it happened" : "not caught by the game")
@@ -204,6 +211,19 @@ void composeCrashOutcome(CrashText& text, std::uint32_t number, std::uint32_t th
             break;
         case CrashOutcome::UnloadedUnknown:
             said = "Tamrix.dll was unloaded before it was known whether the game caught the fault";
+            break;
+        case CrashOutcome::OverFilterCalled:
+            said = "a filter put in place over Tamrix.dll's called it; what came of the fault is not known yet";
+            break;
+        case CrashOutcome::OverFilterWentOn:
+            said = "the game went on (after the filter put in place over Tamrix.dll's)";
+            break;
+        case CrashOutcome::OverFilterEnded:
+            said = "the process is ending (the filter put in place over Tamrix.dll's did not resume the fault)";
+            break;
+        case CrashOutcome::OverFilterEndedUnknown:
+            said = "the process ended before it was known whether the filter put in place over Tamrix.dll's "
+                   "resumed the fault";
             break;
     }
     tie(text, number, thread).text(said);

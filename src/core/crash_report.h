@@ -69,12 +69,18 @@ bool crashIsModules(const CrashPlaces& places, HostAddr address);
 // at most the outcome.
 void composeCrashHead(CrashText& text, const CrashFacts& facts, const CrashPlaces& places);
 
-// The same fault (code and address) again on the thread: how often, when first and last.
+// The same fault (code and address) again, on any thread: how often, when
+// first and last, and how many of them have a block in the log.
 struct CrashRepeats {
     std::uint32_t count;
     LocalTime first, last;
+    std::uint32_t written;
 };
 void composeCrashRepeats(CrashText& text, const CrashRepeats& repeats);
+// The line that counts a fault's repeats, tied to its first block, once no
+// outcome line will say them: "fault N of thread T: the same fault K times,
+// first at ..., last at ...; M of them not written".
+void composeCrashRepeatCount(CrashText& text, std::uint32_t number, std::uint32_t thread, const CrashRepeats& repeats);
 
 enum class CrashSeen {
     FirstChance,  // the module's own fault, before any handler of the game's has seen it
@@ -90,6 +96,12 @@ enum class CrashOutcome {
     EndedUnknown,          // the process ended before it was known whether the fault was caught
     AnotherFaultUnknown,   // a fault came while this one's handlers still ran on the thread
     UnloadedUnknown,       // the module was unloaded before it was known
+    // The module's filter was called by another filter, put in place over
+    // it: what that one does with the fault is not known to the module.
+    OverFilterCalled,      // so far: the outcome stays open
+    OverFilterWentOn,      // the thread went on after it (a later fault, a hook, its end)
+    OverFilterEnded,       // the process ended while the thread was still handling the fault
+    OverFilterEndedUnknown,  // the process ended before it was known
 };
 // The outcome line; repeats non-null when the fault was seen more than once.
 void composeCrashOutcome(CrashText& text, std::uint32_t number, std::uint32_t thread, CrashOutcome outcome,

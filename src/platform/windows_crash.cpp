@@ -13,10 +13,18 @@
 // line of its own, tied to the block by the fault's number and thread: the
 // filter's chain returned (the process ends, or the filter before resumed
 // it); the thread left the fault's frame (a later fault, its end, the
-// module's detach: the game caught it); or the process ended first. The same
-// fault again on the thread is counted, not written again. The filter writes
-// a block for a fault that reaches it and was not written already, and for
-// the last of a fault seen many times.
+// module's detach: the game caught it); or the process ended first. Where a
+// filter the game put over this one called it, that filter decides after it
+// returns: the line says so, and the outcome stays open until the thread
+// goes on or the process ends while it still handles the fault. The same
+// fault again (code and address, on any thread) is counted at its site, not
+// written again, and the count said with how many were not written. The
+// filter writes a block for a fault that reaches it and was not written
+// already; one that the filter before it may yet resume takes the room of
+// faults that may be caught, or, where that is used up or the same fault
+// has a block, is written (with this last one's registers and stack) only
+// once that filter has let the process end. Warnings (a breakpoint, a
+// single step) are no faults.
 //
 // Inside them: no heap, no lock of the kernel's or of the log's appends (a
 // fault inside an append still writes its block), no wait on another thread
@@ -303,16 +311,94 @@ bool mayWrite(volatile LONG& count, std::uint32_t limit) {
     return static_cast<std::uint32_t>(InterlockedIncrement(&count)) <= limit;
 }
 
-// A fault of the module's whose outcome is still to be written; one a
-// thread, each touched by its own thread but for the process's end.
+// A time of day in one word, which threads may overwrite at once.
+LONG packedTime(const LocalTime& t) { return t.hour * 3600 + t.minute * 60 + t.second; }
+LocalTime unpackedTime(LONG seconds) {
+    LocalTime t{};
+    t.hour = static_cast<std::uint16_t>(seconds / 3600);
+    t.minute = static_cast<std::uint16_t>(seconds / 60 % 60);
+    t.second = static_cast<std::uint16_t>(seconds % 60);
+    return t;
+}
+
+// Where faults happened, by code and address, on any thread: the first
+// one's block stands for the later ones, which are counted, and the count is
+// said in a line of its own where it grew, before the next block is written
+// and as the process ends or the module is unloaded. A small table of its
+// own; a fault at a site past it is written as any new one.
+struct Site {
+    volatile LONG state;  // 0: free, 1: being filled, 2: in use
+    std::uint32_t code;
+    HostAddr address;
+    volatile LONG number, thread;  // its first block's; 0: none written yet
+    volatile LONG count, written;  // faults there, and of them blocks in the log
+    volatile LONG first, last;     // packedTime
+    volatile LONG said;            // the count last said
+};
+constexpr std::uint32_t kSiteCapacity = 16;
+Site sites[kSiteCapacity];
+
+Site* siteOf(const EXCEPTION_RECORD& record, LONG now) {
+    const std::uint32_t code = record.ExceptionCode;
+    const auto address = static_cast<HostAddr>(reinterpret_cast<std::uintptr_t>(record.ExceptionAddress));
+    Site* found = nullptr;
+    for (Site& s : sites)
+        if (found == nullptr && s.state == 2 && s.code == code && s.address == address) found = &s;
+    for (Site& s : sites)
+        if (found == nullptr && InterlockedCompareExchange(&s.state, 1, 0) == 0) {
+            s.code = code;
+            s.address = address;
+            s.first = now;
+            InterlockedExchange(&s.state, 2);
+            found = &s;
+        }
+    if (found != nullptr) {
+        InterlockedIncrement(&found->count);
+        InterlockedExchange(&found->last, now);
+    }
+    return found;
+}
+
+CrashRepeats repeatsOf(const Site& s) {
+    return CrashRepeats{static_cast<std::uint32_t>(s.count), unpackedTime(s.first), unpackedTime(s.last),
+                        static_cast<std::uint32_t>(s.written)};
+}
+
+void noteSiteBlock(Site* s, std::uint32_t number, DWORD thread) {
+    if (s == nullptr) return;
+    InterlockedIncrement(&s->written);
+    if (InterlockedCompareExchange(&s->thread, static_cast<LONG>(thread), 0) == 0)
+        InterlockedExchange(&s->number, static_cast<LONG>(number));
+}
+
+// Each site's count where it grew and some of its faults have no block of
+// their own (but the one of a block about to be written).
+void sayRepeats(Workspace& w, const Site* except) {
+    for (Site& s : sites) {
+        const LONG count = s.count;
+        if (&s == except || s.state != 2 || s.number == 0 || count <= s.written || count <= s.said) continue;
+        if (InterlockedExchange(&s.said, count) >= count) continue;
+        if (!mayWrite(outcomeLines, kCrashOutcomeLimit)) return;
+        CrashText text{w.bytes, kCrashOutcomeSize, 0};
+        composeCrashRepeatCount(text, static_cast<std::uint32_t>(s.number), static_cast<std::uint32_t>(s.thread),
+                                repeatsOf(s));
+        platformLogAppendAtEnd(text.bytes, text.length);
+    }
+}
+
+// A fault of the module's, or one that reached the filter, whose outcome is
+// still to be written; one a thread, each touched by its own thread but for
+// the process's end.
 struct Pending {
     volatile LONG thread;  // 0: free
     volatile LONG open;    // 1 while its outcome is to be written
-    volatile LONG notCaught;  // its thread is in the unhandled-exception filter
+    volatile LONG notCaught;  // its thread is in the unhandled-exception filter, whose verdict is the last word
+    volatile LONG overFilter;  // a filter over the module's called it: that one decides, unseen
     bool written;             // its block is in the log
+    bool repeat;              // its site has a block already, whose number it takes
     std::uint32_t number, code;
     HostAddr address;
-    CrashRepeats repeats;
+    Site* site;
     // The dispatcher's record of the last of it on the thread's stack, and
     // two of its fields: while they are still there below the thread's
     // stack pointer, its handlers are still at work.
@@ -329,16 +415,32 @@ Pending* pendingOf(DWORD thread) {
     return nullptr;
 }
 
-Pending* claimPending(DWORD thread) {
-    for (Pending& p : pending)
-        if (InterlockedCompareExchange(&p.thread, static_cast<LONG>(thread), 0) == 0) return &p;
-    return nullptr;
-}
-
 void notePlace(Pending& p, const EXCEPTION_POINTERS* info) {
     p.context = static_cast<HostAddr>(reinterpret_cast<std::uintptr_t>(info->ContextRecord));
     p.contextEip = info->ContextRecord->Eip;
     p.contextEsp = info->ContextRecord->Esp;
+}
+
+// A fault new on the thread, at its site (counted there).
+Pending* claimPending(DWORD thread, const EXCEPTION_POINTERS* info, bool notCaught) {
+    Pending* p = nullptr;
+    for (Pending& q : pending)
+        if (p == nullptr && InterlockedCompareExchange(&q.thread, static_cast<LONG>(thread), 0) == 0) p = &q;
+    if (p == nullptr) return nullptr;
+    p->code = info->ExceptionRecord->ExceptionCode;
+    p->address = static_cast<HostAddr>(reinterpret_cast<std::uintptr_t>(info->ExceptionRecord->ExceptionAddress));
+    p->site = siteOf(*info->ExceptionRecord, packedTime(platformLocalTime()));
+    p->written = false;
+    p->notCaught = notCaught ? 1 : 0;
+    p->overFilter = 0;
+    notePlace(*p, info);
+    __asm__("movl %%fs:0x18, %0" : "=r"(p->threadBlock));
+    // A fault seen before keeps the number of its first block.
+    p->repeat = p->site != nullptr && p->site->number != 0;
+    p->number = p->repeat ? static_cast<std::uint32_t>(p->site->number)
+                          : static_cast<std::uint32_t>(InterlockedIncrement(&faultNumbers));
+    p->open = 1;
+    return p;
 }
 
 // Whether the thread's handlers are still at work on p, seen from a point
@@ -351,17 +453,25 @@ bool stillHandling(const Pending& p, HostAddr stack) {
            at[0] == p.contextEip && at[1] == p.contextEsp;
 }
 
-void writeOutcome(Workspace& w, Pending& p, CrashOutcome outcome) {
-    if (InterlockedExchange(&p.open, 0) == 0 || !p.written || !mayWrite(outcomeLines, kCrashOutcomeLimit)) return;
+void writeOutcomeLine(Workspace& w, const Pending& p, CrashOutcome outcome) {
+    if (!p.written || !mayWrite(outcomeLines, kCrashOutcomeLimit)) return;
     CrashText text{w.bytes, kCrashOutcomeSize, 0};
-    composeCrashOutcome(text, p.number, static_cast<std::uint32_t>(p.thread), outcome, &p.repeats);
+    composeCrashOutcome(text, p.number, static_cast<std::uint32_t>(p.thread), outcome, nullptr);
     platformLogAppendAtEnd(text.bytes, text.length);
+}
+
+void writeOutcome(Workspace& w, Pending& p, CrashOutcome outcome) {
+    if (InterlockedExchange(&p.open, 0) != 0) writeOutcomeLine(w, p, outcome);
 }
 
 void finishOwn(Workspace& w, Pending& p, CrashOutcome outcome) {
     writeOutcome(w, p, outcome);
     InterlockedExchange(&p.thread, 0);
 }
+
+// The thread went on after the fault: the game caught it, or the filter
+// over the module's let it go on.
+CrashOutcome wentOn(const Pending& p) { return p.overFilter != 0 ? CrashOutcome::OverFilterWentOn : CrashOutcome::GameWentOn; }
 
 bool sameFault(const Pending& p, const EXCEPTION_POINTERS* info) {
     return p.code == info->ExceptionRecord->ExceptionCode &&
@@ -372,54 +482,38 @@ HostAddr contextOf(const EXCEPTION_POINTERS* info) {
     return static_cast<HostAddr>(reinterpret_cast<std::uintptr_t>(info->ContextRecord));
 }
 
-// The block of a fault into the workspace: head, repeats where there were
-// some, the line that ties it to its outcome.
-std::uint32_t composeBlock(Workspace& w, const EXCEPTION_POINTERS* info, std::uint32_t number,
-                           const CrashRepeats* repeats, CrashSeen seen) {
+// A thread's earlier fault, as a new one comes on it.
+void finishEarlier(Workspace& w, Pending& p, const EXCEPTION_POINTERS* info) {
+    finishOwn(w, p, stillHandling(p, contextOf(info)) ? CrashOutcome::AnotherFaultUnknown : wentOn(p));
+}
+
+// The block of a fault into the workspace and the log: head, repeats where
+// there were some, the line that ties it to its outcome.
+bool writeBlock(Workspace& w, const EXCEPTION_POINTERS* info, Pending& p, CrashSeen seen) {
+    sayRepeats(w, p.site);
     const CrashPlaces where = places(w);
     CrashFacts facts{};
     gather(w, facts, info, where);
-    facts.number = number;
+    facts.number = p.number;
     CrashText text{w.bytes, sizeof w.bytes, 0};
     composeCrashHead(text, facts, where);
-    if (repeats != nullptr && repeats->count > 1) composeCrashRepeats(text, *repeats);
-    composeCrashTail(text, number, facts.thread, seen);
-    return text.length;
+    if (p.site != nullptr && p.site->count > 1) composeCrashRepeats(text, repeatsOf(*p.site));
+    composeCrashTail(text, p.number, facts.thread, seen);
+    p.written = platformLogAppendAtEnd(w.bytes, text.length);
+    if (p.written) noteSiteBlock(p.site, p.number, GetCurrentThreadId());
+    return p.written;
 }
 
 // A fault of the module's, or any on a thread with one pending, at first chance.
 void onFirstChance(Workspace& w, const EXCEPTION_POINTERS* info, bool modulesFault) {
     const DWORD me = GetCurrentThreadId();
-    if (Pending* mine = pendingOf(me)) {
-        if (sameFault(*mine, info) && !stillHandling(*mine, contextOf(info))) {
-            // The game caught it and came to the same fault again.
-            ++mine->repeats.count;
-            mine->repeats.last = platformLocalTime();
-            notePlace(*mine, info);
-            markFaultOnThread();
-            return;
-        }
-        finishOwn(w, *mine, stillHandling(*mine, contextOf(info)) ? CrashOutcome::AnotherFaultUnknown
-                                                                  : CrashOutcome::GameWentOn);
-    }
+    if (Pending* mine = pendingOf(me)) finishEarlier(w, *mine, info);
     if (!modulesFault) return;
-    Pending* p = claimPending(me);
+    Pending* p = claimPending(me, info, false);
     if (p == nullptr) return;
-    const LocalTime now = platformLocalTime();
-    p->number = static_cast<std::uint32_t>(InterlockedIncrement(&faultNumbers));
-    p->code = info->ExceptionRecord->ExceptionCode;
-    p->address = static_cast<HostAddr>(reinterpret_cast<std::uintptr_t>(info->ExceptionRecord->ExceptionAddress));
-    p->repeats = CrashRepeats{1, now, now};
-    p->written = false;
-    p->notCaught = 0;
-    notePlace(*p, info);
-    __asm__("movl %%fs:0x18, %0" : "=r"(p->threadBlock));
-    p->open = 1;
-    // Past the bound nothing is composed: it could not be written.
-    if (mayWrite(caughtBlocks, kCrashCaughtBlockLimit)) {
-        const std::uint32_t length = composeBlock(w, info, p->number, nullptr, CrashSeen::FirstChance);
-        p->written = platformLogAppendAtEnd(w.bytes, length);
-    }
+    // The same fault again is counted at its site. Past the bound nothing is
+    // composed: it could not be written.
+    if (!p->repeat && mayWrite(caughtBlocks, kCrashCaughtBlockLimit)) writeBlock(w, info, *p, CrashSeen::FirstChance);
     markFaultOnThread();
 }
 
@@ -447,10 +541,12 @@ void finishOthers(Workspace& w, bool processEnding) {
     const LONG me = static_cast<LONG>(GetCurrentThreadId());
     for (Pending& p : pending) {
         if (p.thread == 0 || p.thread == me || p.open == 0) continue;
-        const CrashOutcome outcome = p.notCaught != 0 ? CrashOutcome::ProcessEnding
-                                     : wentOnSince(p) ? (processEnding ? CrashOutcome::StillRunning : CrashOutcome::GameWentOn)
-                                     : processEnding  ? CrashOutcome::EndedUnknown
-                                                      : CrashOutcome::UnloadedUnknown;
+        const bool over = p.overFilter != 0;
+        const CrashOutcome outcome = p.notCaught != 0 && !over ? CrashOutcome::ProcessEnding
+                                     : wentOnSince(p)          ? (processEnding && !over ? CrashOutcome::StillRunning : wentOn(p))
+                                     : !processEnding          ? CrashOutcome::UnloadedUnknown
+                                     : over                    ? CrashOutcome::OverFilterEndedUnknown
+                                                               : CrashOutcome::EndedUnknown;
         writeOutcome(w, p, outcome);
     }
 }
@@ -459,8 +555,12 @@ LPTOP_LEVEL_EXCEPTION_FILTER previousFilter = nullptr;
 PVOID vectoredHandler = nullptr;
 bool installed = false;
 
-// Faults, by their severity; the C++ runtime's exceptions are thrown on purpose.
-bool isFault(DWORD code) { return (code & 0xC0000000u) == 0xC0000000u && code != 0xE06D7363u; }
+// Exceptions by their severity: errors are faults (but the C++ runtime's
+// exceptions, thrown on purpose, for the vectored handler); warnings (a
+// breakpoint, a single step, a guard page) and information (a thread's
+// name) are not.
+bool isError(DWORD code) { return (code & 0xC0000000u) == 0xC0000000u; }
+bool isFault(DWORD code) { return isError(code) && code != 0xE06D7363u; }
 
 LONG CALLBACK onException(EXCEPTION_POINTERS* info) {
     const DWORD code = info->ExceptionRecord->ExceptionCode;
@@ -479,56 +579,118 @@ LONG CALLBACK onException(EXCEPTION_POINTERS* info) {
     return EXCEPTION_CONTINUE_SEARCH;
 }
 
+// The system's modules that may call the unhandled-exception filter it was
+// given: the one that holds UnhandledExceptionFilter (which may be a thunk
+// into another), the kernel's and the native layer's; none known: all.
+struct Span {
+    HostAddr base;
+    std::uint32_t size;
+};
+Span systemModules[4];
+
+Span spanOf(HMODULE module) {
+    const auto base = static_cast<HostAddr>(reinterpret_cast<std::uintptr_t>(module));
+    std::uint32_t headers = 0, size = 0;
+    if (module == nullptr || !readAt(base + 0x3C, &headers) || !readAt(base + headers + 0x50, &size)) return Span{0, 0};
+    return Span{base, size};
+}
+
+void findSystemModules() {
+    HMODULE kernel = GetModuleHandleA("KERNEL32.dll");
+    FARPROC filter = kernel != nullptr ? GetProcAddress(kernel, "UnhandledExceptionFilter") : nullptr;
+    HMODULE holder = nullptr;
+    if (filter != nullptr)
+        GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                           reinterpret_cast<LPCSTR>(filter), &holder);
+    const HMODULE modules[] = {holder, kernel, GetModuleHandleA("kernelbase.dll"), GetModuleHandleA("ntdll.dll")};
+    for (std::uint32_t i = 0; i < 4; ++i) systemModules[i] = spanOf(modules[i]);
+}
+
+// Whether the system called the filter (its verdict then is the last word),
+// by where the call returns to; else a filter put over it did, as the one
+// before it, and decides what comes of the fault once it is back.
+bool calledBySystem(HostAddr returnsTo) {
+    bool known = false;
+    for (const Span& span : systemModules) {
+        if (span.size != 0 && returnsTo - span.base < span.size) return true;
+        known = known || span.size != 0;
+    }
+    return !known;
+}
+
+// A fault new to the thread that reached the filter: its block at once
+// where it may end the process without the module seeing it again, held
+// (written only if the filter before this one lets it end the process)
+// where this filter will know and the same fault has a block already or
+// the room for faults that may yet go on is used up.
+Pending* reachedFilter(Workspace& w, const EXCEPTION_POINTERS* info, bool mayGoOn, bool over, bool* held) {
+    Pending* p = claimPending(GetCurrentThreadId(), info, true);
+    if (p == nullptr) return nullptr;
+    markFaultOnThread();
+    // Where this filter will not learn what came of it (the process ends
+    // now, or a filter over this one decides), the block cannot wait.
+    const bool cannotWait = !mayGoOn || over;
+    *held = false;
+    if (!p->repeat && mayGoOn && mayWrite(caughtBlocks, kCrashCaughtBlockLimit)) {
+        writeBlock(w, info, *p, CrashSeen::NotCaught);
+    } else if (cannotWait) {
+        if (mayWrite(endingBlocks, kCrashBlockLimit - kCrashCaughtBlockLimit)) writeBlock(w, info, *p, CrashSeen::NotCaught);
+    } else {
+        *held = true;
+    }
+    return p;
+}
+
 // A fault no handler of the game's took: its block, unless the vectored
-// handler wrote the same one already; then the earlier filter's say; then
-// the outcome from what that returned.
+// handler wrote the same one already or it is to be held; then the earlier
+// filter's say; then the outcome from what that returned, where the system
+// called this filter. Called by a filter put over this one, the outcome
+// stays open: that filter decides, and what it decided shows later (the
+// thread going on, or the process ending while it still handles the fault).
 LONG WINAPI onUnhandled(EXCEPTION_POINTERS* info) {
-    constexpr DWORD kThreadNaming = 0x406D1388;
-    if (info->ExceptionRecord->ExceptionCode == kThreadNaming)
+    const auto returnsTo = static_cast<HostAddr>(reinterpret_cast<std::uintptr_t>(__builtin_return_address(0)));
+    if (!isError(info->ExceptionRecord->ExceptionCode))
         return previousFilter != nullptr ? previousFilter(info) : EXCEPTION_CONTINUE_SEARCH;
     DWORD error = GetLastError();
     const DWORD me = GetCurrentThreadId();
+    const bool over = !calledBySystem(returnsTo);
+    const bool mayGoOn = over || previousFilter != nullptr;
+    const std::uint32_t endingRoom = kCrashBlockLimit - kCrashCaughtBlockLimit;
     Pending* mine = pendingOf(me);
-    std::uint32_t number = 0;  // the block of this fault in the log, 0: none
+    bool held = false;  // its block is written once the fault is known to end the process
     if (Workspace* w = claimWorkspace()) {
         if (mine != nullptr && sameFault(*mine, info)) {
             InterlockedExchange(&mine->notCaught, 1);
-            if (mine->written && mine->repeats.count == 1) {
-                number = mine->number;
-            } else if (mayWrite(endingBlocks, kCrashBlockLimit - kCrashCaughtBlockLimit)) {
-                const std::uint32_t length = composeBlock(*w, info, mine->number, &mine->repeats, CrashSeen::NotCaught);
-                mine->written = mine->written || platformLogAppendAtEnd(w->bytes, length);
-                number = mine->number;
+            held = !mine->written;
+            if (held && (!mayGoOn || over)) {
+                if (mayWrite(endingBlocks, endingRoom)) writeBlock(*w, info, *mine, CrashSeen::NotCaught);
+                held = false;
             }
         } else {
-            if (mine != nullptr) finishOwn(*w, *mine, CrashOutcome::GameWentOn);
-            mine = nullptr;
-            if (mayWrite(endingBlocks, kCrashBlockLimit - kCrashCaughtBlockLimit)) {
-                const std::uint32_t next = static_cast<std::uint32_t>(InterlockedIncrement(&faultNumbers));
-                const std::uint32_t length = composeBlock(*w, info, next, nullptr, CrashSeen::NotCaught);
-                if (platformLogAppendAtEnd(w->bytes, length)) number = next;
-            }
+            if (mine != nullptr) finishEarlier(*w, *mine, info);
+            mine = reachedFilter(*w, info, mayGoOn, over, &held);
         }
         release(*w);
     }
     SetLastError(error);
     const LONG decided = previousFilter != nullptr ? previousFilter(info) : EXCEPTION_CONTINUE_SEARCH;
     error = GetLastError();
-    const bool goesOn = decided == EXCEPTION_CONTINUE_EXECUTION;
     if (Workspace* w = claimWorkspace()) {
-        const CrashOutcome outcome = goesOn ? CrashOutcome::ResumedByFilter : CrashOutcome::ProcessEnding;
-        if (mine != nullptr && number != 0) {
-            finishOwn(*w, *mine, outcome);
-        } else if (number != 0 && mayWrite(outcomeLines, kCrashOutcomeLimit)) {
-            CrashText text{w->bytes, kCrashOutcomeSize, 0};
-            composeCrashOutcome(text, number, me, outcome, nullptr);
-            platformLogAppendAtEnd(text.bytes, text.length);
-        } else if (mine != nullptr) {
-            InterlockedExchange(&mine->thread, 0);
-        }
-        if (!goesOn) {
+        if (over) {
+            if (mine != nullptr) {
+                InterlockedExchange(&mine->overFilter, 1);
+                InterlockedExchange(&mine->notCaught, 0);
+                if (mine->open != 0) writeOutcomeLine(*w, *mine, CrashOutcome::OverFilterCalled);
+            }
+        } else if (decided == EXCEPTION_CONTINUE_EXECUTION) {
+            if (mine != nullptr) finishOwn(*w, *mine, CrashOutcome::ResumedByFilter);
+        } else {
+            if (mine != nullptr && held && mayWrite(endingBlocks, endingRoom))
+                writeBlock(*w, info, *mine, CrashSeen::NotCaught);
+            if (mine != nullptr) finishOwn(*w, *mine, CrashOutcome::ProcessEnding);
             letCompositionsFinish();
             finishOthers(*w, true);
+            sayRepeats(*w, nullptr);
         }
         release(*w);
     }
@@ -590,6 +752,7 @@ bool platformInstallCrashReport() {
     filterStub = makeFilterStub();
     if (filterStub.code == nullptr) return false;
     platformHookSlotCreate();
+    findSystemModules();
     // First among the vectored handlers, so that a fault of the module's is
     // seen before another's handler resumes it.
     vectoredHandler = AddVectoredExceptionHandler(1, onException);
@@ -604,10 +767,15 @@ void platformRemoveCrashReport(bool processEnding) {
     if (!installed) return;
     if (Workspace* w = claimWorkspace()) {
         if (Pending* mine = pendingOf(GetCurrentThreadId())) {
-            const CrashOutcome unknown = processEnding ? CrashOutcome::EndedUnknown : CrashOutcome::UnloadedUnknown;
-            finishOwn(*w, *mine, stillHandling(*mine, stackHere()) ? unknown : CrashOutcome::GameWentOn);
+            // Still handling its fault as the process ends: where a filter
+            // over the module's had it, that one did not resume it.
+            const CrashOutcome unknown = !processEnding         ? CrashOutcome::UnloadedUnknown
+                                         : mine->overFilter != 0 ? CrashOutcome::OverFilterEnded
+                                                                 : CrashOutcome::EndedUnknown;
+            finishOwn(*w, *mine, stillHandling(*mine, stackHere()) ? unknown : wentOn(*mine));
         }
         finishOthers(*w, processEnding);
+        sayRepeats(*w, nullptr);
         release(*w);
     }
     if (processEnding) return;
@@ -623,7 +791,7 @@ void platformRemoveCrashReport(bool processEnding) {
 void platformCrashThreadEnding() {
     if (!installed || pendingOf(GetCurrentThreadId()) == nullptr) return;
     if (Workspace* w = claimWorkspace()) {
-        if (Pending* mine = pendingOf(GetCurrentThreadId())) finishOwn(*w, *mine, CrashOutcome::GameWentOn);
+        if (Pending* mine = pendingOf(GetCurrentThreadId())) finishOwn(*w, *mine, wentOn(*mine));
         release(*w);
     }
 }

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "core/crash_text.h"
 #include "core/log_text.h"
 #include "platform/report.h"
 
@@ -178,11 +179,85 @@ HANDLE logFile = INVALID_HANDLE_VALUE;
 // end" does not keep them apart (Wine's does not).
 volatile LONG logLength = 0;
 
+// Writes bytes at the offset, the rest again after a short write (a few
+// times at most); how many of them reached the file.
+DWORD writeAt(DWORD at, const char* bytes, DWORD length) {
+    DWORD done = 0;
+    for (int tries = 0; done < length && tries < 4; ++tries) {
+        OVERLAPPED place{};
+        place.Offset = at + done;
+        DWORD written = 0;
+        const BOOL ok = WriteFile(logFile, bytes + done, length - done, &written, &place);
+        done += written < length - done ? written : length - done;
+        if (!ok || written == 0) break;
+    }
+    return done;
+}
+
+// A place of the log whose write failed where later writes had claimed
+// theirs: filled with a line of its own at the next write, where the first
+// try could not (a full disk). One is kept; 0: none.
+volatile LONG holeFrom = 0, holeEnd = 0;
+volatile LONG holeHeld = 0;  // 1 while a thread records or fills it
+
+constexpr char kSpaces[] = "                                                                ";
+
+// Fills [from, end) with spaces ended by a line end, from where the line's
+// text was written; false where a write failed.
+bool fillWithSpaces(DWORD from, DWORD end) {
+    while (from + 2 < end) {
+        const DWORD length = end - 2 - from < sizeof kSpaces - 1 ? end - 2 - from : sizeof kSpaces - 1;
+        if (writeAt(from, kSpaces, length) != length) return false;
+        from += length;
+    }
+    return end - from == 0 || writeAt(from, "\r\n" + (2 - (end - from)), end - from) == end - from;
+}
+
+// Fills the place [at, at + length) of a failed write of written bytes
+// with one line that says so, as far as the file takes it: so that no
+// broken line of that write, nor a run of zero bytes, is left for the next
+// line to follow.
+// Out of line: its text takes no room of the stack of every write (the
+// crash handlers' writes run on what a fault left of it).
+__attribute__((noinline)) void fillWithLine(DWORD at, DWORD length, DWORD written, DWORD error) {
+    if (length == 0) return;
+    char bytes[80];
+    CrashText text{bytes, sizeof bytes, 0};
+    text.text("log: a write of ").decimal(written).text(" bytes failed here (Windows error ").decimal(error).text(")");
+    const DWORD head = length < 2 ? 0 : (text.length < length - 2 ? text.length : length - 2);
+    if (writeAt(at, bytes, head) == head && fillWithSpaces(at + head, at + length)) return;
+    if (InterlockedCompareExchange(&holeHeld, 1, 0) != 0) return;
+    InterlockedExchange(&holeFrom, static_cast<LONG>(at + head));
+    InterlockedExchange(&holeEnd, static_cast<LONG>(at + length));
+    InterlockedExchange(&holeHeld, 0);
+}
+
+void fillHoleLeft() {
+    if (holeEnd == 0 || InterlockedCompareExchange(&holeHeld, 1, 0) != 0) return;
+    if (holeEnd != 0 && fillWithSpaces(static_cast<DWORD>(holeFrom), static_cast<DWORD>(holeEnd))) {
+        InterlockedExchange(&holeEnd, 0);
+    }
+    InterlockedExchange(&holeHeld, 0);
+}
+
 bool writeInPlace(const char* bytes, std::uint32_t length) {
-    OVERLAPPED place{};
-    place.Offset = static_cast<DWORD>(InterlockedExchangeAdd(&logLength, static_cast<LONG>(length)));
-    DWORD written = 0;
-    return WriteFile(logFile, bytes, length, &written, &place) && written == length;
+    fillHoleLeft();
+    const auto at = static_cast<DWORD>(InterlockedExchangeAdd(&logLength, static_cast<LONG>(length)));
+    DWORD landed = writeAt(at, bytes, length);
+    if (landed == length) return true;
+    // A failed or short write. What reached the file, whatever the count
+    // said: no later write's bytes lie past this one's yet where its place
+    // can be given back.
+    const DWORD error = GetLastError();
+    DWORD high = 0;
+    const DWORD size = GetFileSize(logFile, &high);
+    if (size != INVALID_FILE_SIZE && high == 0 && size > at + landed) landed = size - at < length ? size - at : length;
+    // The place not reached is given back where no later write has claimed
+    // its own after it; what did reach the file becomes a line of its own.
+    const bool givenBack = InterlockedCompareExchange(&logLength, static_cast<LONG>(at + landed),
+                                                      static_cast<LONG>(at + length)) == static_cast<LONG>(at + length);
+    fillWithLine(at, givenBack ? landed : length, length, error);
+    return false;
 }
 
 }  // namespace

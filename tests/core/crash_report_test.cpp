@@ -104,12 +104,13 @@ TEST(CrashReport, TheBlockSaysWhatWhenTheRegistersTheHookTheStackAndTiesItsOutco
     char bytes[kCrashBlockSize];
     CrashText text{bytes, sizeof bytes, 0};
     composeCrashHead(text, facts, kPlaces);
-    const CrashRepeats repeats{1000, LocalTime{2026, 12, 5, 9, 7, 3}, LocalTime{2026, 12, 5, 9, 8, 41}};
+    const CrashRepeats repeats{1000, LocalTime{2026, 12, 5, 9, 7, 3}, LocalTime{2026, 12, 5, 9, 8, 41}, 2};
     composeCrashRepeats(text, repeats);
     composeCrashTail(text, 3, 77, CrashSeen::FirstChance);
     composeCrashOutcome(text, 3, 77, CrashOutcome::GameWentOn, &repeats);
-    const CrashRepeats once{1, repeats.first, repeats.first};
+    const CrashRepeats once{1, repeats.first, repeats.first, 1};
     composeCrashOutcome(text, 3, 77, CrashOutcome::ProcessEnding, &once);
+    composeCrashRepeatCount(text, 3, 77, repeats);
     EXPECT_EQ(lines(text), (std::vector<std::string>{
                                "crash: 2026-12-05 09:07:03 access violation (0xC0000005) writing 0x10, thread 77, "
                                "fault 3",
@@ -128,6 +129,8 @@ TEST(CrashReport, TheBlockSaysWhatWhenTheRegistersTheHookTheStackAndTiesItsOutco
                                "crash: fault 3 of thread 77: the game went on (it caught the fault); the same fault "
                                "1000 times, first at 09:07:03, last at 09:08:41",
                                "crash: fault 3 of thread 77: the process is ending (the fault was not caught)",
+                               "crash: fault 3 of thread 77: the same fault 1000 times, first at 09:07:03, last at "
+                               "09:08:41; 998 of them not written",
                            }));
     clearStartUpNotes();
 }

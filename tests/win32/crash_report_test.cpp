@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -201,6 +203,14 @@ const CrashCase kCases[] = {
     {"stack-overflow-default", 1, kWhateverWineLeaves, 1,
      {"stack overflow (0xC00000FD)", "crash: at the game's own code at 0x", ": the process is ending",
       "on the stack: the game's own code at"}},
+    // Exceptions of the warning class are no faults: a breakpoint in bytes
+    // the module patched and a single step in its code, caught and not, and
+    // a warning raised by the game, get no block.
+    {"breakpoint-in-patched-site", 1, 0x80000003, 0, {}},
+    {"breakpoint-caught", 1, 0, 0, {}},
+    {"single-step-in-module", 1, 0x80000004, 0, {}},
+    {"single-step-caught", 1, 0, 0, {}},
+    {"warning-raised", 1, 0x8000000A, 0, {}},
 };
 
 TEST(CrashReport, EachFaultEndsAsWithoutTheModuleAndLogsWhatItAsks) {
@@ -286,7 +296,7 @@ struct WorstCase {
     const char* name;
     DWORD exitCode;
     int blocks;
-    Said said[4];
+    Said said[8];
     Said notSaid[2];
 };
 
@@ -294,27 +304,68 @@ constexpr const char* kEnding = ": the process is ending (the fault was not caug
 constexpr const char* kSeen = ": seen as it happened; what came of it follows";
 constexpr const char* kNotCaught = ": not caught by the game; what came of it follows";
 
+constexpr const char* kWentOn = ": the game went on (it caught the fault)";
+constexpr const char* kOverCalled =
+    ": a filter put in place over Tamrix.dll's called it; what came of the fault is not known yet";
+
 const WorstCase kWorstCases[] = {
     // 300 caught faults in the hook while FaultModule.dll's code page flips,
-    // then the crash in a patched site: nothing stalls, the crash is logged.
+    // then the crash in a patched site: nothing stalls, the crash is logged,
+    // and the game catches no fault but its own (crash_host.exe prints one).
     {"page-flips", 0xC0000005, 2,
-     {{0, ": the game went on (it caught the fault); the same fault 300 times, first at "},
+     {{0, kWentOn}, {0, ": the same fault 300 times, first at "}, {0, "; 299 of them not written"},
       {1, "in bytes Tamrix.dll patched (jam clearing)"}, {1, kEnding}},
      {}},
-    // Ten caught faults at two sites take no room of the fatal one's.
-    {"ten-caught-then-fatal", 0xC0000005, 7,
-     {{0, ": the game went on (it caught the fault)"}, {5, ": the game went on (it caught the fault)"},
-      {6, "crash: at the game's own code at 0x"}, {6, kEnding}},
+    // Ten caught faults at two sites take no room of the fatal one's: a
+    // block for each site, its repeats counted.
+    {"ten-caught-then-fatal", 0xC0000005, 3,
+     {{0, kWentOn}, {0, ": the same fault 5 times"}, {1, kWentOn}, {1, ": the same fault 5 times"},
+      {2, "crash: at the game's own code at 0x"}, {2, kEnding}},
      {}},
     {"thousand-caught", 0, 1,
-     {{0, kSeen}, {0, ": the game went on (it caught the fault); the same fault 1000 times, first at "}},
+     {{0, kSeen}, {0, kWentOn}, {0, ": the same fault 1000 times, first at "}, {0, "; 999 of them not written"}},
+     {}},
+    // Alternating between two sites: a block for each, the rest counted.
+    {"thousand-alternating", 0, 2,
+     {{0, "crash: at Tamrix.dll!updateLinearMotion+0x"}, {0, kWentOn}, {0, ": the same fault 500 times, first at "},
+      {0, "; 499 of them not written"}, {1, "in bytes Tamrix.dll patched (jam clearing)"}, {1, kWentOn},
+      {1, ": the same fault 500 times, first at "}, {1, "; 499 of them not written"}},
      {}},
     // The game's filter on top, calling nobody: twenty caught faults, one
-    // block; the fault that ends the process, one block, its outcome unsaid.
+    // block, their count said before the next block; the fault that ends
+    // the process, one block, its outcome unsaid.
     {"games-filter-twenty-caught", 0xC0000005, 2,
-     {{0, ": the game went on (it caught the fault); the same fault 20 times"},
-      {1, "in bytes Tamrix.dll patched (jam clearing)"}, {1, kSeen}},
+     {{0, kWentOn}, {0, ": the same fault 20 times"}, {1, "in bytes Tamrix.dll patched (jam clearing)"}, {1, kSeen}},
      {{1, "the process"}}},
+    // The game's filter put in place after start-up calls the module's, then
+    // mends the fault and goes on: the module cannot know what that filter
+    // does, says so, and says the game went on once it did.
+    {"filter-above-resumes", 0, 1,
+     {{0, kSeen}, {0, kOverCalled}, {0, ": the game went on (after the filter put in place over Tamrix.dll's)"}},
+     {{0, "the process"}}},
+    // The same filter letting the process end: nothing said that was not seen.
+    {"filter-above-ends", 0xC0000005, 1, {{0, kSeen}, {0, kOverCalled}}, {{0, "the process is ending"}, {0, "went on"}}},
+    // The same filter ending the process from inside itself: the module
+    // sees the process end while the fault is still being handled.
+    {"filter-above-exits", 3, 1,
+     {{0, kSeen}, {0, kOverCalled},
+      {0, ": the process is ending (the filter put in place over Tamrix.dll's did not resume the fault)"}},
+     {{0, "went on"}}},
+    // Three caught faults in the hook, then the same fault not caught: its
+    // block is written as it ends the process, as the last of four.
+    {"hook-caught-three-then-fatal", 0xC0000005, 2,
+     {{0, kSeen}, {0, kWentOn}, {1, "crash: the same fault 4 times, first at "}, {1, kNotCaught}, {1, kEnding},
+      {1, "; 2 of them not written"}},
+     {{1, "went on"}}},
+    // The filter there before start-up resumes three faults of the game's
+    // code at one site and lets the fourth end the process: the resumed
+    // ones are caught faults, counted; the fourth has its block, with its
+    // own registers (EDX is the fault's number).
+    {"earlier-filter-resumes-three", 0xC0000005, 2,
+     {{0, kNotCaught}, {0, ": the game went on (the filter that was there before Tamrix.dll's resumed it)"},
+      {0, " EDX=0x00000001 "}, {1, " EDX=0x00000004 "}, {1, "crash: the same fault 4 times, first at "}, {1, kEnding},
+      {1, "; 2 of them not written"}},
+     {{1, "went on"}}},
     {"caught-then-killed", 7, 1, {{0, "crash: at Tamrix.dll!updateLinearMotion+0x"}, {0, kSeen}}, {{0, "went on"}}},
     {"worker-caught-main-crashes", 0xC0000005, 2,
      {{0, "crash: at Tamrix.dll!updateLinearMotion+0x"},
@@ -406,6 +457,74 @@ TEST(CrashReport, ThreadsFaultingAtOnceEachWriteTheirOwnBlock) {
                       })));
         }
     }
+}
+
+// A return address after `call [reg+index*scale+disp8]` (FF 54 88 04) is
+// one: the frame-pointer chain of the faulting frame goes through it.
+TEST(CrashReport, AReturnAfterAnIndexedCallIsOnTheStack) {
+    const CrashRun without = runCase("indexed-call", 0);
+    const CrashRun with = runCase("indexed-call", 1);
+    EXPECT_EQ(with.exitCode, 0xC0000005u);
+    EXPECT_EQ(with.output, without.output);
+    const std::string said = "after the indexed call: ";
+    const std::size_t at = with.output.find(said);
+    ASSERT_NE(at, std::string::npos) << with.output;
+    std::string place = with.output.substr(at + said.size(), with.output.find('\n', at) - at - said.size());
+    if (!place.empty() && place.back() == '\r') place.pop_back();
+    const Blocks blocks = crashBlocks(with.log);
+    ASSERT_EQ(blocks.whole.size(), 1u) << with.log;
+    EXPECT_TRUE(blockHas(blocks.whole[0], "crash: stack: the game's own code at 0x")) << with.log;
+    EXPECT_TRUE(blockHas(blocks.whole[0], "(" + place + ")")) << place << "\n" << with.log;
+    for (const std::string& line : blocks.whole[0])
+        if (line.find("(" + place + ")") != std::string::npos) EXPECT_EQ(line.rfind("crash: stack: ", 0), 0u) << line;
+}
+
+// Eight threads log 200 routed opens each at once (Log 2), every name its
+// own: each line is in the log once and whole, none broken by another.
+TEST(CrashReport, ManyThreadsAppendingEachWriteTheirLinesWhole) {
+    const CrashRun with = runCase("many-threads-append", 2);
+    EXPECT_EQ(with.exitCode, 0u);
+    std::vector<int> seen(8 * 200, 0);
+    int broken = 0;
+    std::istringstream lines(with.log);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.find(".missing") == std::string::npos) continue;
+        int thread = -1, name = -1, end = 0;
+        const bool whole = !line.empty() && line.back() == '\r' && line.rfind("route: ", 0) == 0 &&
+                           std::sscanf(line.c_str() + line.find(" t"), " t%d-n%d.missing ->%n", &thread, &name, &end) == 2 &&
+                           end > 0 && thread >= 0 && thread < 8 && name >= 0 && name < 200 &&
+                           line.find(".missing", line.find(".missing") + 1) == std::string::npos;
+        if (whole) ++seen[thread * 200 + name];
+        else ++broken;
+        if (!whole && broken < 5) ADD_FAILURE() << "broken: " << line;
+    }
+    EXPECT_EQ(broken, 0);
+    EXPECT_EQ(std::count(seen.begin(), seen.end(), 1), 8 * 200) << with.log.substr(0, 4096);
+}
+
+// A full disk between two faults (run by win32.crash_full_disk, which
+// mounts a small tmpfs under the Wine drive and names its folder in
+// TAMRIX_FULL_DISK_FOLDER): a caught fault, then the disk filled and a
+// fault whose block cannot be written, then room again and a fault that
+// ends the process. No run of zero bytes is left, nor a broken block (what
+// of the failed write reached the disk became a line of its own), and the
+// last block is whole and read as such.
+TEST(CrashReport, AFullDiskBetweenTwoFaultsLeavesNoHole) {
+    const char* folder = std::getenv("TAMRIX_FULL_DISK_FOLDER");
+    if (folder == nullptr || *folder == '\0') GTEST_SKIP() << "run by win32.crash_full_disk on a tmpfs of its own";
+    const std::string run = std::string(folder) + "\\crash";
+    CreateDirectoryA(run.c_str(), nullptr);
+    for (const char* file : {"Tamrix.log", "Tamrix.ini", "output.txt", "filler.bin"}) DeleteFileA((run + "\\" + file).c_str());
+    const CrashRun with = runInFolder(run, "full-disk-between-faults", 1, false);
+    EXPECT_EQ(with.exitCode, 0xC0000005u);
+    EXPECT_EQ(with.log.find('\0'), std::string::npos) << "a run of zero bytes at " << with.log.find('\0');
+    const Blocks blocks = crashBlocks(with.log);
+    EXPECT_EQ(blocks.broken, 0) << with.log;
+    ASSERT_GE(blocks.whole.size(), 2u) << with.log;
+    EXPECT_TRUE(blockHas(blocks.whole.front(), "crash: at Tamrix.dll!updateLinearMotion+0x")) << with.log;
+    EXPECT_TRUE(blockHas(blocks.whole.back(), "crash: at the game's own code at 0x")) << with.log;
+    EXPECT_TRUE(blockHas(blocks.whole.back(), kEnding)) << with.log;
+    EXPECT_FALSE(blockHas(blocks.whole.back(), "jam clearing")) << with.log;
 }
 
 TEST(CrashReport, AnUnwritableLogChangesNothing) {

@@ -246,6 +246,36 @@ TEST(StartupLog, CrashBlocksAreReadWhateverWhoseCodeAndHowTheyEnd) {
            "fault 2 of thread 280", ""},
           {"2026-12-25", "12:56:00", "access violation (0xC0000005) reading 0x3C, thread 3, fault 3",
            "Tamrix.dll!displayInfo+0x4", "", Crash::Outcome::Seen, "fault 3 of thread 3", ""}}},
+        // A filter over the module's had each fault: the outcome open until
+        // the game went on or the process ended while it handled one; a
+        // line counting a fault's repeats changes no outcome.
+        {{"crash: 2026-12-25 12:55:30 access violation (0xC0000005) reading 0xDEAD003C, thread 276, fault 1",
+          "crash: at Tamrix.dll!updateLinearMotion+0x2A",
+          "crash: fault 1 of thread 276: seen as it happened; what came of it follows in a line of its own",
+          "crash: fault 1 of thread 276: a filter put in place over Tamrix.dll's called it; what came of the fault is "
+          "not known yet",
+          "crash: fault 1 of thread 276: the game went on (after the filter put in place over Tamrix.dll's)",
+          "crash: fault 1 of thread 276: the same fault 500 times, first at 12:55:30, last at 12:55:31; 499 of them "
+          "not written",
+          "crash: 2026-12-25 12:55:32 access violation (0xC0000005) reading 0x3C, thread 3, fault 2",
+          "crash: at Tamrix.dll!displayInfo+0x4",
+          "crash: fault 2 of thread 3: seen as it happened; what came of it follows in a line of its own",
+          "crash: fault 2 of thread 3: a filter put in place over Tamrix.dll's called it; what came of the fault is "
+          "not known yet",
+          "crash: 2026-12-25 12:55:33 access violation (0xC0000005) reading 0x3C, thread 4, fault 3",
+          "crash: at Tamrix.dll!displayInfo+0x4",
+          "crash: fault 3 of thread 4: seen as it happened; what came of it follows in a line of its own",
+          "crash: fault 3 of thread 4: a filter put in place over Tamrix.dll's called it; what came of the fault is "
+          "not known yet",
+          "crash: fault 3 of thread 4: the process is ending (the filter put in place over Tamrix.dll's did not "
+          "resume the fault)"},
+         {{"2026-12-25", "12:55:30", "access violation (0xC0000005) reading 0xDEAD003C, thread 276, fault 1",
+           "Tamrix.dll!updateLinearMotion+0x2A", "", Crash::Outcome::GameWentOn, "fault 1 of thread 276",
+           "the same fault 500 times, first at 12:55:30, last at 12:55:31; 499 of them not written"},
+          {"2026-12-25", "12:55:32", "access violation (0xC0000005) reading 0x3C, thread 3, fault 2",
+           "Tamrix.dll!displayInfo+0x4", "", Crash::Outcome::Seen, "fault 2 of thread 3", ""},
+          {"2026-12-25", "12:55:33", "access violation (0xC0000005) reading 0x3C, thread 4, fault 3",
+           "Tamrix.dll!displayInfo+0x4", "", Crash::Outcome::ProcessEnded, "fault 3 of thread 4", ""}}},
         // Cut short: a block begun again before its end, and one that ends
         // with the file; crash lines outside a block, or with a damaged time,
         // are no block.

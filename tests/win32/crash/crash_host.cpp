@@ -16,6 +16,12 @@
 #include "win32/stand_in_host.h"
 
 extern "C" int catchFaults(void (*fn)(void*), void* arg);
+extern "C" std::uint32_t lastCaughtAddress;
+extern "C" std::uint32_t faultAtOneSite(const void* address, std::uint32_t mark);
+extern "C" void callThroughTable(void (*const* table)());
+extern "C" char afterIndexedCall[];
+extern "C" void faultWithFrame();
+extern "C" void singleStepInto(void (*fn)());
 
 namespace {
 
@@ -190,23 +196,46 @@ DWORD WINAPI flipPage(void* page) {
     return 0;
 }
 
+template <int kWords = 64>
 __attribute__((noinline)) void caughtUnderWords(HostAddr word, void (*fn)(void*)) {
-    volatile HostAddr words[64];
+    volatile HostAddr words[kWords];
     for (auto& w : words) w = word;
     caught(fn);
     words[0] = 0;
 }
 
+// The same under 8192 words (32 KiB of the stack the handler scans), and
+// the fault that ends the process under them too: the handler copies the
+// bytes before each word's address (a call there?) while their page flips.
+__attribute__((noinline)) void crashUnderWords(HostAddr word, void (*fn)(void*)) {
+    volatile HostAddr words[8192];
+    for (auto& w : words) w = word;
+    fn(nullptr);
+    words[0] = 0;
+}
+
+// Each fault the game catches must be its own, at the hook's one address: a
+// fault of the handler's own (a read of the flipping page that faulted)
+// would be caught by the game's handler in its place, and is printed. 300
+// faults, or as many as 20 seconds take.
 void faultsWhileAPageFlips() {
     HMODULE other = LoadLibraryA("FaultModule.dll");
     auto* code = reinterpret_cast<std::uint8_t*>(GetProcAddress(other, "faultInOtherModule"));
     if (code == nullptr) ExitProcess(90);
     void* page = reinterpret_cast<void*>(reinterpret_cast<std::uintptr_t>(code) & ~std::uintptr_t{0xFFF});
     HANDLE flipper = CreateThread(nullptr, 0, flipPage, page, 0, nullptr);
-    for (int i = 0; i < 300; ++i) caughtUnderWords(static_cast<HostAddr>(reinterpret_cast<std::uintptr_t>(code)) + 7, faultInHook);
+    const DWORD start = GetTickCount();
+    std::uint32_t hookFault = 0;
+    int faults = 0;
+    for (; faults < 300 && GetTickCount() - start < 20000; ++faults) {
+        caughtUnderWords<8192>(static_cast<HostAddr>(reinterpret_cast<std::uintptr_t>(code)) + 7, faultInHook);
+        if (faults == 0) hookFault = lastCaughtAddress;
+        if (lastCaughtAddress != hookFault) std::printf("the game caught a fault not its own at 0x%X\n", lastCaughtAddress);
+    }
+    if (faults < 300) std::printf("%d faults\n", faults);
+    crashUnderWords(static_cast<HostAddr>(reinterpret_cast<std::uintptr_t>(code)) + 7, faultInPatchedSite);
     flipping = 0;
     WaitForSingleObject(flipper, INFINITE);
-    faultInPatchedSite(nullptr);
 }
 
 // Six threads that fault in the hook at the same moment and each catch it,
@@ -300,6 +329,83 @@ LONG WINAPI chainingFilter(EXCEPTION_POINTERS* info) {
     return EXCEPTION_EXECUTE_HANDLER;
 }
 
+// The game's filter over the module's, calling it as the one before, then
+// mending the hook's fault and going on.
+LONG WINAPI mendingFilter(EXCEPTION_POINTERS* info) {
+    if (before != nullptr) before(info);
+    return resumingFilter(info);
+}
+
+// The same filter ending the process itself once the module's is back.
+LONG WINAPI exitingFilter(EXCEPTION_POINTERS* info) {
+    if (before != nullptr) before(info);
+    std::fputs("the game's filter ends the process\n", stdout);
+    std::fflush(stdout);
+    ExitProcess(3);
+}
+
+// The game's filter there before start-up mends three faults of its own
+// code at one site and lets the fourth end the process.
+const void* const kNowhere = reinterpret_cast<const void*>(std::uintptr_t{kInvalidRecord});
+volatile LONG mended = 0;
+LONG WINAPI mendsThree(EXCEPTION_POINTERS* info) {
+    CONTEXT& context = *info->ContextRecord;
+    if (InterlockedIncrement(&mended) > 3 || context.Ecx != kInvalidRecord) return EXCEPTION_EXECUTE_HANDLER;
+    context.Ecx = static_cast<DWORD>(reinterpret_cast<std::uintptr_t>(zeros));
+    return EXCEPTION_CONTINUE_EXECUTION;
+}
+
+// The host's CreateFileA slot called from many threads at once with Log 2,
+// each with names of its own that no file has: each call logs one line.
+constexpr int kAppendingThreads = 8, kNamesEach = 200;
+volatile LONG appendersReady = 0;
+DWORD WINAPI openNames(void* which) {
+    using CreateFileFn = HANDLE(WINAPI*)(LPCSTR, DWORD, DWORD, LPSECURITY_ATTRIBUTES, DWORD, DWORD, HANDLE);
+    const auto open = reinterpret_cast<CreateFileFn>(std::uintptr_t{hostRead<HostAddr>(kHostCreateFileSlot)});
+    InterlockedIncrement(&appendersReady);
+    while (appendersReady < kAppendingThreads) {
+    }
+    for (int i = 0; i < kNamesEach; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "t%d-n%d.missing", static_cast<int>(reinterpret_cast<std::intptr_t>(which)), i);
+        HANDLE file = open(name, GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+        if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
+    }
+    return 0;
+}
+
+void manyThreadsAppend() {
+    HANDLE threads[kAppendingThreads];
+    for (int i = 0; i < kAppendingThreads; ++i)
+        threads[i] = CreateThread(nullptr, 0, openNames, reinterpret_cast<void*>(std::intptr_t{i}), 0, nullptr);
+    WaitForMultipleObjects(kAppendingThreads, threads, TRUE, INFINITE);
+}
+
+// A breakpoint instruction in bytes the module patched (the jam stub's first).
+void breakpointInPatchedSite(void*) {
+    const std::uint8_t int3 = 0xCC;
+    if (!WriteProcessMemory(GetCurrentProcess(), reinterpret_cast<void*>(std::uintptr_t{kUnjamSite}), &int3, 1, nullptr))
+        ExitProcess(95);
+    faultInPatchedSite(nullptr);
+}
+
+void singleStepInModule(void*) {
+    singleStepInto(reinterpret_cast<void (*)()>(tamrixExport(tamrix, "getVersion")));
+}
+
+void raiseWarning(void*) { RaiseException(0x8000000A, 0, 0, nullptr); }
+
+// Fills the disk the log is on, as far as it takes.
+void fillTheDisk() {
+    static char chunk[64 * 1024];
+    HANDLE filler = CreateFileA("filler.bin", GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    for (DWORD wrote = sizeof chunk; wrote == sizeof chunk;)
+        if (!WriteFile(filler, chunk, sizeof chunk, &wrote, nullptr)) break;
+    for (DWORD wrote = 1; wrote == 1;)
+        if (!WriteFile(filler, chunk, 1, &wrote, nullptr)) break;
+    CloseHandle(filler);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -314,6 +420,7 @@ int main(int argc, char** argv) {
     // The game's own filter, there before the module loads.
     if (std::strcmp(which, "filter-before") == 0) SetUnhandledExceptionFilter(gamesFilter);
     if (std::strcmp(which, "filter-resumes") == 0) SetUnhandledExceptionFilter(resumingFilter);
+    if (std::strcmp(which, "earlier-filter-resumes-three") == 0) SetUnhandledExceptionFilter(mendsThree);
     tamrix = LoadLibraryA(TAMRIX_DLL_PATH);
     if (tamrix == nullptr) return 93;
     std::fputs("loaded\n", stdout);
@@ -372,6 +479,49 @@ int main(int argc, char** argv) {
          }},
         {"worker-caught-main-crashes", [] { crashWhileAWorkerRuns(); }},
         {"filter-resumes", [] { faultInHook(nullptr); }},
+        {"filter-above-resumes", [] {
+             before = SetUnhandledExceptionFilter(mendingFilter);
+             faultInHook(nullptr);
+             openThroughTheHost();
+         }},
+        {"filter-above-ends", [] {
+             before = SetUnhandledExceptionFilter(chainingFilter);
+             faultInHook(nullptr);
+         }},
+        {"filter-above-exits", [] {
+             before = SetUnhandledExceptionFilter(exitingFilter);
+             faultInHook(nullptr);
+         }},
+        {"hook-caught-three-then-fatal", [] {
+             for (int i = 0; i < 3; ++i) caught(faultInHook);
+             faultInHook(nullptr);
+         }},
+        {"earlier-filter-resumes-three", [] {
+             for (std::uint32_t mark = 1; mark <= 4; ++mark) faultAtOneSite(kNowhere, mark);
+         }},
+        {"thousand-alternating", [] {
+             for (int i = 0; i < 1000; ++i) caught(i % 2 == 0 ? faultInHook : faultInPatchedSite);
+         }},
+        {"many-threads-append", [] { manyThreadsAppend(); }},
+        {"indexed-call", [] {
+             std::printf("after the indexed call: crash_host.exe+0x%X\n",
+                         static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(afterIndexedCall) - 0x400000));
+             std::fflush(stdout);
+             static void (*const table[])() = {nullptr, nullptr, faultWithFrame};
+             callThroughTable(table);
+         }},
+        {"breakpoint-in-patched-site", [] { breakpointInPatchedSite(nullptr); }},
+        {"breakpoint-caught", [] { caught(breakpointInPatchedSite); }},
+        {"single-step-in-module", [] { singleStepInModule(nullptr); }},
+        {"single-step-caught", [] { caught(singleStepInModule); }},
+        {"warning-raised", [] { raiseWarning(nullptr); }},
+        {"full-disk-between-faults", [] {
+             caught(faultInHook);
+             fillTheDisk();
+             caught(faultInPatchedSite);
+             DeleteFileA("filler.bin");
+             faultInHostCode(nullptr);
+         }},
         {"chain-then-free", [] {
              before = SetUnhandledExceptionFilter(chainingFilter);
              FreeLibrary(tamrix);

@@ -142,9 +142,13 @@ void readLine(const std::string& line, StartupReport& report) {
 // of its outcome, found by its fault and thread; a block begun anew before
 // its last line stays without one, as does the last one cut short. An
 // earlier release's block ends with its outcome.
+// A line that counts a fault's repeats says no outcome; one that says a
+// filter over the module's had the fault leaves it open, as a block seen.
 void readOutcome(const std::string& said, StartupReport::Crash& crash) {
     using Outcome = StartupReport::Crash::Outcome;
-    if (startsWith(said, "the process is ending")) crash.outcome = Outcome::ProcessEnded;
+    if (startsWith(said, "the same fault ")) crash.repeats = said;
+    else if (startsWith(said, "a filter put in place over")) crash.outcome = Outcome::Seen;
+    else if (startsWith(said, "the process is ending")) crash.outcome = Outcome::ProcessEnded;
     else if (startsWith(said, "the game went on") || startsWith(said, "the thread caught its fault"))
         crash.outcome = Outcome::GameWentOn;
     else if (startsWith(said, "the game's own crash handler")) crash.outcome = Outcome::GamesHandler;
