@@ -120,13 +120,16 @@ for file in "${zipped[@]}"; do
   unzip -p dist/Tamrix.zip "$file" | has -a -F "$root" && fail "$file in Tamrix.zip holds the build's path $root"
 done
 
-# The player's guide's `host` example is what the tool says of the stand-in game.
+# The player's guide's `host` example is what the release's tool says of
+# the stand-in game, every line of it (tests/tool/page_examples.sh, which
+# first makes sure it refuses the example with text added to a line).
 game=build/win32/tests/tool/stand_in_game.exe
 if [ -f "$game" ]; then
-  said=$(cd "$(dirname "$game")" && "$root/dist/tamrix" host "$(basename "$game")")
-  said=${said%%$'\n'*}
-  grep -q -x -F "$said" docs/players-guide.md ||
-    fail "the player's guide's host example is not what 'tamrix host stand_in_game.exe' says: $said"
+  examples=$(mktemp -d "${TMPDIR:-/tmp}/tamrix-page-examples.XXXXXX")
+  (cd "$examples" && EXAMPLES=stand_in_game sh "$root/tests/tool/page_examples.sh" "$root/$game" \
+     "$root/build/win32/Tamrix.dll" - native "$root/dist/tamrix") >"$examples.log" 2>&1 ||
+    { sed 's/^/  /' "$examples.log" >&2; fail "the player's guide's host example is not what dist/tamrix host says"; }
+  rm -rf "$examples" "$examples.log"
 else
   fail "no $game to check the player's guide's host example on"
 fi
