@@ -108,6 +108,45 @@ $objdump -p dist/Tamrix.dll | perl -e '
   die "no ___chkstk_ms or import thunk in the table\n"
     unless (grep { $_ eq "___chkstk_ms" } @names) && (grep { $_ eq "_snprintf (import thunk)" } @names);
 ' "$table" || fail "Tamrix.dll's function table does not name its exports, the stack probe and the import thunks"
+# Each import thunk and the stack probe has an entry of its own at its
+# address, by the symbols of the debug information, so that an address in
+# one is not read as the end of the function before it.
+if [ -f "$debug" ]; then
+  $objdump -h -p "$debug" | cat - <(echo TABLE) <($objdump -t "$debug") | perl -e '
+    open(my $in, "<:raw", $ARGV[0]) or die; my $t = do { local $/; <$in> };
+    my ($magic, $count) = unpack("a4V", $t);
+    my %named;
+    for my $i (0 .. $count - 1) {
+      my ($rva, $at) = unpack("VV", substr($t, 8 + 8 * $i, 8));
+      $named{$rva} = $at ? unpack("Z*", substr($t, $at)) : "";
+    }
+    my ($base, $text, $symbols, %imported, %labels);
+    while (<STDIN>) {
+      if (/^TABLE$/) { $symbols = 1; next }
+      if (!$symbols) {
+        $base = hex($1) if /^ImageBase\s+([0-9a-fA-F]+)/;
+        $text = hex($1) if /^\s*\d+\s+\.text\s+[0-9a-f]+\s+([0-9a-f]+)/;
+        next;
+      }
+      $imported{$1} = 1 if /\(ty\s+0\)\(scl\s+2\) \(nx \d+\) 0x[0-9a-f]+ __imp_(\S+)$/;
+      $labels{$2} = hex($1) if /\(sec\s+1\)\(fl 0x00\)\(ty\s+0\)\(scl\s+2\) \(nx \d+\) 0x([0-9a-f]+) (\S+)$/;
+    }
+    die "no image base or .text in the debug information\n" unless defined $base && defined $text;
+    my (@wrong, $thunks);
+    for my $label (sort keys %labels) {
+      my $want;
+      if ($label eq "___chkstk_ms") { $want = $label }
+      elsif ($imported{$label}) { ($want = $label) =~ s/^_//; $want =~ s/@\d+$//; $want .= " (import thunk)"; $thunks++ }
+      else { next }
+      my $rva = $text - $base + $labels{$label};
+      push @wrong, sprintf("%s at 0x%X (the table: %s)", $want, $rva, $named{$rva} // "no entry")
+        unless ($named{$rva} // "") eq $want;
+    }
+    die "no import thunk among the symbols\n" unless $thunks;
+    die scalar(@wrong) . " without an entry of its own: " . join("; ", @wrong[0 .. ($#wrong < 4 ? $#wrong : 4)]) .
+        (@wrong > 5 ? "; ..." : "") . "\n" if @wrong;
+  ' "$table" || fail "Tamrix.dll's function table lacks an entry of its own for an import thunk or the stack probe"
+fi
 rm -f "$table"
 
 # No path of the build in what ships, as bytes or as UTF-16.
