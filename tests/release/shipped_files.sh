@@ -28,6 +28,26 @@ release=$(sed -n 's/^#define TAMRIX_RELEASE \([0-9][0-9]*\)$/\1/p' src/tamrix_ve
 head -n1 dist/INSTALL.txt | has "^Tamrix 1\.163\.$release\.0: " || fail "INSTALL.txt's heading does not name 1.163.$release.0"
 has -F "@TAMRIX_VERSION@" dist/INSTALL.txt && fail "INSTALL.txt holds @TAMRIX_VERSION@ where the version goes"
 
+# The counts the pages state of what ships, lines run together: "each of
+# the N files" SHA256SUMS lists, "the (same) N files" of the zip, "the N
+# fuzz targets" make test runs.
+number() { case $1 in two) echo 2 ;; three) echo 3 ;; four) echo 4 ;; five) echo 5 ;; six) echo 6 ;; seven) echo 7 ;; *) echo "$1" ;; esac; }
+fuzz_targets=$(grep -c '^add_test(NAME fuzz\.' tests/fuzz/CMakeLists.txt)
+counts=0
+while read -r what said; do
+  counts=$((counts + 1))
+  case $what in
+    listed) expected=${#shipped[@]} ;;
+    zipped) expected=${#zipped[@]} ;;
+    fuzz) expected=$fuzz_targets ;;
+  esac
+  [ "$(number "$said")" = "$expected" ] || fail "a page says $said of what is $expected ($what)"
+done < <(cat README.md docs/*.md | tr -s ' \n' '  ' |
+         grep -o -E "(each of )?the (same )?(two|three|four|five|six|seven|[0-9]+) (files|fuzz targets)" |
+         sed -E -e 's/^each of the ([a-z0-9]+) files$/listed \1/' -e 's/^the (same )?([a-z0-9]+) files$/zipped \2/' \
+                -e 's/^the ([a-z0-9]+) fuzz targets$/fuzz \1/' | grep -E '^(listed|zipped|fuzz) ')
+[ "$counts" -ge 5 ] || fail "the pages' counts of the files and fuzz targets: $counts found"
+
 # The zip: the four files in their order, the bytes of dist/, the fixed time.
 names=$(zipinfo -1 dist/Tamrix.zip | tr '\n' ' ')
 [ "$names" = "${zipped[*]} " ] || fail "Tamrix.zip holds '$names', not '${zipped[*]}'"
