@@ -10,7 +10,10 @@
 #   "..." in a line for any text there ("(...)", or the rest of the line),
 #   any other line is the whole line the command prints,
 # and for tamrix.exe a "./" of the page is the ".\" it prints.
-# A command the page shows no output of must exit 0. In README.md and the
+# A command the page shows no output of must exit 0. After a marker
+#   <!-- example: FIXTURE FILE -->
+# the block is instead the file FILE as the fixture leaves it (Tamrix.log
+# of a start of the game), by the same rules. In README.md and the
 # guides but the campaign maker's (whose timeline example
 # tests/tool/timeline_end_to_end.sh checks), every block with a "$ tamrix"
 # line must carry a marker. The comparison is tried first on each example
@@ -50,7 +53,7 @@ for page in "$root/README.md" "$root"/docs/*.md; do
     name=${page#"$root/"}
     awk -v page="$name" -v strict="$([ "$name" = docs/campaign-makers-guide.md ] && echo 0 || echo 1)" '
         BEGIN { count = 0 }
-        /^<!-- example: [a-z_0-9]+ -->$/ && !inside { fixture = $3; next }
+        /^<!-- example: [a-z_0-9]+( [A-Za-z0-9_.]+)? -->$/ && !inside { fixture = $3 (NF == 5 ? " " $4 : ""); next }
         /^```/ {
             if (!inside) {
                 inside = 1; start = NR; lines = ""; tool = 0
@@ -103,13 +106,28 @@ matches() {
     ' "$1" "$2"
 }
 
+# compare QUOTED SAID WHERE WHAT: the quoted lines are what was said, and
+# the comparison refuses them made wrong.
+compare() {
+    awk '!done && $0 !~ /\.\.\./ { $0 = $0 " (and more)"; done = 1 } { print }' "$1" >"$1.longer"
+    matches "$1.longer" "$2" && fail "$3: the comparison takes a line with text added"
+    if ! tail -n 1 "$1" | grep -q '^ *\.\.\.$'; then
+        sed '$d' "$2" >"$2.shorter"
+        matches "$1" "$2.shorter" && fail "$3: the comparison takes what was said without its last line"
+    fi
+    if ! matches "$1" "$2"; then
+        fail "$3: the page's example is not $4 ($kind); it is:"
+        sed 's/^/  | /' "$2"
+    fi
+}
+
 # Each command of each example: its quoted output in N.K.quoted, what it
 # printed in N.K.said.
 count=0
 for where in *.where; do
     [ -e "$where" ] || break
     example=${where%.where}
-    read -r place fixture <"$where"
+    read -r place fixture file <"$where"
     [ -z "${EXAMPLES:-}" ] || [ "$EXAMPLES" = "$fixture" ] || continue
     if ! command -v "fixture_$fixture" >/dev/null 2>&1; then
         fail "$place: no fixture_$fixture in tests/tool/pages/fixtures.sh"
@@ -118,7 +136,15 @@ for where in *.where; do
     rm -rf "$example.run"
     mkdir "$example.run"
     (cd "$example.run" && "fixture_$fixture") || { fail "$place: the fixture $fixture was not laid out"; continue; }
-    k=0
+    if [ -n "$file" ]; then
+        count=$((count + 1))
+        if [ -f "$example.run/$file" ]; then
+            compare "$example.block" "$example.run/$file" "$place" "the $file the fixture $fixture leaves"
+        else
+            fail "$place: the fixture $fixture leaves no $file"
+        fi
+        continue
+    fi
     awk -v base="$example" '
         /^\$ / { k++; print substr($0, 3) > (base "." k ".command"); printf "" > (base "." k ".quoted"); next }
         k { print > (base "." k ".quoted") }
@@ -135,17 +161,7 @@ for where in *.where; do
             [ "$status" -eq 0 ] || fail "$place: \$ $(cat "$command") exited $status"
             continue
         fi
-        # The comparison first refuses the example made wrong.
-        awk '!done && $0 !~ /\.\.\./ { $0 = $0 " (and more)"; done = 1 } { print }' "$step.quoted" >"$step.longer"
-        matches "$step.longer" "$step.said" && fail "$place: the comparison takes a line with text added"
-        if ! tail -n 1 "$step.quoted" | grep -q '^ *\.\.\.$'; then
-            sed '$d' "$step.said" >"$step.shorter"
-            matches "$step.quoted" "$step.shorter" && fail "$place: the comparison takes output without its last line"
-        fi
-        if ! matches "$step.quoted" "$step.said"; then
-            fail "$place: the page's example is not what \$ $(cat "$command") prints ($kind); it printed:"
-            sed 's/^/  | /' "$step.said"
-        fi
+        compare "$step.quoted" "$step.said" "$place" "what \$ $(cat "$command") prints"
     done
 done
 [ "$count" -gt 0 ] || fail "no example ran${EXAMPLES:+ of the fixture $EXAMPLES}"
