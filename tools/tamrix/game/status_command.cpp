@@ -69,8 +69,8 @@ void executableStatus(const std::string& game, const Bytes& bytes, GameStatus& s
     status.fits = check.host.fits;
     if (!check.host.fits) {
         report.problem("does not fit: " + check.host.reason +
-                       "; the module fits one host build only and writes nothing in this one (" + toolCommand({"host", game}) +
-                       " says why)");
+                       "; the module fits one host build only and writes nothing in this one (" +
+                       toolCommand({"host", game}) + " says why)");
         return;
     }
     const ModuleImportStatus imported = moduleImportStatus(bytes, check);
@@ -93,14 +93,15 @@ void executableStatus(const std::string& game, const Bytes& bytes, GameStatus& s
                                    lastStart->host == StartupReport::Host::Fits &&
                                    sameIgnoringCase(startupExecutableName(*lastStart), textOf(pathOf(game).filename()));
     if (status.verdict.installs && startedWithModule) {
-        report.note("the module started with it last time (by tamrix run or a loader); " + toolCommand({"install", game}) +
-                    " adds it for every start");
+        report.note("the module started with it last time (by tamrix run or a loader); " +
+                    toolCommand({"install", game}) + " adds it for every start");
     } else if (status.verdict.installs) {
         report.problem("the game starts without the module: " + toolCommand({"install", game}) + " adds it, or " +
                        toolCommand({"run", game}) + " starts the game with it (tamrix.exe)");
     } else if (status.verdict.runWorks) {
         const std::string text = "tamrix install refuses it: " + status.verdict.refusal + "; what works instead: " +
-                                 toolCommand({"run", game}) + " starts the game with the module, the file unchanged (tamrix.exe)";
+                                 toolCommand({"run", game}) +
+                                 " starts the game with the module, the file unchanged (tamrix.exe)";
         startedWithModule ? report.note(text + "; the module started with it last time") : report.problem(text);
     } else {
         report.problem("tamrix install refuses it: " + status.verdict.refusal);
@@ -119,8 +120,9 @@ void moduleStatus(const std::string& game, GameStatus& status, Report& report) {
     switch (dll.state) {
         case ModuleFile::State::Missing:
             if (installed)
-                report.problem("missing: the game will not start (it imports Tamrix.dll); " + toolCommand({"install", game}) +
-                               " puts it back, " + toolCommand({"uninstall", game}) + " takes the module out");
+                report.problem("missing: the game will not start (it imports Tamrix.dll); " +
+                               toolCommand({"install", game}) + " puts it back, " + toolCommand({"uninstall", game}) +
+                               " takes the module out");
             else
                 report.note("none beside the game (tamrix install copies one; tamrix run takes the one beside tamrix)");
             return;
@@ -128,16 +130,21 @@ void moduleStatus(const std::string& game, GameStatus& status, Report& report) {
             if (std::error_code error; fs::is_directory(pathOf(dll.path), error)) {
                 report.cannotRead("it is a folder, not the module: " +
                                   std::string(installed ? "the game will not start (it imports Tamrix.dll); " : "") +
-                                  "move that folder away, then " + toolCommand({"install", game}) + " puts the module there");
+                                  "move that folder away, then " + toolCommand({"install", game}) +
+                                  " puts the module there");
                 return;
             }
             report.cannotRead("cannot be read (" + dll.reason + ")" +
-                              (installed ? ": the game will not start; " + toolCommand({"install", game}) + " puts it back" : ""));
+                              (installed
+                                   ? ": the game will not start; " + toolCommand({"install", game}) + " puts it back"
+                                   : ""));
             return;
         case ModuleFile::State::NotModule:
             report.problem("not Tamrix.dll (" + dll.reason + ")" +
-                           (installed ? ": the game will not start; " + toolCommand({"install", game}) + " puts the module there"
-                                      : ": move it away; tamrix install copies the module"));
+                           (installed
+                                ? ": the game will not start; " + toolCommand({"install", game}) +
+                                      " puts the module there"
+                                : ": move it away; tamrix install copies the module"));
             return;
         case ModuleFile::State::Module: break;
     }
@@ -147,7 +154,8 @@ void moduleStatus(const std::string& game, GameStatus& status, Report& report) {
     } else if (dll.version < thisRelease()) {
         report.problem("version " + versionText(dll.version) + ", older than this tool's " + tool +
                        ": check, fly and dates show what " + tool +
-                       " does; put the Tamrix.dll that came with this tool in its place (" + toolCommand({"install", game}) +
+                       " does; put the Tamrix.dll that came with this tool in its place (" +
+                       toolCommand({"install", game}) +
                        " does, with that one beside tamrix), or use the tool that came with yours");
     } else if (dll.version > thisRelease()) {
         report.problem("version " + versionText(dll.version) + ", newer than this tool's " + tool +
@@ -201,8 +209,8 @@ void settingsStatus(const std::string& folder, Report& report) {
         return;
     }
     report.problem(std::to_string(warnings.size()) + " warning" + (warnings.size() == 1 ? "" : "s") +
-                   " from tamrix check; " + toolCommand({"check", path}) + " shows " + (warnings.size() == 1 ? "it" : "them all") +
-                   " with every setting:");
+                   " from tamrix check; " + toolCommand({"check", path}) + " shows " +
+                   (warnings.size() == 1 ? "it" : "them all") + " with every setting:");
     for (std::size_t i = 0; i < std::min(warnings.size(), kWarningsShown); ++i) report.note("  warning: " + warnings[i]);
     if (warnings.size() > kWarningsShown)
         report.note("  ... and " + std::to_string(warnings.size() - kWarningsShown) + " more");
@@ -227,7 +235,8 @@ void datesStatus(const std::string& folder, Report& report) {
     options.listingOnly = true;
     if (runDates(options) == 0) return;
     if (storeHolds)
-        report.problem("the VirtualStore's date folders change what the game gets (above): " + toolCommand({"dates", folder}) +
+        report.problem("the VirtualStore's date folders change what the game gets (above): " +
+                       toolCommand({"dates", folder}) +
                        " shows which copy the host gets of each file, the store's marked");
     else
         report.problem("tamrix dates flags the entries above; " + toolCommand({"dates", folder}) +
