@@ -9,6 +9,13 @@
 # gives the same zip.
 SOURCE_DATE_EPOCH ?= $(shell git log -1 --format=%ct 2>/dev/null)
 FILL_DIST = SOURCE_DATE_EPOCH=$(SOURCE_DATE_EPOCH) ./scripts/fill-dist
+# Where players send a crash report, which the release names (INSTALL.txt,
+# tamrix status, the double click): make ship TAMRIX_REPORT_TO=PLACE. Empty,
+# the release names none and says "wherever you got Tamrix"; fill-dist
+# prints which. Given to the two builds that ship on every make, so that a
+# make without it never ships the place of an earlier one.
+TAMRIX_REPORT_TO ?=
+REPORT_TO_OPTION = "-DTAMRIX_REPORT_TO=$(TAMRIX_REPORT_TO)"
 # Wine in the build's own throwaway prefix.
 WINE_ENV = WINEPREFIX=$(CURDIR)/build/win32/wineprefix WINEDEBUG=-all WINEDLLOVERRIDES=mscoree,mshtml=
 
@@ -22,7 +29,7 @@ ship: ship-win32 release
 	$(FILL_DIST)
 
 ship-win32: deps
-	cmake --preset win32 >/dev/null
+	cmake --preset win32 $(REPORT_TO_OPTION) >/dev/null
 	cmake --build --preset win32 --target Tamrix tamrix tamrix_texts
 
 deps:
@@ -33,12 +40,12 @@ native: deps
 	cmake --build --preset native
 
 win32: deps
-	cmake --preset win32 >/dev/null
+	cmake --preset win32 $(REPORT_TO_OPTION) >/dev/null
 	cmake --build --preset win32
 
 # The native tool alone, optimised and without sanitizers, for dist/tamrix.
 release: deps
-	cmake --preset release >/dev/null
+	cmake --preset release $(REPORT_TO_OPTION) >/dev/null
 	cmake --build --preset release
 
 # The libFuzzer targets (clang, AddressSanitizer); make test runs each for a

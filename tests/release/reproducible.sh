@@ -4,8 +4,10 @@
 # a second time from a copy of the tree (the files git knows of and the new
 # ones it does not ignore, as they stand) in a folder of its own, with
 # another time zone and umask, and compares every file of its dist/ with
-# this tree's. The comparison is first tried on a copy of dist/ with one
-# file made to differ, each file in turn, which it must tell apart.
+# this tree's (and that make ship without TAMRIX_REPORT_TO says the release
+# names no place to send a crash report). The comparison is first tried on
+# a copy of dist/ with one file made to differ, each file in turn, which it
+# must tell apart.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 [ -f "$root/dist/SHA256SUMS" ] || { echo "reproducible: dist/ is not filled: run make first" >&2; exit 1; }
@@ -65,6 +67,14 @@ if ! (cd "$other" && umask 0077 && TZ=America/St_Johns make -j2 --no-print-direc
   tail -40 "$log" >&2
   rm -f "$log"
   echo "reproducible: the second build in $other failed" >&2
+  exit 1
+fi
+# Built without TAMRIX_REPORT_TO, the build says the release names no place
+# to send a crash report.
+if ! grep -q -x -F 'dist/: the release names no place to send a crash report (players read "wherever you got Tamrix"); make ship TAMRIX_REPORT_TO=PLACE names one' "$log"; then
+  tail -20 "$log" >&2
+  rm -f "$log"
+  echo "reproducible: make ship without TAMRIX_REPORT_TO did not say that the release names no place" >&2
   exit 1
 fi
 rm -f "$log"

@@ -28,6 +28,26 @@ release=$(sed -n 's/^#define TAMRIX_RELEASE \([0-9][0-9]*\)$/\1/p' src/tamrix_ve
 head -n1 dist/INSTALL.txt | has "^Tamrix 1\.163\.$release\.0: " || fail "INSTALL.txt's heading does not name 1.163.$release.0"
 has -F "@TAMRIX_VERSION@" dist/INSTALL.txt && fail "INSTALL.txt holds @TAMRIX_VERSION@ where the version goes"
 
+# The counts the pages state of what ships, lines run together: "each of
+# the N files" SHA256SUMS lists, "the (same) N files" of the zip, "the N
+# fuzz targets" make test runs.
+number() { case $1 in two) echo 2 ;; three) echo 3 ;; four) echo 4 ;; five) echo 5 ;; six) echo 6 ;; seven) echo 7 ;; *) echo "$1" ;; esac; }
+fuzz_targets=$(grep -c '^add_test(NAME fuzz\.' tests/fuzz/CMakeLists.txt)
+counts=0
+while read -r what said; do
+  counts=$((counts + 1))
+  case $what in
+    listed) expected=${#shipped[@]} ;;
+    zipped) expected=${#zipped[@]} ;;
+    fuzz) expected=$fuzz_targets ;;
+  esac
+  [ "$(number "$said")" = "$expected" ] || fail "a page says $said of what is $expected ($what)"
+done < <(cat README.md docs/*.md | tr -s ' \n' '  ' |
+         grep -o -E "(each of )?the (same )?(two|three|four|five|six|seven|[0-9]+) (files|fuzz targets)" |
+         sed -E -e 's/^each of the ([a-z0-9]+) files$/listed \1/' -e 's/^the (same )?([a-z0-9]+) files$/zipped \2/' \
+                -e 's/^the ([a-z0-9]+) fuzz targets$/fuzz \1/' | grep -E '^(listed|zipped|fuzz) ')
+[ "$counts" -ge 5 ] || fail "the pages' counts of the files and fuzz targets: $counts found"
+
 # The zip: the four files in their order, the bytes of dist/, the fixed time.
 names=$(zipinfo -1 dist/Tamrix.zip | tr '\n' ' ')
 [ "$names" = "${zipped[*]} " ] || fail "Tamrix.zip holds '$names', not '${zipped[*]}'"
@@ -108,6 +128,45 @@ $objdump -p dist/Tamrix.dll | perl -e '
   die "no ___chkstk_ms or import thunk in the table\n"
     unless (grep { $_ eq "___chkstk_ms" } @names) && (grep { $_ eq "_snprintf (import thunk)" } @names);
 ' "$table" || fail "Tamrix.dll's function table does not name its exports, the stack probe and the import thunks"
+# Each import thunk and the stack probe has an entry of its own at its
+# address, by the symbols of the debug information, so that an address in
+# one is not read as the end of the function before it.
+if [ -f "$debug" ]; then
+  $objdump -h -p "$debug" | cat - <(echo TABLE) <($objdump -t "$debug") | perl -e '
+    open(my $in, "<:raw", $ARGV[0]) or die; my $t = do { local $/; <$in> };
+    my ($magic, $count) = unpack("a4V", $t);
+    my %named;
+    for my $i (0 .. $count - 1) {
+      my ($rva, $at) = unpack("VV", substr($t, 8 + 8 * $i, 8));
+      $named{$rva} = $at ? unpack("Z*", substr($t, $at)) : "";
+    }
+    my ($base, $text, $symbols, %imported, %labels);
+    while (<STDIN>) {
+      if (/^TABLE$/) { $symbols = 1; next }
+      if (!$symbols) {
+        $base = hex($1) if /^ImageBase\s+([0-9a-fA-F]+)/;
+        $text = hex($1) if /^\s*\d+\s+\.text\s+[0-9a-f]+\s+([0-9a-f]+)/;
+        next;
+      }
+      $imported{$1} = 1 if /\(ty\s+0\)\(scl\s+2\) \(nx \d+\) 0x[0-9a-f]+ __imp_(\S+)$/;
+      $labels{$2} = hex($1) if /\(sec\s+1\)\(fl 0x00\)\(ty\s+0\)\(scl\s+2\) \(nx \d+\) 0x([0-9a-f]+) (\S+)$/;
+    }
+    die "no image base or .text in the debug information\n" unless defined $base && defined $text;
+    my (@wrong, $thunks);
+    for my $label (sort keys %labels) {
+      my $want;
+      if ($label eq "___chkstk_ms") { $want = $label }
+      elsif ($imported{$label}) { ($want = $label) =~ s/^_//; $want =~ s/@\d+$//; $want .= " (import thunk)"; $thunks++ }
+      else { next }
+      my $rva = $text - $base + $labels{$label};
+      push @wrong, sprintf("%s at 0x%X (the table: %s)", $want, $rva, $named{$rva} // "no entry")
+        unless ($named{$rva} // "") eq $want;
+    }
+    die "no import thunk among the symbols\n" unless $thunks;
+    die scalar(@wrong) . " without an entry of its own: " . join("; ", @wrong[0 .. ($#wrong < 4 ? $#wrong : 4)]) .
+        (@wrong > 5 ? "; ..." : "") . "\n" if @wrong;
+  ' "$table" || fail "Tamrix.dll's function table lacks an entry of its own for an import thunk or the stack probe"
+fi
 rm -f "$table"
 
 # No path of the build in what ships, as bytes or as UTF-16.
@@ -120,13 +179,16 @@ for file in "${zipped[@]}"; do
   unzip -p dist/Tamrix.zip "$file" | has -a -F "$root" && fail "$file in Tamrix.zip holds the build's path $root"
 done
 
-# The player's guide's `host` example is what the tool says of the stand-in game.
+# The player's guide's `host` example is what the release's tool says of
+# the stand-in game, every line of it (tests/tool/page_examples.sh, which
+# first makes sure it refuses the example with text added to a line).
 game=build/win32/tests/tool/stand_in_game.exe
 if [ -f "$game" ]; then
-  said=$(cd "$(dirname "$game")" && "$root/dist/tamrix" host "$(basename "$game")")
-  said=${said%%$'\n'*}
-  grep -q -x -F "$said" docs/players-guide.md ||
-    fail "the player's guide's host example is not what 'tamrix host stand_in_game.exe' says: $said"
+  examples=$(mktemp -d "${TMPDIR:-/tmp}/tamrix-page-examples.XXXXXX")
+  (cd "$examples" && EXAMPLES=stand_in_game sh "$root/tests/tool/page_examples.sh" "$root/$game" \
+     "$root/build/win32/Tamrix.dll" - native "$root/dist/tamrix") >"$examples.log" 2>&1 ||
+    { sed 's/^/  /' "$examples.log" >&2; fail "the player's guide's host example is not what dist/tamrix host says"; }
+  rm -rf "$examples" "$examples.log"
 else
   fail "no $game to check the player's guide's host example on"
 fi

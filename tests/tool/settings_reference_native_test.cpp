@@ -1,10 +1,12 @@
 // The settings reference (docs/settings-reference.md) against the settings
 // the module's start-up reads, with their defaults, and the tool's catalogue
 // of them (range and unit, as tamrix check shows them): every setting has
-// one row, and the page names no setting the module does not read.
+// one row, and the page names no setting the module does not read; and
+// every count of all the settings a page or the sample states is theirs.
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <sstream>
 #include <string>
@@ -90,6 +92,44 @@ TEST(SettingsReference, HasEverySettingStartUpReadsWithTheDefaultItTakes) {
     }
     resetStandinReport();
     clearStandinFiles();
+}
+
+// "all 19 settings", "the nineteen settings ..." in a page, the sample or
+// the catalogue's own comment, lines run together; "the two settings below"
+// counts only those below it.
+TEST(SettingsReference, EveryCountOfTheSettingsIsTheirs) {
+    const std::vector<std::string> words = {"zero",     "one",     "two",     "three",     "four",     "five",
+                                            "six",      "seven",   "eight",   "nine",      "ten",      "eleven",
+                                            "twelve",   "thirteen", "fourteen", "fifteen", "sixteen",  "seventeen",
+                                            "eighteen", "nineteen", "twenty"};
+    std::size_t counts = 0;
+    for (const char* name : {"README.md", "docs/players-guide.md", "docs/developers-guide.md", "docs/settings-reference.md",
+                             "docs/campaign-makers-guide.md", "src/INSTALL.txt", "src/Tamrix.ini",
+                             "tools/tamrix/settings_catalog.h"}) {
+        std::ifstream in(std::string(TAMRIX_SOURCE_DIR "/") + name);
+        ASSERT_TRUE(in) << name;
+        // The text as words, in lower case, lines run together.
+        std::vector<std::string> text;
+        for (std::string word; in >> word;) {
+            for (char& c : word) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            text.push_back(word);
+        }
+        for (std::size_t i = 2; i < text.size(); ++i) {
+            if (text[i].rfind("settings", 0) != 0 || (text[i - 2] != "all" && text[i - 2] != "the")) continue;
+            if (i + 1 < text.size() && (text[i + 1].rfind("below", 0) == 0 || text[i + 1].rfind("above", 0) == 0))
+                continue;
+            const std::string& number = text[i - 1];
+            long said = -1;
+            if (!number.empty() && number.find_first_not_of("0123456789") == std::string::npos) said = std::stol(number);
+            for (std::size_t w = 0; w < words.size(); ++w)
+                if (number == words[w]) said = static_cast<long>(w);
+            if (said < 0) continue;  // "the other settings", ...
+            ++counts;
+            EXPECT_EQ(said, static_cast<long>(std::size(kSettings)))
+                << name << ": \"" << text[i - 2] << " " << number << " " << text[i] << "\"";
+        }
+    }
+    EXPECT_GE(counts, 3u) << "the counts of the settings in the pages, the sample and the catalogue";
 }
 
 }  // namespace

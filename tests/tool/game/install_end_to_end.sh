@@ -340,6 +340,12 @@ for third in none earlier by-hand; do
     lacks "removed game.Tamrix.dll"
     same game/GAME.exe original.exe
     same game/Tamrix.dll dist/later/Tamrix.dll
+    # Uninstalled again, it is not installed: the record of the DLL stays
+    # with GAME2.exe, which imports it.
+    run 0 "$@" uninstall game/GAME.exe
+    has "^tamrix uninstall: not installed: game.GAME.exe does not load Tamrix.dll; nothing changed$"
+    [ -f game/Tamrix.dll.tamrix-sha256 ] || fail "uninstall of a game not installed removed the record of the DLL GAME2.exe imports"
+    same game/Tamrix.dll dist/later/Tamrix.dll
     game_exe=GAME2.exe play
     with_module
     run 0 "$@" uninstall game/GAME2.exe

@@ -13,3 +13,9 @@ if(WIN32)
   set_tests_properties(win32.tool.double_click PROPERTIES FIXTURES_REQUIRED wine WORKING_DIRECTORY ${_run_dir}
                        SKIP_RETURN_CODE 77 TIMEOUT 900)
 endif()
+# The commands status prints, pasted into cmd (tamrix.exe, on a Wine
+# console made on a terminal) and into sh (the native tamrix), and run.
+if(WIN32)
+  tamrix_game_tool_test(pasted_commands ${CMAKE_CURRENT_LIST_DIR}/pasted_commands.sh)
+  set_tests_properties(win32.tool.pasted_commands PROPERTIES SKIP_RETURN_CODE 77)
+endif()

@@ -10,6 +10,7 @@
 #include "pe/host_build.h"
 #include "pe/module_import.h"
 #include "pe/sha256.h"
+#include "system/shell_words.h"
 #include "system/utf8_paths.h"
 #include "host/addresses.h"
 
@@ -31,8 +32,9 @@ int sayModuleBeside(const std::string& game) {
     std::error_code error;
     const bool folder = std::filesystem::is_directory(pathOf(dll.path), error);
     std::printf("But %s: the game will not start (Windows refuses a program whose imports it cannot load).\n"
-                "%sut it back with: tamrix install %s\nor take the module out with: tamrix uninstall %s\n",
-                what.c_str(), folder ? "Move that folder away, then p" : "P", game.c_str(), game.c_str());
+                "%sut it back with: %s\nor take the module out with: %s\n",
+                what.c_str(), folder ? "Move that folder away, then p" : "P", toolCommand({"install", game}).c_str(),
+                toolCommand({"uninstall", game}).c_str());
     return 1;
 }
 
@@ -68,9 +70,9 @@ int runHost(const GameOptions& options) {
     if (verdict.installs)
         std::printf("tamrix install would add it.\n");
     else if (verdict.runWorks)
-        std::printf("tamrix install refuses it: %s.\nWhat works instead: tamrix run %s starts the game with the module "
+        std::printf("tamrix install refuses it: %s.\nWhat works instead: %s starts the game with the module "
                     "loaded and the file unchanged (tamrix.exe).\n",
-                    verdict.refusal.c_str(), options.game.c_str());
+                    verdict.refusal.c_str(), toolCommand({"run", options.game}).c_str());
     else
         std::printf("tamrix install refuses it: %s.\n", verdict.refusal.c_str());
     return 0;

@@ -12,6 +12,7 @@
 #include "pe/module_import.h"
 #include "pe/sha256.h"
 #include "pe/version_resource.h"
+#include "system/shell_words.h"
 
 namespace {
 
@@ -129,8 +130,10 @@ int runInstall(const GameOptions& options) {
         if (wasInstalled) return fail(command, 2, error + "; " + game + " is installed as it was");
         // Without its DLL the game would not start: the executable goes back.
         const bool back = putBack(game, original, madeBackup ? backup : std::string(), ignored);
-        return fail(command, 2, error + (back ? "; nothing was changed"
-                                              : "; " + game + " now needs it: run tamrix install or uninstall again"));
+        return fail(command, 2,
+                    error + (back ? "; nothing was changed"
+                                  : "; " + game + " now needs it: run " + toolCommand({"install", game}) + " or " +
+                                        toolCommand({"uninstall", game}) + " again"));
     }
     // What uninstall may remove: the DLL install put there, by its SHA-256;
     // and after an update, the one that replaced it, whichever executable

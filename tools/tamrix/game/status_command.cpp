@@ -70,8 +70,8 @@ void executableStatus(const std::string& game, const Bytes& bytes, GameStatus& s
     status.fits = check.host.fits;
     if (!check.host.fits) {
         report.problem("does not fit: " + check.host.reason +
-                       "; the module fits one host build only and writes nothing in this one (tamrix host " + game +
-                       " says why)");
+                       "; the module fits one host build only and writes nothing in this one (" +
+                       toolCommand({"host", game}) + " says why)");
         return;
     }
     const ModuleImportStatus imported = moduleImportStatus(bytes, check);
@@ -94,14 +94,15 @@ void executableStatus(const std::string& game, const Bytes& bytes, GameStatus& s
                                    lastStart->host == StartupReport::Host::Fits &&
                                    sameIgnoringCase(startupExecutableName(*lastStart), textOf(pathOf(game).filename()));
     if (status.verdict.installs && startedWithModule) {
-        report.note("the module started with it last time (by tamrix run or a loader); tamrix install " + game +
-                    " adds it for every start");
+        report.note("the module started with it last time (by tamrix run or a loader); " +
+                    toolCommand({"install", game}) + " adds it for every start");
     } else if (status.verdict.installs) {
-        report.problem("the game starts without the module: tamrix install " + game + " adds it, or tamrix run " +
-                       game + " starts the game with it (tamrix.exe)");
+        report.problem("the game starts without the module: " + toolCommand({"install", game}) + " adds it, or " +
+                       toolCommand({"run", game}) + " starts the game with it (tamrix.exe)");
     } else if (status.verdict.runWorks) {
-        const std::string text = "tamrix install refuses it: " + status.verdict.refusal + "; what works instead: tamrix run " +
-                                 game + " starts the game with the module, the file unchanged (tamrix.exe)";
+        const std::string text = "tamrix install refuses it: " + status.verdict.refusal + "; what works instead: " +
+                                 toolCommand({"run", game}) +
+                                 " starts the game with the module, the file unchanged (tamrix.exe)";
         startedWithModule ? report.note(text + "; the module started with it last time") : report.problem(text);
     } else {
         report.problem("tamrix install refuses it: " + status.verdict.refusal);
@@ -120,8 +121,9 @@ void moduleStatus(const std::string& game, GameStatus& status, Report& report) {
     switch (dll.state) {
         case ModuleFile::State::Missing:
             if (installed)
-                report.problem("missing: the game will not start (it imports Tamrix.dll); tamrix install " + game +
-                               " puts it back, tamrix uninstall " + game + " takes the module out");
+                report.problem("missing: the game will not start (it imports Tamrix.dll); " +
+                               toolCommand({"install", game}) + " puts it back, " + toolCommand({"uninstall", game}) +
+                               " takes the module out");
             else
                 report.note("none beside the game (tamrix install copies one; tamrix run takes the one beside tamrix)");
             return;
@@ -129,16 +131,21 @@ void moduleStatus(const std::string& game, GameStatus& status, Report& report) {
             if (std::error_code error; fs::is_directory(pathOf(dll.path), error)) {
                 report.cannotRead("it is a folder, not the module: " +
                                   std::string(installed ? "the game will not start (it imports Tamrix.dll); " : "") +
-                                  "move that folder away, then tamrix install " + game + " puts the module there");
+                                  "move that folder away, then " + toolCommand({"install", game}) +
+                                  " puts the module there");
                 return;
             }
             report.cannotRead("cannot be read (" + dll.reason + ")" +
-                              (installed ? ": the game will not start; tamrix install " + game + " puts it back" : ""));
+                              (installed
+                                   ? ": the game will not start; " + toolCommand({"install", game}) + " puts it back"
+                                   : ""));
             return;
         case ModuleFile::State::NotModule:
             report.problem("not Tamrix.dll (" + dll.reason + ")" +
-                           (installed ? ": the game will not start; tamrix install " + game + " puts the module there"
-                                      : ": move it away; tamrix install copies the module"));
+                           (installed
+                                ? ": the game will not start; " + toolCommand({"install", game}) +
+                                      " puts the module there"
+                                : ": move it away; tamrix install copies the module"));
             return;
         case ModuleFile::State::Module: break;
     }
@@ -148,7 +155,8 @@ void moduleStatus(const std::string& game, GameStatus& status, Report& report) {
     } else if (dll.version < thisRelease()) {
         report.problem("version " + versionText(dll.version) + ", older than this tool's " + tool +
                        ": check, fly and dates show what " + tool +
-                       " does; put the Tamrix.dll that came with this tool in its place (tamrix install " + game +
+                       " does; put the Tamrix.dll that came with this tool in its place (" +
+                       toolCommand({"install", game}) +
                        " does, with that one beside tamrix), or use the tool that came with yours");
     } else if (dll.version > thisRelease()) {
         report.problem("version " + versionText(dll.version) + ", newer than this tool's " + tool +
@@ -202,8 +210,8 @@ void settingsStatus(const std::string& folder, Report& report) {
         return;
     }
     report.problem(std::to_string(warnings.size()) + " warning" + (warnings.size() == 1 ? "" : "s") +
-                   " from tamrix check; " + shellCommand({"tamrix", "check", path}) + " shows " + (warnings.size() == 1 ? "it" : "them all") +
-                   " with every setting:");
+                   " from tamrix check; " + toolCommand({"check", path}) + " shows " +
+                   (warnings.size() == 1 ? "it" : "them all") + " with every setting:");
     for (std::size_t i = 0; i < std::min(warnings.size(), kWarningsShown); ++i) report.note("  warning: " + warnings[i]);
     if (warnings.size() > kWarningsShown)
         report.note("  ... and " + std::to_string(warnings.size() - kWarningsShown) + " more");
@@ -228,10 +236,11 @@ void datesStatus(const std::string& folder, Report& report) {
     options.listingOnly = true;
     if (runDates(options) == 0) return;
     if (storeHolds)
-        report.problem("the VirtualStore's date folders change what the game gets (above): tamrix dates " + folder +
+        report.problem("the VirtualStore's date folders change what the game gets (above): " +
+                       toolCommand({"dates", folder}) +
                        " shows which copy the host gets of each file, the store's marked");
     else
-        report.problem("tamrix dates flags the entries above; tamrix dates " + folder +
+        report.problem("tamrix dates flags the entries above; " + toolCommand({"dates", folder}) +
                        " shows which copy the host gets of each file");
 }
 
@@ -514,8 +523,8 @@ void noLogStatus(const std::string& game, const GameStatus& status, const GameFi
                            versionText(kFirstReleaseWritingLog) + ", a release before this scheme of versions (they "
                            "all carry 1.163), and the earlier of those write none (this may be so here)");
     if (!installed)
-        known.push_back("the module was not loaded: the game has not started with it (it is not installed: tamrix "
-                        "install " + game + ", or tamrix run " + game + ")");
+        known.push_back("the module was not loaded: the game has not started with it (it is not installed: " +
+                        toolCommand({"install", game}) + ", or " + toolCommand({"run", game}) + ")");
     else if (dll.state == ModuleFile::State::Module)
         possible.push_back("the module was not loaded: the game has not started since tamrix install");
     const bool certain = !known.empty() || possible.size() == 1;
@@ -540,7 +549,7 @@ void folderExecutableStatus(const FolderExecutable& executable, const ModuleFile
     if (why.empty()) return report.note(name + ": fits; " + how + "; it starts with the Tamrix.dll beside it");
     report.problem(name + ": fits; " + how + ", but it will not start: " + why + "; " +
                    (executable.state == ModuleImport::Installed
-                        ? "tamrix install " + executable.path + " puts the module there"
+                        ? toolCommand({"install", executable.path}) + " puts the module there"
                         : std::string("put the module there as Tamrix.dll")));
 }
 
@@ -579,8 +588,12 @@ GameStatus showStatus(const std::string& target) {
             else if (found.fitting == 0)
                 report.problem("none of them is the host build the module fits");
             else
-                report.problem("more than one fits: name the one you play, as tamrix status " +
-                               inFolder(target, "GAME.exe"));
+                for (const FolderExecutable& executable : found.executables)
+                    if (executable.reason.empty()) {
+                        report.problem("more than one fits: name the one you play, as " +
+                                       toolCommand({"status", executable.path}) + " does");
+                        break;
+                    }
             folderLogsStatus(target, report);
             status.exitStatus = report.finish();
             return status;

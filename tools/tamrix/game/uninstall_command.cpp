@@ -15,6 +15,7 @@
 #include "game/game_check.h"
 #include "pe/module_import.h"
 #include "pe/sha256.h"
+#include "system/shell_words.h"
 #include "system/utf8_paths.h"
 #include "system/windows_names.h"
 
@@ -157,8 +158,8 @@ int runUninstall(const GameOptions& options) {
         const bool dllBack = !removeDll || replaceFile(dll, dllBytes, ignored);
         return fail(command, 2, error + "; " + game + " is unchanged" +
                                     (dllBack ? std::string()
-                                             : ", but " + dll + " is gone and the game does not start without it: "
-                                               "tamrix install " + game + " puts it back"));
+                                             : ", but " + dll + " is gone and the game does not start without it: " +
+                                               toolCommand({"install", game}) + " puts it back"));
     }
     afterStep(2);
     if (keptChanges)

@@ -77,7 +77,7 @@ int runCheck(const std::string& givenPath, bool pathGiven) {
         warnings.insert(warnings.begin(),
                         "the game does not read " + settingsPath + ": Windows gives it the copy in its VirtualStore, " +
                             inStore.inStore + ", in its place (saved there by a program that could not write the "
-                            "game's folder); " + shellCommand({"tamrix", "check", inStore.inStore}) +
+                            "game's folder); " + toolCommand({"check", inStore.inStore}) +
                             " shows what the game reads, and with that copy deleted the game reads this file");
     if (noFileHere) {
         std::printf("No %s here: the module runs on every default, as listed below\n", settingsPath.c_str());
