@@ -6,5 +6,5 @@
 bool platformProcessorFits();
 
 // Tamrix.log for a processor without SSE2: the report's first line and why
-// nothing is patched.
+// nothing is patched (nothing with [System] Log=0).
 void platformReportNoSse2();

@@ -24,7 +24,9 @@ TAMRIX_WITHOUT_SSE2 bool noSse2Forced() {
 
 TAMRIX_WITHOUT_SSE2 bool platformProcessorFits() { return !noSse2Forced() && processorHasSse2(); }
 
+// As with any start-up, [System] Log=0 writes no Tamrix.log.
 TAMRIX_WITHOUT_SSE2 void platformReportNoSse2() {
+    if (GetPrivateProfileIntA("System", "Log", 1, ".\\Tamrix.ini") == 0) return;
     SYSTEMTIME now;
     GetLocalTime(&now);
     char executable[MAX_PATH] = "";

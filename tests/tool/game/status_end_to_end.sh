@@ -321,7 +321,7 @@ rm -f "$tool_folder/Tamrix.dll"
 # folder's Tamrix.ini, holds the Tamrix.log and a date folder.
 local_app_data=$(winepath -u "$(wine cmd /c echo %LOCALAPPDATA% 2>/dev/null | tr -d '\r')" 2>/dev/null)
 programs="$WINEPREFIX/drive_c/Program Files (x86)"
-place="Tamrix status $kind"
+place="Tamrix status $kind${TAMRIX_TEST_OLDER_WINDOWS:+ older windows}"
 store="$local_app_data/VirtualStore/Program Files (x86)/$place/game"
 work=$PWD
 rm -rf "$programs/$place" "$local_app_data/VirtualStore/Program Files (x86)/$place"
