@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "game/startup_log.h"
 #include "win32/dated_tree.h"
 #include "win32/stand_in_host.h"
 
@@ -54,6 +55,12 @@ TEST(NoSse2, TheModuleWritesNothingAndItsLogSaysWhy) {
                        "Athlon 64 or later); nothing patched\r\n"),
               std::string::npos)
         << log;
+    // As tamrix status reads it.
+    StartupReport report;
+    std::string error;
+    ASSERT_TRUE(readStartupReport(log, report, error)) << error;
+    EXPECT_EQ(report.host, StartupReport::Host::NoSse2);
+    EXPECT_EQ(report.version.rfind("1.163.", 0), 0u);
 
     // Log=0 keeps an earlier log as it was.
     ASSERT_TRUE(writeMarkedFile("Tamrix.log", "an earlier report"));
