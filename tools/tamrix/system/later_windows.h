@@ -21,10 +21,12 @@ void* laterKernelFunction(const char* name);
 // Whether two texts are the same with case ignored, compared unit by unit
 // as the file system compares names: CompareStringOrdinal's answer where
 // Windows has it (Vista and later); on XP each text's invariant upper case
-// (LCMapStringW, LOCALE_INVARIANT) compared unit by unit. The two differ
-// only for the few characters whose upper case in the invariant locale is
-// not the one of the file system's table, such as U+0131 (dotless i) or
-// U+017F (long s), and in the characters later versions of Unicode added.
+// (LCMapStringW, LOCALE_INVARIANT) compared unit by unit. The two can
+// differ only where the invariant locale's upper case of a letter is not
+// the one of CompareStringOrdinal's table: letters of a later Unicode
+// version than one of the tables, and a few rare ones (a title-case letter
+// such as U+01C5 may be either's). Letters whose upper case is two units
+// (the sharp s) are the same only to themselves in both.
 bool sameIgnoringCase(const std::wstring& a, const std::wstring& b);
 // XP's path of it, always.
 bool sameInInvariantUpperCase(const std::wstring& a, const std::wstring& b);
