@@ -67,7 +67,9 @@ std::unordered_map<std::string, Listing>& listings() {
 // FIND_FIRST_EX_LARGE_FETCH, which Windows takes from 7 on; Vista and XP
 // refuse the call, and the listing then asks as they know, for the same
 // entries. Whether they are taken is found by the first listing that
-// Windows answers either way, and remembered.
+// Windows answers with them, or refuses with them and answers without them,
+// and remembered; one that fails both ways (a path refused for itself)
+// says nothing of them.
 constexpr auto kInfoBasic = static_cast<FINDEX_INFO_LEVELS>(1);
 constexpr DWORD kLargeFetch = 2;
 enum NewerListing : int { kNotTriedYet, kTaken, kRefused };
@@ -86,9 +88,11 @@ HANDLE firstListed(const std::wstring& pattern, WIN32_FIND_DATAW& data) {
         else search = FindFirstFileExW(pattern.c_str(), kInfoBasic, &data, FindExSearchNameMatch, nullptr, kLargeFetch);
         if (search != INVALID_HANDLE_VALUE) newerListing.store(kTaken);
         if (search != INVALID_HANDLE_VALUE || !refusesOptions(GetLastError())) return search;
-        newerListing.store(kRefused);
     }
-    return FindFirstFileExW(pattern.c_str(), FindExInfoStandard, &data, FindExSearchNameMatch, nullptr, 0);
+    const HANDLE older = FindFirstFileExW(pattern.c_str(), FindExInfoStandard, &data, FindExSearchNameMatch, nullptr, 0);
+    int notTriedYet = kNotTriedYet;  // once taken, a refusal was the path's own
+    if (older != INVALID_HANDLE_VALUE) newerListing.compare_exchange_strong(notTriedYet, kRefused);
+    return older;
 }
 #endif
 
