@@ -25,7 +25,11 @@ struct FolderEntry {
 bool platformListFolder(const char* directory, void (*take)(const FolderEntry& entry, void* context),
                         void* context);
 
-// The index's lock: shared for lookups, exclusive for changes.
+// The index's lock: shared for lookups, exclusive for changes. Which lock
+// serves is chosen once, by the first call of platformChooseIndexLock (the
+// DLL's process attach makes it, before any thread can take the lock; the
+// lock's functions make it where nothing did).
+void platformChooseIndexLock();
 void platformIndexLockShared();
 void platformIndexUnlockShared();
 void platformIndexLockExclusive();

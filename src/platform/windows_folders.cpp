@@ -19,8 +19,8 @@
 // on a change of the parent's own name, every position is lost and watched
 // again by its path into a fresh record. The old records are cancelled and
 // freed when their cancelled requests report. A request that reports an
-// error (cancelled from outside by CancelIoEx, a filter or a redirector
-// ending it) loses its position; positions that are not watched are tried
+// error (cancelled from outside, by a filter or a redirector ending it)
+// loses its position; positions that are not watched are tried
 // again after a while.
 //
 // One alertable thread serves any number of directories: nothing limits it
@@ -62,7 +62,42 @@ static_assert(sizeof(FolderEntry::shortName) == kListedShortNameSize);
 
 namespace {
 
-SRWLOCK indexLock = SRWLOCK_INIT;
+// The index's lock: a slim reader/writer lock where Windows has one (Vista
+// and later), so that lookups on several threads never wait for each other;
+// on XP a critical section, which makes the few lookups that meet wait in
+// turn and gives the same answers. Chosen once, at the process attach,
+// before any thread can take it (nothing of the module runs on another
+// thread before the first routed call); the functions are found by name,
+// so that the DLL imports nothing XP lacks. Holding a lock shared or
+// exclusive is the same to a critical section.
+using SlimLockCall = void(WINAPI*)(void**);
+struct IndexLockCalls {
+    SlimLockCall lockShared, unlockShared, lockExclusive, unlockExclusive;
+};
+IndexLockCalls slimLock{};      // all null where the critical section serves
+void* slimLockState = nullptr;  // an SRWLOCK: one pointer, 0 when free
+CRITICAL_SECTION fallbackLock;
+std::atomic<int> indexLockChosen{0};  // 0 not yet, 1 being chosen, 2 chosen
+
+void takeIndexLock(SlimLockCall IndexLockCalls::*call) {
+    if (indexLockChosen.load(std::memory_order_acquire) != 2) platformChooseIndexLock();
+    if (slimLock.*call != nullptr) (slimLock.*call)(&slimLockState);
+    else EnterCriticalSection(&fallbackLock);
+}
+
+void leaveIndexLock(SlimLockCall IndexLockCalls::*call) {
+    if (slimLock.*call != nullptr) (slimLock.*call)(&slimLockState);
+    else LeaveCriticalSection(&fallbackLock);
+}
+
+// A test switch: with TAMRIX_TEST_OLDER_WINDOWS=1 in the environment the
+// module takes the paths of a Windows without the later functions (XP),
+// which no run under Wine would take otherwise.
+bool olderWindowsForced() {
+    char value[4];
+    const DWORD length = GetEnvironmentVariableA("TAMRIX_TEST_OLDER_WINDOWS", value, sizeof value);
+    return length == 1 && value[0] == '1';
+}
 
 // The changes that count in a watched directory: a name added, removed or
 // renamed; in the parent and the directory that holds it, directory names.
@@ -157,9 +192,12 @@ Watch* openWatch(const char* path, std::int32_t position, DWORD changes) {
 }
 
 // Ends a watch whose request is outstanding; its completion frees it.
+// Every request is made on the watcher's thread, which is where this runs,
+// so CancelIo (which cancels the calling thread's requests on the handle,
+// and which XP has) cancels exactly this watch's one request.
 void retire(Watch*& watch) {
     if (watch == nullptr) return;
-    CancelIoEx(watch->directory, &watch->overlapped);
+    CancelIo(watch->directory);
     CloseHandle(watch->directory);
     watch->directory = INVALID_HANDLE_VALUE;
     watch = nullptr;
@@ -348,10 +386,33 @@ bool platformListFolder(const char* directory, void (*take)(const FolderEntry& e
     return complete;
 }
 
-void platformIndexLockShared() { AcquireSRWLockShared(&indexLock); }
-void platformIndexUnlockShared() { ReleaseSRWLockShared(&indexLock); }
-void platformIndexLockExclusive() { AcquireSRWLockExclusive(&indexLock); }
-void platformIndexUnlockExclusive() { ReleaseSRWLockExclusive(&indexLock); }
+void platformChooseIndexLock() {
+    int expected = 0;
+    if (!indexLockChosen.compare_exchange_strong(expected, 1)) {
+        while (indexLockChosen.load(std::memory_order_acquire) != 2) Sleep(0);
+        return;
+    }
+    const HMODULE kernel = GetModuleHandleA("KERNEL32.dll");
+    const bool older = olderWindowsForced();
+    const auto find = [kernel, older](const char* name) {
+        return kernel == nullptr || older
+                   ? nullptr
+                   : reinterpret_cast<SlimLockCall>(reinterpret_cast<void*>(GetProcAddress(kernel, name)));
+    };
+    const IndexLockCalls found{find("AcquireSRWLockShared"), find("ReleaseSRWLockShared"),
+                               find("AcquireSRWLockExclusive"), find("ReleaseSRWLockExclusive")};
+    if (found.lockShared != nullptr && found.unlockShared != nullptr && found.lockExclusive != nullptr &&
+        found.unlockExclusive != nullptr)
+        slimLock = found;
+    else
+        InitializeCriticalSection(&fallbackLock);
+    indexLockChosen.store(2, std::memory_order_release);
+}
+
+void platformIndexLockShared() { takeIndexLock(&IndexLockCalls::lockShared); }
+void platformIndexUnlockShared() { leaveIndexLock(&IndexLockCalls::unlockShared); }
+void platformIndexLockExclusive() { takeIndexLock(&IndexLockCalls::lockExclusive); }
+void platformIndexUnlockExclusive() { leaveIndexLock(&IndexLockCalls::unlockExclusive); }
 
 void platformWatchFolders(const char* parent, const char (*paths)[kDateDirEntrySize], std::uint32_t count,
                           const FolderWatchEvents* events) {

@@ -147,6 +147,7 @@ bool platformListFolder(const char* directory, void (*take)(const FolderEntry& e
     return true;
 }
 
+void platformChooseIndexLock() {}
 void platformIndexLockShared() { pthread_rwlock_rdlock(&indexLock); }
 void platformIndexUnlockShared() { pthread_rwlock_unlock(&indexLock); }
 void platformIndexLockExclusive() { pthread_rwlock_wrlock(&indexLock); }

@@ -3,6 +3,7 @@
 // must read as exactly the defaults.
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -102,6 +103,42 @@ TEST(Package, ToolManifestRunsItAsTheInvoker) {
     EXPECT_EQ(level.RunLevel, ACTCTX_RUN_LEVEL_AS_INVOKER);
     EXPECT_EQ(level.UiAccess, 0u);
     ReleaseActCtx(handle);
+}
+
+TEST(Package, ToolManifestNamesEveryWindowsFromVistaOn) {
+    // The Windows versions the tool was made for, as the loader reads them:
+    // Windows applies no compatibility shims to a program that names its
+    // own version (XP reads no such list). The elements' layout grew with
+    // Windows 10 (a MaxVersionTested after each), so each identifier is
+    // looked for in what the query gives.
+    ACTCTXA context{};
+    context.cbSize = sizeof context;
+    context.dwFlags = ACTCTX_FLAG_RESOURCE_NAME_VALID;
+    context.lpSource = TAMRIX_TOOL_PATH;
+    context.lpResourceName = MAKEINTRESOURCEA(1);
+    const HANDLE handle = CreateActCtxA(&context);
+    ASSERT_NE(handle, INVALID_HANDLE_VALUE) << GetLastError();
+    alignas(8) unsigned char buffer[512] = {};
+    SIZE_T length = 0;
+    ASSERT_TRUE(QueryActCtxW(0, handle, nullptr, CompatibilityInformationInActivationContext, buffer, sizeof buffer,
+                             &length))
+        << GetLastError();
+    ReleaseActCtx(handle);
+    EXPECT_EQ(reinterpret_cast<const ACTIVATION_CONTEXT_COMPATIBILITY_INFORMATION*>(buffer)->ElementCount, 5u);
+    const GUID versions[] = {
+        {0xe2011457, 0x1546, 0x43c5, {0xa5, 0xfe, 0x00, 0x8d, 0xee, 0xe3, 0xd3, 0xf0}},  // Vista
+        {0x35138b9a, 0x5d96, 0x4fbd, {0x8e, 0x2d, 0xa2, 0x44, 0x02, 0x25, 0xf9, 0x3a}},  // 7
+        {0x4a2f28e3, 0x53b9, 0x4441, {0xba, 0x9c, 0xd6, 0x9d, 0x4a, 0x4a, 0x6e, 0x38}},  // 8
+        {0x1f676c76, 0x80e1, 0x4239, {0x95, 0xbb, 0x83, 0xd0, 0xf6, 0xd0, 0xda, 0x78}},  // 8.1
+        {0x8e0f7a12, 0xbfb3, 0x4fe8, {0xb9, 0xa5, 0x48, 0xfd, 0x50, 0xa1, 0x5a, 0x9a}},  // 10 and 11
+    };
+    const unsigned char* const begin = buffer;
+    const unsigned char* const end = buffer + (length < sizeof buffer ? length : sizeof buffer);
+    for (const GUID& version : versions) {
+        const auto* bytes = reinterpret_cast<const unsigned char*>(&version);
+        EXPECT_NE(std::search(begin, end, bytes, bytes + sizeof version), end)
+            << std::hex << version.Data1 << " is not among the versions the manifest names";
+    }
 }
 
 struct AfterStartUp {

@@ -60,7 +60,7 @@ in_locale() { env LC_ALL="$locale" "$@"; }
 # Windows' VirtualStore of a game under Program Files, laid out in the Wine
 # prefix, in a folder of this run's own there (the prefix is the suite's).
 programs="$WINEPREFIX/drive_c/Program Files (x86)"
-place="Tamrix folder names $kind"
+place="Tamrix folder names $kind${TAMRIX_TEST_OLDER_WINDOWS:+ older windows}"
 local_app_data=$(winepath -u "$(wine cmd /c echo %LOCALAPPDATA% 2>/dev/null | tr -d '\r')" 2>/dev/null)
 [ -n "$local_app_data" ] || fail "Wine gives no LOCALAPPDATA"
 

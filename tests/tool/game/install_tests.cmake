@@ -45,4 +45,18 @@ if(WIN32)
   tamrix_game_tool_test(timeline_log ${CMAKE_CURRENT_LIST_DIR}/timeline_log_end_to_end.sh)
   # The same in folders and under names of letters outside ASCII.
   tamrix_game_tool_test(folder_names ${CMAKE_CURRENT_LIST_DIR}/folder_names_end_to_end.sh)
+  # The game's folders named in any language, started by run, and status,
+  # again on XP's paths (TAMRIX_TEST_OLDER_WINDOWS=1: no CompareStringOrdinal,
+  # the listing's newer options refused), for the same answers; the scripts
+  # lay out their folders in the prefix under names of their own then.
+  foreach(_what folder_names status)
+    set(_run_dir ${CMAKE_BINARY_DIR}/test-runs/${_what}-exe-older-windows)
+    file(MAKE_DIRECTORY ${_run_dir})
+    add_test(NAME win32.tool.${_what}.older_windows
+             COMMAND ${CMAKE_COMMAND} -E env ${TAMRIX_WINE_ENV} TAMRIX_TEST_OLDER_WINDOWS=1
+                     sh ${CMAKE_CURRENT_LIST_DIR}/${_what}_end_to_end.sh $<TARGET_FILE:stand_in_game>
+                        $<TARGET_FILE:Tamrix> $<TARGET_FILE:other_plugin> exe wine $<TARGET_FILE:tamrix>)
+    set_tests_properties(win32.tool.${_what}.older_windows PROPERTIES FIXTURES_REQUIRED wine
+                         WORKING_DIRECTORY ${_run_dir} TIMEOUT 600)
+  endforeach()
 endif()

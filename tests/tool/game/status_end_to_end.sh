@@ -117,6 +117,11 @@ case_log_host() {
     log game/Tamrix.log "$first" 'host: does not fit: loaded at 0x10000000; nothing patched' \
         'settings: C:\Games\My Sim\Tamrix.ini' "$module_line"
 }
+# The report the module writes on a processor without SSE2 (its two lines).
+case_log_no_sse2() {
+    log game/Tamrix.log "$first" \
+        'host: this processor has no SSE2, which the module needs (a Pentium 4, an Athlon 64 or later); nothing patched'
+}
 case_log_failed() { good_log; printf 'failed: info line: write at 0x4C0010 (error 998)\r\n' >>game/Tamrix.log; }
 case_log_plugin() {
     good_log
@@ -229,6 +234,7 @@ ini_binary 1 ! .*Tamrix.ini is not a text file .*; save it as plain text
 ini_marked 1 ^    warning: line 1: the file starts with a UTF-8 byte-order mark: on Windows the game does not find the section \[Engine\] of line 1 \(Wine's reader does\)
 dates_flagged 1 ! tamrix dates flags the entries above; tamrix dates game shows which copy the host gets
 log_host 1 ! it found no host build \(loaded at 0x10000000\) and patched nothing
+log_no_sse2 1 ! the processor it ran on has no SSE2, which the module needs \(a Pentium 4, an Athlon 64 or later\): it patched nothing
 log_failed 1 ! a write failed: info line: write at 0x4C0010 \(error 998\); that part of the module does not work
 log_plugin 1 ! another plug-in on a slot: CreateFileA held SlotHook.dll\+0x1040
 reload_taken 0 ^  Tamrix.ini was read again 2 times while the game ran; the last, on 2026-12-24 at 16:32:10: 1 setting changed
@@ -429,7 +435,7 @@ rm -f "$tool_folder/Tamrix.dll"
 # folder's Tamrix.ini, holds the Tamrix.log and a date folder.
 local_app_data=$(winepath -u "$(wine cmd /c echo %LOCALAPPDATA% 2>/dev/null | tr -d '\r')" 2>/dev/null)
 programs="$WINEPREFIX/drive_c/Program Files (x86)"
-place="Tamrix status $kind"
+place="Tamrix status $kind${TAMRIX_TEST_OLDER_WINDOWS:+ older windows}"
 store="$local_app_data/VirtualStore/Program Files (x86)/$place/game"
 work=$PWD
 rm -rf "$programs/$place" "$local_app_data/VirtualStore/Program Files (x86)/$place"

@@ -17,6 +17,10 @@
 
 #if defined(_WIN32)
 #include <windows.h>
+
+#include <atomic>
+
+#include "system/later_windows.h"
 #endif
 
 namespace fs = std::filesystem;
@@ -58,14 +62,46 @@ std::unordered_map<std::string, Listing>& listings() {
     return held;
 }
 
+#if defined(_WIN32)
+// FindExInfoBasic (no short names, which the listing has no use for) and
+// FIND_FIRST_EX_LARGE_FETCH, which Windows takes from 7 on; Vista and XP
+// refuse the call, and the listing then asks as they know, for the same
+// entries. Whether they are taken is found by the first listing that
+// Windows answers with them, or refuses with them and answers without them,
+// and remembered; one that fails both ways (a path refused for itself)
+// says nothing of them.
+constexpr auto kInfoBasic = static_cast<FINDEX_INFO_LEVELS>(1);
+constexpr DWORD kLargeFetch = 2;
+enum NewerListing : int { kNotTriedYet, kTaken, kRefused };
+std::atomic<int> newerListing{kNotTriedYet};
+
+bool refusesOptions(DWORD error) {
+    return error == ERROR_INVALID_PARAMETER || error == ERROR_INVALID_LEVEL || error == ERROR_NOT_SUPPORTED ||
+           error == ERROR_INVALID_FLAGS;
+}
+
+HANDLE firstListed(const std::wstring& pattern, WIN32_FIND_DATAW& data) {
+    if (newerListing.load() != kRefused) {
+        // The test switch lays out what Vista answers.
+        HANDLE search = INVALID_HANDLE_VALUE;
+        if (olderWindowsForced()) SetLastError(ERROR_INVALID_PARAMETER);
+        else search = FindFirstFileExW(pattern.c_str(), kInfoBasic, &data, FindExSearchNameMatch, nullptr, kLargeFetch);
+        if (search != INVALID_HANDLE_VALUE) newerListing.store(kTaken);
+        if (search != INVALID_HANDLE_VALUE || !refusesOptions(GetLastError())) return search;
+    }
+    const HANDLE older = FindFirstFileExW(pattern.c_str(), FindExInfoStandard, &data, FindExSearchNameMatch, nullptr, 0);
+    int notTriedYet = kNotTriedYet;  // once taken, a refusal was the path's own
+    if (older != INVALID_HANDLE_VALUE) newerListing.compare_exchange_strong(notTriedYet, kRefused);
+    return older;
+}
+#endif
+
 Listing listingRead(const fs::path& directory) {
     Listing listing;
     std::vector<Listed>& listed = listing.entries;
 #if defined(_WIN32)
     WIN32_FIND_DATAW data;
-    // Without short names, which the listing has no use for, in large fetches.
-    const HANDLE search = FindFirstFileExW(wideOf(textOf(directory) + "\\*").c_str(), FindExInfoBasic, &data,
-                                           FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH);
+    const HANDLE search = firstListed(wideOf(textOf(directory) + "\\*"), data);
     if (search != INVALID_HANDLE_VALUE) {
         do {
             const std::string name = utf8Of(data.cFileName);

@@ -104,6 +104,8 @@ void readLine(const std::string& line, StartupReport& report) {
             report.hostReason = reason.substr(0, reason.rfind("; nothing patched"));
         } else if (startsWith(line, "host: fits")) {
             report.host = StartupReport::Host::Fits;
+        } else if (startsWith(line, "host: this processor has no SSE2")) {
+            report.host = StartupReport::Host::NoSse2;
         }
     } else if (startsWith(line, "settings: ") && !report.settingsRead && !report.settingsNone) {
         if (startsWith(line, "settings: none at ")) {

@@ -24,7 +24,8 @@ struct StartupReport {
     std::string executable;  // the game's full path as the module saw it
     std::string pid;
 
-    enum class Host { Unsaid, Fits, DoesNotFit } host = Host::Unsaid;
+    // NoSse2: "host: this processor has no SSE2, ...": start-up did not run.
+    enum class Host { Unsaid, Fits, DoesNotFit, NoSse2 } host = Host::Unsaid;
     std::string hostReason;  // when it does not fit
 
     bool settingsRead = false;  // a "settings:" line names the file read

@@ -464,6 +464,10 @@ void lastStartStatus(const std::string& game, const GameFile& log, const Startup
             report.problem("it found no host build (" + start.hostReason +
                            ") and patched nothing: start the game's executable that tamrix host says fits");
             break;
+        case StartupReport::Host::NoSse2:
+            report.problem("the processor it ran on has no SSE2, which the module needs (a Pentium 4, an Athlon 64 "
+                           "or later): it patched nothing");
+            break;
         case StartupReport::Host::Unsaid:
             report.problem("the report ends before it says whether the game fit: start the game again");
             break;

@@ -11,6 +11,7 @@
 
 #include "system/console_text.h"
 #include "system/files.h"
+#include "system/later_windows.h"
 #include "pe/module_import.h"
 #include "pe/pe_file.h"
 #include "system/utf8_paths.h"
@@ -139,27 +140,34 @@ std::string loaderPath(const std::string& dll, const std::string& game) {
     };
     if (ascii(dll)) return dll;
     const std::string name = dll.substr(dll.find_last_of("\\/") + 1);
-    if (ascii(name) && CompareStringOrdinal(wideOf(folderOf(dll)).c_str(), -1, wideOf(folderOf(game)).c_str(), -1,
-                                            TRUE) == CSTR_EQUAL)
-        return name;
+    if (ascii(name) && sameIgnoringCase(wideOf(folderOf(dll)), wideOf(folderOf(game)))) return name;
     wchar_t shortPath[MAX_PATH] = {};
     const DWORD length = GetShortPathNameW(wideOf(dll).c_str(), shortPath, MAX_PATH);
     const std::string shortened = length == 0 || length >= MAX_PATH ? std::string() : utf8Of(shortPath);
     return ascii(shortened) ? shortened : std::string();
 }
 
-// What a loader failure means for the module.
-const char* loaderFailure(DWORD status) {
+}  // namespace
+
+// STATUS_ENTRYPOINT_NOT_FOUND says that some module's import named a
+// function its DLL does not export. Run has checked that the DLL exports
+// getVersion, which the game's new import names, before it starts the game,
+// so where that holds it is the DLL's own imports: on XP those of a
+// Tamrix.dll built for later Windows; on Vista and later, where this
+// build's imports all exist, a DLL that needs a still later Windows.
+const char* loaderFailure(unsigned long status, bool vistaOrLater) {
     switch (status) {
         case 0xC0000135: return "the module did not load: Windows found no DLL of that name";
-        case 0xC0000139: return "the module did not load: the DLL exports no getVersion (it is not Tamrix.dll)";
+        case 0xC0000139:
+            return vistaOrLater ? "the module did not load: the DLL exports no getVersion (it is not Tamrix.dll), or "
+                                  "it imports a function this Windows lacks"
+                                : "the module did not load: the DLL imports a function Windows XP lacks (a build for "
+                                  "later Windows), or it exports no getVersion (it is not Tamrix.dll)";
         case 0xC000007B: return "the module did not load: the DLL is not a 32-bit Windows DLL";
         case 0xC0000142: return "the module did not load: its start-up failed";
         default: return nullptr;
     }
 }
-
-}  // namespace
 
 int launchWithModule(const std::string& game, std::uint32_t imageBase, const std::string& dllPath, bool alreadyImported,
                      const std::vector<std::string>& arguments) {
@@ -211,7 +219,7 @@ int launchWithModule(const std::string& game, std::uint32_t imageBase, const std
     DWORD status = 0;
     GetExitCodeProcess(started.hProcess, &status);
     CloseHandle(started.hProcess);
-    if (const char* failure = loaderFailure(status)) {
+    if (const char* failure = loaderFailure(status, windowsIsVistaOrLater())) {
         std::fprintf(stderr, "tamrix run: %s (%s; status 0x%08lX)\n", failure, dllPath.c_str(), status);
         return 2;
     }

@@ -15,3 +15,10 @@ std::string windowsCommandLine(const std::vector<std::string>& arguments);
 // game cannot be started or the module did not load.
 int launchWithModule(const std::string& game, std::uint32_t imageBase, const std::string& dllPath, bool alreadyImported,
                      const std::vector<std::string>& arguments);
+
+#if defined(_WIN32)
+// What the game's exit status means when the loader refused the module (one
+// of its NTSTATUS codes), on Vista and later or on XP, where the same status
+// can mean otherwise; null for any other status.
+const char* loaderFailure(unsigned long status, bool vistaOrLater);
+#endif
