@@ -26,7 +26,7 @@ has '^Which copy the host gets from campaign.date, day by day from 1918-05-31 to
     '^  date.180701.plane.dat: the same bytes as date.180615.plane.dat, which it replaces from 1918-07-01$' \
     '^  date.180605.weather.txt: the same bytes as the game.s own data.weather.txt, which it replaces from 1918-06-05$' \
     '^The game asked for 7 files in campaign.Tamrix.log\.$' \
-    '^  date.180601.planes.dat: the game never asked for planes.dat; nearest it asked for: data.plane.dat$' \
+    '^  date.180605.planes.dat: the game never asked for planes.dat; nearest it asked for: data.plane.dat$' \
     '^  readme.txt replaces data.readme.txt and sounds.readme.txt$' \
     '^Files the game asked for that have no dated copy \(what the campaign could date\):$' '^  data.pilots.txt$'
 lacks '^  data.\*\.dat$'
@@ -86,6 +86,73 @@ run 0 "$@" dates --timeline clean
 has '^  plane.dat: its own file until 1918-05-31; date.180601 from 1918-06-01$' '^The game asked for 1 file ' \
     '^Nothing flagged\.$'
 
+# Two folders of a name and then a copy: the merged range of its own file
+# keeps each folder's note with its days, the first's too. The summary
+# counts the directories listed (one the module skips for its name among
+# them) apart from those in the module's table, and no file among them. A
+# request the log says was not there on every try, and still is not, is a
+# missing file of the game (or a name no file can have), not one the
+# campaign could date; a name with a double quote and a comma is one field
+# of the CSV.
+rm -rf folders
+mkdir -p folders/data folders/date/180601/x.dat folders/date/180615/x.dat folders/date/180701 folders/date/.old
+echo x >folders/data/x.dat; echo there >folders/data/there.dat; echo new >folders/date/180701/x.dat
+echo notes >folders/date/notes.txt; echo old >folders/date/.old/x.dat
+printf '%s\r\n' 'route: 1918-07-01 open data\x.dat -> date\180701\x.dat' \
+    'route: 1918-07-01 open data\nosuch.dat -> file not found (2)' \
+    'route: 1918-07-01 open sub\gone.dat -> path not found (3)' \
+    'route: 1918-07-01 open data\there.dat -> file not found (2)' \
+    'route: 1918-07-01 open data\found.dat -> file not found (2)' \
+    'route: 1918-07-02 open data\found.dat -> its own file' \
+    'route: 1918-07-01 open data\say "hi", pilot.txt -> invalid name (123)' >folders/Tamrix.log
+run 1 "$@" dates --timeline folders --csv folders.csv
+has '^  date directories: 4 read, 3 in the module.s table$' \
+    '^  files: 1 with a dated copy, 1 of them change over the span$' \
+    '^  x.dat: its own file until 1918-06-30 \(date.180601.x.dat is a folder, which the host cannot open, 1918-06-01 to 1918-06-14\) \(date.180615.x.dat is a folder, which the host cannot open, 1918-06-15 to 1918-06-30\); date.180701 from 1918-07-01$' \
+    '^  files the game asked for that are not there: 3 \(data.nosuch.dat, sub.gone.dat and data.say "hi", pilot.txt\)$' \
+    '^Files the game asked for that are not there \(3\):$' \
+    '^  data.nosuch.dat: the game.s own file is missing \(the log: file not found \(2\)\)$' \
+    '^  sub.gone.dat: the game.s own file is missing \(the log: path not found \(3\)\)$' \
+    '^  data.say "hi", pilot.txt: no file can have this name \(the log: invalid name \(123\)\)$' \
+    '^  left out of the module.s table: .old \(it is skipped by the module: its name begins with .\..\)$' \
+    '^  date..old.x.dat: its directory is skipped by the module: its name begins with' \
+    '^  data.there.dat$' '^  data.found.dat$'
+lacks '^  data.nosuch.dat$'
+lacks 'named otherwise than as a date: .old'
+lacks 'data.found.dat: '
+# From the first folder's day, the merged range begins with that folder's note.
+run 1 "$@" dates --timeline folders --from 1918-06-01 --to 1918-07-05
+has '^  x.dat: its own file 1918-06-01 to 1918-06-30 \(date.180601.x.dat is a folder, which the host cannot open, 1918-06-01 to 1918-06-14\) \(date.180615.x.dat is a folder, which the host cannot open, 1918-06-15 to 1918-06-30\); date.180701 1918-07-01 to 1918-07-05$'
+tr -d '\r' <folders.csv >csv.txt
+for row in 'not there,"data\say ""hi"", pilot.txt",,,,no file can have this name (the log: invalid name (123))' \
+           "not there,data\\nosuch.dat,,,,the game's own file is missing (the log: file not found (2))" \
+           'range,x.dat,1918-06-01,1918-06-14,its own file,"date\180601\x.dat is a folder, which the host cannot open"'; do
+    grep -qxF -- "$row" csv.txt || { printf 'FAIL: no row %s in the CSV\n' "$row"; failures=$((failures + 1)); }
+done
+
+# Numbered families: every name is an edit or two from another, and none of
+# them is a misspelling: not plane33.dat, a file of the game's own; not
+# squad07.ini or plane3.dat, which differ from a name asked for only in
+# their digits; not plnae02.dat where plane02.dat has a copy beside it. In
+# a directory without plane02.dat, plnae02.dat is one.
+rm -rf family
+mkdir -p family/data family/date/170106 family/date/170201
+for name in plane01.dat plane02.dat plane03.dat plane33.dat squad01.ini; do echo "own $name" >"family/data/$name"; done
+for name in plane01.dat plane02.dat plane33.dat squad07.ini plane3.dat plnae02.dat; do
+    echo "170106 $name" >"family/date/170106/$name"
+done
+for name in plane01.dat plnae02.dat; do echo "170201 $name" >"family/date/170201/$name"; done
+for name in plane01.dat plane02.dat plane03.dat squad01.ini; do
+    printf 'route: 1917-03-01 open data\\%s -> its own file\r\n' "$name"
+done >family/Tamrix.log
+run 1 "$@" dates --timeline family
+has '^  dated copies the game never asked for: 5, 1 of them a name it asked for mistyped \(date.170201.plnae02.dat for data.plane02.dat\)$' \
+    '^  date.170201.plnae02.dat: the game never asked for plnae02.dat; nearest it asked for: data.plane02.dat$' \
+    '^  date.170106.plane33.dat: the game never asked for plane33.dat$' \
+    '^  date.170106.squad07.ini: the game never asked for squad07.ini$' \
+    '^  date.170106.plane3.dat: the game never asked for plane3.dat$' \
+    '^  date.170106.plnae02.dat: the game never asked for plnae02.dat$'
+
 # A dated name that replaces the files of two folders has their bytes only
 # where it has the bytes of each: the same as the one asked for last alone
 # is not enough. A request whose name only begins with a dated name
@@ -105,14 +172,16 @@ has '^  date.180615.readme.txt: the same bytes as the game.s own data.readme.txt
 # for on one line; long lists cut short but with --all.
 run 1 "$@" dates --timeline campaign --log elsewhere.log --csv campaign.csv
 has '^Summary of campaign.date, 1918-05-31 to 1918-07-10:$' \
-    '^  named otherwise than as a date: 18O715 \(not six digits' \
+    '^  date directories: 6 read, 6 in the module.s table$' \
+    '^  files: 5 with a dated copy, 4 of them change over the span$' \
+    '^  named otherwise than as a date: 18O715 \(not six digits \(YYMMDD\): takes part by text comparison only; the letter O where a 0 goes: for 1918-07-15 name it 180715\)$' \
     '^  copies no day reaches: 2 \(date.180710.map.dat and date.18O715.plane.dat\)$' \
-    '^  dated copies the game never asked for: 1, 1 of them a name it asked for mistyped \(date.180601.planes.dat for data.plane.dat\)$'
+    '^  dated copies the game never asked for: 1, 1 of them a name it asked for mistyped \(date.180605.planes.dat for data.plane.dat\)$'
 head -1 out.txt | grep -q '^Summary of campaign.date' || { echo "FAIL: the summary does not come first"; failures=$((failures + 1)); }
 tr -d '\r' <campaign.csv >csv.txt
 for row in 'record,subject,first,last,copy,text' 'range,plane.dat,1918-06-15,1918-06-30,date\180615\plane.dat,' \
            'range,map.dat,1918-07-10,1918-07-10,its own file,"date\180710\map.dat is a folder, which the host cannot open"' \
-           'never asked for,date\180601\planes.dat,,,,the game never asked for planes.dat; nearest it asked for: data\plane.dat' \
+           'never asked for,date\180605\planes.dat,,,,the game never asked for planes.dat; nearest it asked for: data\plane.dat' \
            'no dated copy,data\pilots.txt,,,,'; do
     grep -qxF -- "$row" csv.txt || { printf 'FAIL: no row %s in the CSV\n' "$row"; failures=$((failures + 1)); }
 done
@@ -191,7 +260,7 @@ for band in 'plane.dat|date\180615 1918-06-15 to 1918-06-30|1918-06-15|1918-07-0
             'weather.txt|its own file until 1918-06-04|1918-05-31|1918-06-05' \
             'readme.txt|date\180615 from 1918-06-15|1918-06-15|1918-07-11' \
             'plane.dat|date\180601 1918-06-01 to 1918-06-14|1918-06-01|1918-06-15' \
-            'planes.dat|date\180601 from 1918-06-01|1918-06-01|1918-07-11' \
+            'planes.dat|date\180605 from 1918-06-05|1918-06-05|1918-07-11' \
             'weather.txt|date\180605 from 1918-06-05|1918-06-05|1918-07-11'; do
     name=${band%%|*}; rest=${band#*|}; text=${rest%%|*}; rest=${rest#*|}; from=${rest%%|*}; to=${rest#*|}
     grep -qF "  $name: " timeline.txt && grep -F "  $name: " timeline.txt | grep -qF "$text" ||
