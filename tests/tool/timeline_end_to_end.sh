@@ -11,7 +11,7 @@ shift
 failures=0
 . "$(dirname "$0")/output_checks.sh"
 . "$(dirname "$0")/timeline_days.sh"
-rm -rf campaign clean big twice ./*.svg ./*.png ./*.log
+rm -rf campaign clean big twice folders family weeks ./*.svg ./*.png ./*.log
 cp -R "$campaign" campaign
 
 # Every case of the campaign: ranges, a folder, a name that is no date, two
@@ -296,6 +296,31 @@ tr -d '\r' <late.svg | grep -q 'text-anchor="end">campaign start 1918-07-01<' ||
     { echo "FAIL: the start day's label is not kept inside the chart"; failures=$((failures + 1)); }
 many=$(sed -n 's/.*<rect x="[0-9.]*" y="[0-9.]*" width="12" height="12" fill="\(#[0-9a-f]*\)".*/\1/p' chart.txt | sort | uniq -d | grep -vc '^#dddddd$')
 [ "$many" -eq 0 ] || { echo "FAIL: $many colours of the legend name more than one key"; failures=$((failures + 1)); }
+
+# 30 directories a week apart: each named above the chart at its day, and
+# colours that stay apart however many there are: any two of the legend's
+# directories differ by far or not at all, neighbours always.
+mkdir -p weeks/date
+for i in $(seq 0 29); do
+    dir=weeks/date/$(date -ud "1918-01-07 + $((i * 7)) day" +%y%m%d)
+    mkdir -p "$dir" && echo "$i" >"$dir/x.dat"
+done
+run 0 "$@" dates --timeline weeks --svg weeks.svg
+tr -d '\r' <weeks.svg >weeks.txt
+[ "$(grep -c 'class="directory-name"' weeks.txt)" -eq 30 ] ||
+    { echo "FAIL: not 30 directories named above the chart"; failures=$((failures + 1)); }
+sed -n 's/.*<rect x="[0-9.]*" y="[0-9.]*" width="12" height="12" fill="#\([0-9a-f]*\)"\/><text [^>]*>date.[0-9]*<.*/\1/p' weeks.txt |
+    awk 'function v(h, i) { return index("0123456789abcdef", substr(h, i, 1)) * 16 + index("0123456789abcdef", substr(h, i + 1, 1)) - 17 }
+         { c[NR] = $1 }
+         END {
+             if (NR != 30) { print "FAIL: " NR " directories in the legend, not 30"; exit 1 }
+             for (i = 1; i <= NR; i++) for (j = i + 1; j <= NR; j++) {
+                 if (c[i] == c[j] && j > i + 1) continue
+                 r = v(c[i], 1) - v(c[j], 1); g = v(c[i], 3) - v(c[j], 3); b = v(c[i], 5) - v(c[j], 5)
+                 if (r * r + g * g + b * b < 60 * 60) { print "FAIL: legend colours #" c[i] " and #" c[j] " are close"; bad = 1 }
+             }
+             exit bad
+         }' || failures=$((failures + 1))
 
 # 200 files: a row each, at the height of a row of five.
 mkdir -p big/date/180601 big/date/180701

@@ -24,11 +24,11 @@ constexpr double kNameSpacing = 10;  // between directories' names above the cha
 constexpr char kOwnColour[] = "#dddddd";
 constexpr char kStoreMarkColour[] = "#ffffff";  // outlined: the only key drawn in white
 // Colours far apart, taken in turn in listing order: neighbours always
-// differ, and a colour comes again only eleven directories on, where the
-// day of each directory, named above the chart, tells which one a band is.
+// differ, and a colour comes again only nine directories on, where the day
+// of each directory, named above the chart, tells which one a band is.
 // However many directories there are, no two colours come close.
-const char* const kColours[] = {"#4477aa", "#ee6677", "#228833", "#ccbb44", "#66ccee", "#aa3377",
-                                "#bb5500", "#332288", "#44aa99", "#882255", "#999933"};
+const char* const kColours[] = {"#4477aa", "#ee6677", "#228833", "#ccbb44", "#66ccee",
+                                "#aa3377", "#bb5500", "#332288", "#88ccaa"};
 constexpr std::size_t kColourCount = sizeof kColours / sizeof kColours[0];
 
 std::string colourOf(std::size_t index) { return kColours[index % kColourCount]; }
