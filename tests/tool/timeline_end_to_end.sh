@@ -11,7 +11,7 @@ shift
 failures=0
 . "$(dirname "$0")/output_checks.sh"
 . "$(dirname "$0")/timeline_days.sh"
-rm -rf campaign clean big twice folders family weeks ./*.svg ./*.png ./*.log
+rm -rf campaign clean big twice folders family weeks c61 example ./*.svg ./*.png ./*.log
 cp -R "$campaign" campaign
 
 # Every case of the campaign: ranges, a folder, a name that is no date, two
@@ -34,21 +34,26 @@ lacks 'date.180601.plane.dat: the same bytes'
 cp out.txt timeline.txt
 
 # The campaign maker's guide quotes this output: each line it shows is a
-# line of it ("  ..." stands for lines left out, "..." in a line for the
-# rest of it).
+# line of it.
 guide="$(dirname "$0")/../../docs/campaign-makers-guide.md"
-sed -n '/^\$ tamrix dates --timeline tests\/tool\/campaign /,/^```$/p' "$guide" | sed '1d;$d' >quoted.txt
-[ -s quoted.txt ] || { echo "FAIL: no timeline example of tests/tool/campaign in $guide"; failures=$((failures + 1)); }
-while IFS= read -r line; do
-    [ "$line" = "  ..." ] && continue
-    case $line in
-        *...*) grep -q -F -- "${line%%...*}" timeline.txt ;;
-        *) grep -q -x -F -- "$line" timeline.txt ;;
-    esac || {
-        printf 'FAIL: the guide quotes a line of the timeline the tool does not print: %s\n' "$line"
-        failures=$((failures + 1))
-    }
-done <quoted.txt
+# quoted COMMAND OUTPUT: each line of the guide's example after "$ COMMAND"
+# is a line of OUTPUT ("  ..." stands for lines left out, "..." in a line
+# for the rest of it); the example is there.
+quoted() {
+    awk -v command="\$ $1" '$0 == command { on = 1; next } on && /^```$/ { exit } on' "$guide" >quoted.txt
+    [ -s quoted.txt ] || { echo "FAIL: no example of $1 in $guide"; failures=$((failures + 1)); }
+    while IFS= read -r line; do
+        [ "$line" = "  ..." ] && continue
+        case $line in
+            *...*) grep -q -F -- "${line%%...*}" "$2" ;;
+            *) grep -q -x -F -- "$line" "$2" ;;
+        esac || {
+            printf 'FAIL: the guide quotes a line of %s the tool does not print: %s\n' "$1" "$line"
+            failures=$((failures + 1))
+        }
+    done <quoted.txt
+}
+quoted 'tamrix dates --timeline tests/tool/campaign --svg timeline.svg' timeline.txt
 
 # Day by day, the ranges agree with dates --date for every day of the span.
 every_day campaign 1918-05-31 1918-07-10 timeline.txt "$@"
@@ -146,9 +151,9 @@ for name in plane01.dat plane02.dat plane03.dat squad01.ini; do
     printf 'route: 1917-03-01 open data\\%s -> its own file\r\n' "$name"
 done >family/Tamrix.log
 run 1 "$@" dates --timeline family
-has '^  dated copies the game never asked for: 5, 1 of them a name it asked for mistyped \(date.170201.plnae02.dat for data.plane02.dat\)$' \
+has '^  dated copies the game never asked for: 5, 1 of them a name it asked for mistyped \(date.170201.plnae02.dat for data.plane02.dat\), 1 of them names of the game.s own files, which it may ask for another time$' \
     '^  date.170201.plnae02.dat: the game never asked for plnae02.dat; nearest it asked for: data.plane02.dat$' \
-    '^  date.170106.plane33.dat: the game never asked for plane33.dat$' \
+    '^  date.170106.plane33.dat: the game never asked for plane33.dat; it has data.plane33.dat of its own, which it may ask for another time$' \
     '^  date.170106.squad07.ini: the game never asked for squad07.ini$' \
     '^  date.170106.plane3.dat: the game never asked for plane3.dat$' \
     '^  date.170106.plnae02.dat: the game never asked for plnae02.dat$'
@@ -334,6 +339,30 @@ tr -d '\r' <big.svg >big.txt
 rsvg-convert big.svg -o big.png || { echo "FAIL: rsvg-convert cannot render 200 files"; failures=$((failures + 1)); }
 height=$(file big.png | sed -n 's/.*PNG image data, [0-9]* x \([0-9]*\).*/\1/p')
 [ "${height:-0}" -ge $((200 * 16)) ] || { echo "FAIL: 200 rows in $height pixels"; failures=$((failures + 1)); }
+
+# The guide's other examples, of the native tool (whose paths are written
+# with '/'), and the counts it states: the campaign of a real size that
+# campaign_tree.sh lays out, its first screen, and its size; a plain dates
+# listing of a folder laid out as the guide has it; the lines a list shows.
+if [ $# -eq 1 ]; then
+    sh "$(dirname "$0")/campaign_tree.sh" c61
+    run 1 "$@" dates --timeline c61
+    quoted 'tamrix dates --timeline c61' out.txt
+    size=$(sed -n 's/.*campaign of \([0-9]*\) date directories and \([0-9,]*\) files.*/\1 \2/p' "$guide" | tr -d ,)
+    [ "$size" = "$(find c61/date -mindepth 1 -maxdepth 1 -type d | wc -l) $(find c61/date -type f | wc -l)" ] ||
+        { echo "FAIL: the guide's campaign of \"$size\" directories and files is not the one laid out"; failures=$((failures + 1)); }
+    rm -rf example && mkdir -p example/Date/180315 example/Date/180601 example/Date/1918-10-01 example/data
+    echo 0315 >example/Date/180315/Plane.DAT; echo 0601 >example/Date/180601/plane.dat
+    echo 0601 >example/Date/180601/pilots.txt; echo own >example/data/plane.dat
+    (cd example && "$@" dates . --date 1918-05-20 'data\plane.dat' pilots.txt >../example.txt 2>&1)
+    quoted "tamrix dates . --date 1918-05-20 'data\\plane.dat' pilots.txt" example.txt
+    shown=$(tr '\n' ' ' <"$guide" | sed -n 's/.*a list longer than \([0-9]*\) lines ends in.*/\1/p')
+    run 1 "$@" dates --timeline twice
+    awk -v shown="$shown" '/^Dated copies the game never asked for/ { on = 1; next }
+        on && /^  \.\.\. and / { exit !(lines == shown) } on { lines++ }
+        END { if (lines != shown) { print "FAIL: a list of " lines " lines where the guide says " shown; exit 1 } }' out.txt ||
+        failures=$((failures + 1))
+fi
 
 [ "$failures" -eq 0 ] && echo "all timeline tests passed"
 [ "$failures" -eq 0 ]

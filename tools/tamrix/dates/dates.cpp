@@ -214,7 +214,7 @@ int runDates(const DatesOptions& options) {
         std::string notes;
         const auto note = [&](const std::string& text) { notes += (notes.empty() ? "" : "; ") + text; };
         if (entry.storeOnly) note("in the VirtualStore alone");
-        const std::string nameNote = dateDirectoryNameNote(name);
+        const std::string nameNote = directoryNameNote(name, entries);
         bool flagged = !nameNote.empty();
         if (flagged) note(nameNote);
         if (!previous.empty() && name < previous) {

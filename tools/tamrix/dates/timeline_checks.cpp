@@ -193,6 +193,8 @@ bool differOnlyInDigits(const std::string& a, const std::string& b) { return wit
 
 }  // namespace
 
+const char* const kMayAskLater = " of its own, which it may ask for another time";
+
 std::vector<Finding> copiesNeverAskedFor(const Timeline& timeline, const std::vector<std::string>& requests,
                                          const fs::path& folder) {
     std::set<std::string> asked, folders;
@@ -207,8 +209,10 @@ std::vector<Finding> copiesNeverAskedFor(const Timeline& timeline, const std::ve
     // a copy of its own beside one that looks like it.
     std::set<std::string> held;
     for (const CopyReach& copy : timeline.copies) held.insert(lowered(copy.directory + "\\" + copy.name));
-    // By name lowered: the requests it may be a mistyping of, nearest first.
+    // By name lowered: the requests it may be a mistyping of, nearest first;
+    // or the game's own file of that name.
     std::map<std::string, std::vector<std::string>> meantOf;
+    std::map<std::string, std::string> gameFileOf;
     std::vector<Finding> found;
     for (const CopyReach& copy : timeline.copies) {
         const std::string name = lowered(copy.name);
@@ -217,12 +221,17 @@ std::vector<Finding> copiesNeverAskedFor(const Timeline& timeline, const std::ve
         if (meant == meantOf.end()) {
             std::vector<std::pair<std::size_t, std::string>> near;  // (distance, request)
             // A file of the game by that name is one it may ask for another time.
-            const bool gameFile = std::any_of(folders.begin(), folders.end(), [&](const std::string& part) {
+            std::string& gameFile = gameFileOf[name];
+            for (const std::string& part : folders) {
                 std::error_code error;
-                return fs::is_regular_file(requestedFile(folder, part.empty() ? copy.name : part + "\\" + copy.name), error);
-            });
+                const std::string request = part.empty() ? copy.name : part + "\\" + copy.name;
+                if (fs::is_regular_file(requestedFile(folder, request), error)) {
+                    gameFile = request;
+                    break;
+                }
+            }
             for (const auto& [candidate, request] : candidates) {
-                if (gameFile || extensionOf(candidate) != extensionOf(name) || differOnlyInDigits(name, candidate))
+                if (!gameFile.empty() || extensionOf(candidate) != extensionOf(name) || differOnlyInDigits(name, candidate))
                     continue;
                 const std::size_t distance = editDistance(name, candidate);
                 if (plausiblyMistyped(name, candidate, distance)) near.emplace_back(distance, request);
@@ -240,8 +249,11 @@ std::vector<Finding> copiesNeverAskedFor(const Timeline& timeline, const std::ve
                 nearest = request;
                 break;
             }
+        const std::string& gameFile = gameFileOf.at(name);
         found.push_back(Finding{copy.copy, "the game never asked for " + copy.name +
-                                               (nearest.empty() ? std::string() : "; nearest it asked for: " + nearest)});
+                                               (!nearest.empty()   ? "; nearest it asked for: " + nearest
+                                                : gameFile.empty() ? std::string()
+                                                                   : "; it has " + gameFile + kMayAskLater)});
     }
     return found;
 }

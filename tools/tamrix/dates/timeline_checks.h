@@ -39,8 +39,11 @@ std::vector<std::string> requestsOf(const RouteLog& log);
 // plausibly meant: the nearest whose name has no copy in the same directory,
 // where the copy's name is no file of the game in a folder the game asks in
 // (under FOLDER) and the two differ in more than their digits.
+// Where the game has a file of the name, the text says so, ending in
+// kMayAskLater.
 std::vector<Finding> copiesNeverAskedFor(const Timeline& timeline, const std::vector<std::string>& requests,
                                          const std::filesystem::path& folder);
+extern const char* const kMayAskLater;
 
 // Each dated name asked for from more than one folder.
 std::vector<Finding> namesOfSeveralFolders(const Timeline& timeline, const std::vector<std::string>& requests);

@@ -373,7 +373,7 @@ int runTimeline(const DatesOptions& options, const fs::path& folder, const fs::p
             leftOut[whyLeftOut(entry.name)].push_back(entry.name);
             continue;
         }
-        const std::string note = dateDirectoryNameNote(entry.name);
+        const std::string note = directoryNameNote(entry.name, entries);
         if (!note.empty()) otherwiseNamed[note].push_back(entry.name);
     }
     std::printf("  date directories: %zu read, %u in the module's table\n", directories,
@@ -397,12 +397,22 @@ int runTimeline(const DatesOptions& options, const fs::path& folder, const fs::p
         // Those of a name the game asked for mistyped matter most.
         const std::string nearest = "; nearest it asked for: ";
         std::vector<std::string> mistyped;
-        for (const Finding& finding : neverAsked)
+        std::size_t ofGameFiles = 0;
+        for (const Finding& finding : neverAsked) {
             if (const std::size_t at = finding.text.find(nearest); at != std::string::npos)
                 mistyped.push_back(finding.subject + " for " + finding.text.substr(at + nearest.size()));
+            const std::string later = kMayAskLater;
+            ofGameFiles += finding.text.size() > later.size() &&
+                                   finding.text.compare(finding.text.size() - later.size(), later.size(), later) == 0
+                               ? 1
+                               : 0;
+        }
         printLine("  dated copies the game never asked for: " + std::to_string(neverAsked.size()) + ", " +
                   std::to_string(mistyped.size()) + " of them a name it asked for mistyped" +
-                  (mistyped.empty() ? std::string() : " (" + listed(mistyped, 3, false) + ")"));
+                  (mistyped.empty() ? std::string() : " (" + listed(mistyped, 3, false) + ")") +
+                  (ofGameFiles == 0 ? std::string()
+                                    : ", " + std::to_string(ofGameFiles) +
+                                          " of them names of the game's own files, which it may ask for another time"));
     }
     summaryLine("dated names that replace files of several folders", subjectsOf(several));
     summaryLine("files the game asked for that are not there", subjectsOf(missing));
