@@ -86,7 +86,7 @@ std::string whyLeftOut(const std::string& directory) {
                                                   : "is beyond the 1024 the module keeps";
 }
 
-std::vector<Finding> unreachableCopies(const Timeline& timeline) {
+std::vector<Finding> unreachableCopies(const Timeline& timeline, const std::vector<DateFolderEntry>& entries) {
     std::vector<Finding> found;
     for (const CopyReach& copy : timeline.copies) {
         if (copy.served != 0) continue;
@@ -99,7 +99,7 @@ std::vector<Finding> unreachableCopies(const Timeline& timeline) {
             why = "the walk stops early: " + copy.stoppedBy +
                   ", listed before it, is named later than the day (the listing order)";
         } else if (copy.eligible == 0) {
-            const std::string note = dateDirectoryNameNote(copy.directory);
+            const std::string note = directoryNameNote(copy.directory, entries);
             why = "its directory's name compares later than every day" +
                   (note.empty() ? std::string() : " (" + note + ")");
         } else {

@@ -23,8 +23,9 @@ std::string whyLeftOut(const std::string& directory);
 // Each copy the host gets on no day of the timeline, and why: its directory is
 // not in the module's table, it is a folder, an entry listed before it stops
 // the walk, its directory's name is later than every day, or a copy listed
-// after it serves on every day it could.
-std::vector<Finding> unreachableCopies(const Timeline& timeline);
+// after it serves on every day it could. ENTRIES, the date folder's, tell
+// whether the name a directory should have is taken.
+std::vector<Finding> unreachableCopies(const Timeline& timeline, const std::vector<DateFolderEntry>& entries = {});
 
 // Each copy whose bytes are those of the copy it takes over from in the
 // timeline, or, where it takes over from the host's own file, of every file

@@ -327,7 +327,7 @@ int runTimeline(const DatesOptions& options, const fs::path& folder, const fs::p
     const bool dateFolderThere = fs::is_directory(dateFolder, error);
     listEveryFinding = options.all;
     terminalWidth = outputTerminalWidth();
-    const std::vector<Finding> unreachable = unreachableCopies(whole);
+    const std::vector<Finding> unreachable = unreachableCopies(whole, entries);
     const std::vector<Finding> identical = identicalCopies(whole, folder, requests);
     const bool logged = !logPath.empty() && !log.lines.empty();
     std::vector<Finding> neverAsked = logged ? copiesNeverAskedFor(whole, requests, folder) : std::vector<Finding>{};
