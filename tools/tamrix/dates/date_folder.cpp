@@ -275,7 +275,8 @@ std::string directoryNameNote(const std::string& name, const std::vector<DateFol
     const std::size_t day = note.rfind("for ", at);
     if (there && day != std::string::npos)
         note.replace(day, std::string::npos,
-                     meant + ", for " + note.substr(day + 4, at - day - 4) + ", is there too: its files go into that one");
+                     meant + ", for " + note.substr(day + 4, at - day - 4) +
+                         ", is there too: its files go into that one");
     return note;
 }
 

@@ -109,7 +109,8 @@ std::string lookAlikeDigits(const std::string& name) {
 // another way.
 bool lookAlikeDate(const std::string& digits, CalendarDate& date) {
     if (digits.size() == 6 && digits.find_first_not_of("0123456789") == std::string::npos) {
-        date = CalendarDate{1900 + number(digits.substr(0, 2)), number(digits.substr(2, 2)), number(digits.substr(4, 2))};
+        date = CalendarDate{1900 + number(digits.substr(0, 2)), number(digits.substr(2, 2)),
+                            number(digits.substr(4, 2))};
         return notACalendarDay(date).empty();
     }
     return looseDate(digits, date);
@@ -120,7 +121,8 @@ std::string lettersFor(const std::string& name) {
     std::string said;
     for (const char c : name)
         if (const char* digit = digitLookedLike(c)) {
-            const std::string one = std::string("the letter ") + c + " where a " + digit + " goes";
+            const std::string one =
+                std::string("the letter ") + c + (*digit == '8' ? " where an " : " where a ") + digit + " goes";
             if (said.find(one) == std::string::npos) said += (said.empty() ? "" : " and ") + one;
         }
     return said;

@@ -231,8 +231,8 @@ std::vector<Finding> copiesNeverAskedFor(const Timeline& timeline, const std::ve
                 }
             }
             for (const auto& [candidate, request] : candidates) {
-                if (!gameFile.empty() || extensionOf(candidate) != extensionOf(name) || differOnlyInDigits(name, candidate))
-                    continue;
+                if (!gameFile.empty()) break;
+                if (extensionOf(candidate) != extensionOf(name) || differOnlyInDigits(name, candidate)) continue;
                 const std::size_t distance = editDistance(name, candidate);
                 if (plausiblyMistyped(name, candidate, distance)) near.emplace_back(distance, request);
             }
@@ -305,9 +305,9 @@ std::vector<Finding> missingGameFiles(const RouteLog& log, const fs::path& folde
     for (const RouteLine& line : log.lines) {
         if (hasWildcard(routedName(line.request))) continue;
         const std::string key = lowered(line.request);
-        const bool missing =
-            line.outcome == RouteLine::Failed && (line.error == kErrorFileNotFound || line.error == kErrorPathNotFound ||
-                                                  line.error == kErrorInvalidName);
+        const bool missing = line.outcome == RouteLine::Failed &&
+                             (line.error == kErrorFileNotFound || line.error == kErrorPathNotFound ||
+                              line.error == kErrorInvalidName);
         const auto [at, added] = notFound.try_emplace(key, missing ? line.error : 0);
         if (added) order.push_back(line.request);
         else if (at->second != 0) at->second = missing ? line.error : 0;

@@ -240,7 +240,8 @@ std::vector<std::string> subjectsOf(const std::vector<Finding>& findings) {
 // One summary line: the count and the first few.
 void summaryLine(const char* what, const std::vector<std::string>& subjects) {
     if (subjects.empty()) return;
-    printLine("  " + std::string(what) + ": " + std::to_string(subjects.size()) + " (" + listed(subjects, 3, false) + ")");
+    printLine("  " + std::string(what) + ": " + std::to_string(subjects.size()) + " (" + listed(subjects, 3, false) +
+              ")");
 }
 
 // A field of the CSV file, quoted where it must be.

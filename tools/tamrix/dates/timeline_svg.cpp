@@ -86,7 +86,8 @@ std::string timelineSvg(const Timeline& timeline, std::int32_t defaultStartDay,
     const double height = legendTop + 18 * legendLines + 10;
 
     std::string svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + num(width) + "\" height=\"" + num(height) +
-                      "\" viewBox=\"0 0 " + num(width) + " " + num(height) + "\" font-family=\"" + std::string(kFontFamily) + "\" font-size=\"" +
+                      "\" viewBox=\"0 0 " + num(width) + " " + num(height) + "\" font-family=\"" + kFontFamily +
+                      "\" font-size=\"" +
                       num(kFont) + "\" data-x0=\"" + num(left) + "\" data-day-width=\"" + std::to_string(dayWidth) +
                       "\" data-first-day=\"" + dayText(timeline.first) + "\">\n";
     svg += "<rect width=\"100%\" height=\"100%\" fill=\"white\"/>\n";
