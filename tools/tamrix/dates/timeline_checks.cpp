@@ -88,6 +88,7 @@ std::string whyLeftOut(const std::string& directory) {
 
 std::vector<Finding> unreachableCopies(const Timeline& timeline, const std::vector<DateFolderEntry>& entries) {
     std::vector<Finding> found;
+    std::unordered_map<std::string, std::string> noteOf;  // by directory, each looked up once
     for (const CopyReach& copy : timeline.copies) {
         if (copy.served != 0) continue;
         std::string why;
@@ -99,7 +100,9 @@ std::vector<Finding> unreachableCopies(const Timeline& timeline, const std::vect
             why = "the walk stops early: " + copy.stoppedBy +
                   ", listed before it, is named later than the day (the listing order)";
         } else if (copy.eligible == 0) {
-            const std::string note = directoryNameNote(copy.directory, entries);
+            auto at = noteOf.find(copy.directory);
+            if (at == noteOf.end()) at = noteOf.emplace(copy.directory, directoryNameNote(copy.directory, entries)).first;
+            const std::string& note = at->second;
             why = "its directory's name compares later than every day" +
                   (note.empty() ? std::string() : " (" + note + ")");
         } else {
