@@ -11,7 +11,7 @@ shift
 failures=0
 . "$(dirname "$0")/output_checks.sh"
 . "$(dirname "$0")/timeline_days.sh"
-rm -rf campaign clean big twice ./*.svg ./*.png ./*.log
+rm -rf campaign clean big twice folders family weeks c61 example ./*.svg ./*.png ./*.log
 cp -R "$campaign" campaign
 
 # Every case of the campaign: ranges, a folder, a name that is no date, two
@@ -26,7 +26,7 @@ has '^Which copy the host gets from campaign.date, day by day from 1918-05-31 to
     '^  date.180701.plane.dat: the same bytes as date.180615.plane.dat, which it replaces from 1918-07-01$' \
     '^  date.180605.weather.txt: the same bytes as the game.s own data.weather.txt, which it replaces from 1918-06-05$' \
     '^The game asked for 7 files in campaign.Tamrix.log\.$' \
-    '^  date.180601.planes.dat: the game never asked for planes.dat; nearest it asked for: data.plane.dat$' \
+    '^  date.180605.planes.dat: the game never asked for planes.dat; nearest it asked for: data.plane.dat$' \
     '^  readme.txt replaces data.readme.txt and sounds.readme.txt$' \
     '^Files the game asked for that have no dated copy \(what the campaign could date\):$' '^  data.pilots.txt$'
 lacks '^  data.\*\.dat$'
@@ -34,21 +34,26 @@ lacks 'date.180601.plane.dat: the same bytes'
 cp out.txt timeline.txt
 
 # The campaign maker's guide quotes this output: each line it shows is a
-# line of it ("  ..." stands for lines left out, "..." in a line for the
-# rest of it).
+# line of it.
 guide="$(dirname "$0")/../../docs/campaign-makers-guide.md"
-sed -n '/^\$ tamrix dates --timeline tests\/tool\/campaign /,/^```$/p' "$guide" | sed '1d;$d' >quoted.txt
-[ -s quoted.txt ] || { echo "FAIL: no timeline example of tests/tool/campaign in $guide"; failures=$((failures + 1)); }
-while IFS= read -r line; do
-    [ "$line" = "  ..." ] && continue
-    case $line in
-        *...*) grep -q -F -- "${line%%...*}" timeline.txt ;;
-        *) grep -q -x -F -- "$line" timeline.txt ;;
-    esac || {
-        printf 'FAIL: the guide quotes a line of the timeline the tool does not print: %s\n' "$line"
-        failures=$((failures + 1))
-    }
-done <quoted.txt
+# quoted COMMAND OUTPUT: each line of the guide's example after "$ COMMAND"
+# is a line of OUTPUT ("  ..." stands for lines left out, "..." in a line
+# for the rest of it); the example is there.
+quoted() {
+    awk -v command="\$ $1" '$0 == command { on = 1; next } on && /^```$/ { exit } on' "$guide" >quoted.txt
+    [ -s quoted.txt ] || { echo "FAIL: no example of $1 in $guide"; failures=$((failures + 1)); }
+    while IFS= read -r line; do
+        [ "$line" = "  ..." ] && continue
+        case $line in
+            *...*) grep -q -F -- "${line%%...*}" "$2" ;;
+            *) grep -q -x -F -- "$line" "$2" ;;
+        esac || {
+            printf 'FAIL: the guide quotes a line of %s the tool does not print: %s\n' "$1" "$line"
+            failures=$((failures + 1))
+        }
+    done <quoted.txt
+}
+quoted 'tamrix dates --timeline tests/tool/campaign --svg timeline.svg' timeline.txt
 
 # Day by day, the ranges agree with dates --date for every day of the span.
 every_day campaign 1918-05-31 1918-07-10 timeline.txt "$@"
@@ -86,6 +91,73 @@ run 0 "$@" dates --timeline clean
 has '^  plane.dat: its own file until 1918-05-31; date.180601 from 1918-06-01$' '^The game asked for 1 file ' \
     '^Nothing flagged\.$'
 
+# Two folders of a name and then a copy: the merged range of its own file
+# keeps each folder's note with its days, the first's too. The summary
+# counts the directories listed (one the module skips for its name among
+# them) apart from those in the module's table, and no file among them. A
+# request the log says was not there on every try, and still is not, is a
+# missing file of the game (or a name no file can have), not one the
+# campaign could date; a name with a double quote and a comma is one field
+# of the CSV.
+rm -rf folders
+mkdir -p folders/data folders/date/180601/x.dat folders/date/180615/x.dat folders/date/180701 folders/date/.old
+echo x >folders/data/x.dat; echo there >folders/data/there.dat; echo new >folders/date/180701/x.dat
+echo notes >folders/date/notes.txt; echo old >folders/date/.old/x.dat
+printf '%s\r\n' 'route: 1918-07-01 open data\x.dat -> date\180701\x.dat' \
+    'route: 1918-07-01 open data\nosuch.dat -> file not found (2)' \
+    'route: 1918-07-01 open sub\gone.dat -> path not found (3)' \
+    'route: 1918-07-01 open data\there.dat -> file not found (2)' \
+    'route: 1918-07-01 open data\found.dat -> file not found (2)' \
+    'route: 1918-07-02 open data\found.dat -> its own file' \
+    'route: 1918-07-01 open data\say "hi", pilot.txt -> invalid name (123)' >folders/Tamrix.log
+run 1 "$@" dates --timeline folders --csv folders.csv
+has '^  date directories: 4 read, 3 in the module.s table$' \
+    '^  files: 1 with a dated copy, 1 of them change over the span$' \
+    '^  x.dat: its own file until 1918-06-30 \(date.180601.x.dat is a folder, which the host cannot open, 1918-06-01 to 1918-06-14\) \(date.180615.x.dat is a folder, which the host cannot open, 1918-06-15 to 1918-06-30\); date.180701 from 1918-07-01$' \
+    '^  files the game asked for that are not there: 3 \(data.nosuch.dat, sub.gone.dat and data.say "hi", pilot.txt\)$' \
+    '^Files the game asked for that are not there \(3\):$' \
+    '^  data.nosuch.dat: the game.s own file is missing \(the log: file not found \(2\)\)$' \
+    '^  sub.gone.dat: the game.s own file is missing \(the log: path not found \(3\)\)$' \
+    '^  data.say "hi", pilot.txt: no file can have this name \(the log: invalid name \(123\)\)$' \
+    '^  left out of the module.s table: .old \(it is skipped by the module: its name begins with .\..\)$' \
+    '^  date..old.x.dat: its directory is skipped by the module: its name begins with' \
+    '^  data.there.dat$' '^  data.found.dat$'
+lacks '^  data.nosuch.dat$'
+lacks 'named otherwise than as a date: .old'
+lacks 'data.found.dat: '
+# From the first folder's day, the merged range begins with that folder's note.
+run 1 "$@" dates --timeline folders --from 1918-06-01 --to 1918-07-05
+has '^  x.dat: its own file 1918-06-01 to 1918-06-30 \(date.180601.x.dat is a folder, which the host cannot open, 1918-06-01 to 1918-06-14\) \(date.180615.x.dat is a folder, which the host cannot open, 1918-06-15 to 1918-06-30\); date.180701 1918-07-01 to 1918-07-05$'
+tr -d '\r' <folders.csv >csv.txt
+for row in 'not there,"data\say ""hi"", pilot.txt",,,,no file can have this name (the log: invalid name (123))' \
+           "not there,data\\nosuch.dat,,,,the game's own file is missing (the log: file not found (2))" \
+           'range,x.dat,1918-06-01,1918-06-14,its own file,"date\180601\x.dat is a folder, which the host cannot open"'; do
+    grep -qxF -- "$row" csv.txt || { printf 'FAIL: no row %s in the CSV\n' "$row"; failures=$((failures + 1)); }
+done
+
+# Numbered families: every name is an edit or two from another, and none of
+# them is a misspelling: not plane33.dat, a file of the game's own; not
+# squad07.ini or plane3.dat, which differ from a name asked for only in
+# their digits; not plnae02.dat where plane02.dat has a copy beside it. In
+# a directory without plane02.dat, plnae02.dat is one.
+rm -rf family
+mkdir -p family/data family/date/170106 family/date/170201
+for name in plane01.dat plane02.dat plane03.dat plane33.dat squad01.ini; do echo "own $name" >"family/data/$name"; done
+for name in plane01.dat plane02.dat plane33.dat squad07.ini plane3.dat plnae02.dat; do
+    echo "170106 $name" >"family/date/170106/$name"
+done
+for name in plane01.dat plnae02.dat; do echo "170201 $name" >"family/date/170201/$name"; done
+for name in plane01.dat plane02.dat plane03.dat squad01.ini; do
+    printf 'route: 1917-03-01 open data\\%s -> its own file\r\n' "$name"
+done >family/Tamrix.log
+run 1 "$@" dates --timeline family
+has '^  dated copies the game never asked for: 5, 1 of them a name it asked for mistyped \(date.170201.plnae02.dat for data.plane02.dat\), 1 of them names of the game.s own files, which it may ask for another time$' \
+    '^  date.170201.plnae02.dat: the game never asked for plnae02.dat; nearest it asked for: data.plane02.dat$' \
+    '^  date.170106.plane33.dat: the game never asked for plane33.dat; it has data.plane33.dat of its own, which it may ask for another time$' \
+    '^  date.170106.squad07.ini: the game never asked for squad07.ini$' \
+    '^  date.170106.plane3.dat: the game never asked for plane3.dat$' \
+    '^  date.170106.plnae02.dat: the game never asked for plnae02.dat$'
+
 # A dated name that replaces the files of two folders has their bytes only
 # where it has the bytes of each: the same as the one asked for last alone
 # is not enough. A request whose name only begins with a dated name
@@ -105,14 +177,16 @@ has '^  date.180615.readme.txt: the same bytes as the game.s own data.readme.txt
 # for on one line; long lists cut short but with --all.
 run 1 "$@" dates --timeline campaign --log elsewhere.log --csv campaign.csv
 has '^Summary of campaign.date, 1918-05-31 to 1918-07-10:$' \
-    '^  named otherwise than as a date: 18O715 \(not six digits' \
+    '^  date directories: 6 read, 6 in the module.s table$' \
+    '^  files: 5 with a dated copy, 4 of them change over the span$' \
+    '^  named otherwise than as a date: 18O715 \(not six digits \(YYMMDD\): takes part by text comparison only; the letter O where a 0 goes: for 1918-07-15 name it 180715\)$' \
     '^  copies no day reaches: 2 \(date.180710.map.dat and date.18O715.plane.dat\)$' \
-    '^  dated copies the game never asked for: 1, 1 of them a name it asked for mistyped \(date.180601.planes.dat for data.plane.dat\)$'
+    '^  dated copies the game never asked for: 1, 1 of them a name it asked for mistyped \(date.180605.planes.dat for data.plane.dat\)$'
 head -1 out.txt | grep -q '^Summary of campaign.date' || { echo "FAIL: the summary does not come first"; failures=$((failures + 1)); }
 tr -d '\r' <campaign.csv >csv.txt
 for row in 'record,subject,first,last,copy,text' 'range,plane.dat,1918-06-15,1918-06-30,date\180615\plane.dat,' \
            'range,map.dat,1918-07-10,1918-07-10,its own file,"date\180710\map.dat is a folder, which the host cannot open"' \
-           'never asked for,date\180601\planes.dat,,,,the game never asked for planes.dat; nearest it asked for: data\plane.dat' \
+           'never asked for,date\180605\planes.dat,,,,the game never asked for planes.dat; nearest it asked for: data\plane.dat' \
            'no dated copy,data\pilots.txt,,,,'; do
     grep -qxF -- "$row" csv.txt || { printf 'FAIL: no row %s in the CSV\n' "$row"; failures=$((failures + 1)); }
 done
@@ -191,7 +265,7 @@ for band in 'plane.dat|date\180615 1918-06-15 to 1918-06-30|1918-06-15|1918-07-0
             'weather.txt|its own file until 1918-06-04|1918-05-31|1918-06-05' \
             'readme.txt|date\180615 from 1918-06-15|1918-06-15|1918-07-11' \
             'plane.dat|date\180601 1918-06-01 to 1918-06-14|1918-06-01|1918-06-15' \
-            'planes.dat|date\180601 from 1918-06-01|1918-06-01|1918-07-11' \
+            'planes.dat|date\180605 from 1918-06-05|1918-06-05|1918-07-11' \
             'weather.txt|date\180605 from 1918-06-05|1918-06-05|1918-07-11'; do
     name=${band%%|*}; rest=${band#*|}; text=${rest%%|*}; rest=${rest#*|}; from=${rest%%|*}; to=${rest#*|}
     grep -qF "  $name: " timeline.txt && grep -F "  $name: " timeline.txt | grep -qF "$text" ||
@@ -228,6 +302,31 @@ tr -d '\r' <late.svg | grep -q 'text-anchor="end">campaign start 1918-07-01<' ||
 many=$(sed -n 's/.*<rect x="[0-9.]*" y="[0-9.]*" width="12" height="12" fill="\(#[0-9a-f]*\)".*/\1/p' chart.txt | sort | uniq -d | grep -vc '^#dddddd$')
 [ "$many" -eq 0 ] || { echo "FAIL: $many colours of the legend name more than one key"; failures=$((failures + 1)); }
 
+# 30 directories a week apart: each named above the chart at its day, and
+# colours that stay apart however many there are: any two of the legend's
+# directories differ by far or not at all, neighbours always.
+mkdir -p weeks/date
+for i in $(seq 0 29); do
+    dir=weeks/date/$(date -ud "1918-01-07 + $((i * 7)) day" +%y%m%d)
+    mkdir -p "$dir" && echo "$i" >"$dir/x.dat"
+done
+run 0 "$@" dates --timeline weeks --svg weeks.svg
+tr -d '\r' <weeks.svg >weeks.txt
+[ "$(grep -c 'class="directory-name"' weeks.txt)" -eq 30 ] ||
+    { echo "FAIL: not 30 directories named above the chart"; failures=$((failures + 1)); }
+sed -n 's/.*<rect x="[0-9.]*" y="[0-9.]*" width="12" height="12" fill="#\([0-9a-f]*\)"\/><text [^>]*>date.[0-9]*<.*/\1/p' weeks.txt |
+    awk 'function v(h, i) { return index("0123456789abcdef", substr(h, i, 1)) * 16 + index("0123456789abcdef", substr(h, i + 1, 1)) - 17 }
+         { c[NR] = $1 }
+         END {
+             if (NR != 30) { print "FAIL: " NR " directories in the legend, not 30"; exit 1 }
+             for (i = 1; i <= NR; i++) for (j = i + 1; j <= NR; j++) {
+                 if (c[i] == c[j] && j > i + 1) continue
+                 r = v(c[i], 1) - v(c[j], 1); g = v(c[i], 3) - v(c[j], 3); b = v(c[i], 5) - v(c[j], 5)
+                 if (r * r + g * g + b * b < 60 * 60) { print "FAIL: legend colours #" c[i] " and #" c[j] " are close"; bad = 1 }
+             }
+             exit bad
+         }' || failures=$((failures + 1))
+
 # 200 files: a row each, at the height of a row of five.
 mkdir -p big/date/180601 big/date/180701
 for i in $(seq 100 299); do echo "$i" >"big/date/180601/file$i.dat"; done
@@ -240,6 +339,30 @@ tr -d '\r' <big.svg >big.txt
 rsvg-convert big.svg -o big.png || { echo "FAIL: rsvg-convert cannot render 200 files"; failures=$((failures + 1)); }
 height=$(file big.png | sed -n 's/.*PNG image data, [0-9]* x \([0-9]*\).*/\1/p')
 [ "${height:-0}" -ge $((200 * 16)) ] || { echo "FAIL: 200 rows in $height pixels"; failures=$((failures + 1)); }
+
+# The guide's other examples, of the native tool (whose paths are written
+# with '/'), and the counts it states: the campaign of a real size that
+# campaign_tree.sh lays out, its first screen, and its size; a plain dates
+# listing of a folder laid out as the guide has it; the lines a list shows.
+if [ $# -eq 1 ]; then
+    sh "$(dirname "$0")/campaign_tree.sh" c61
+    run 1 "$@" dates --timeline c61
+    quoted 'tamrix dates --timeline c61' out.txt
+    size=$(sed -n 's/.*campaign of \([0-9]*\) date directories and \([0-9,]*\) files.*/\1 \2/p' "$guide" | tr -d ,)
+    [ "$size" = "$(find c61/date -mindepth 1 -maxdepth 1 -type d | wc -l) $(find c61/date -type f | wc -l)" ] ||
+        { echo "FAIL: the guide's campaign of \"$size\" directories and files is not the one laid out"; failures=$((failures + 1)); }
+    rm -rf example && mkdir -p example/Date/180315 example/Date/180601 example/Date/1918-10-01 example/data
+    echo 0315 >example/Date/180315/Plane.DAT; echo 0601 >example/Date/180601/plane.dat
+    echo 0601 >example/Date/180601/pilots.txt; echo own >example/data/plane.dat
+    (cd example && "$@" dates . --date 1918-05-20 'data\plane.dat' pilots.txt >../example.txt 2>&1)
+    quoted "tamrix dates . --date 1918-05-20 'data\\plane.dat' pilots.txt" example.txt
+    shown=$(tr '\n' ' ' <"$guide" | sed -n 's/.*a list longer than \([0-9]*\) lines ends in.*/\1/p')
+    run 1 "$@" dates --timeline twice
+    awk -v shown="$shown" '/^Dated copies the game never asked for/ { on = 1; next }
+        on && /^  \.\.\. and / { exit !(lines == shown) } on { lines++ }
+        END { if (lines != shown) { print "FAIL: a list of " lines " lines where the guide says " shown; exit 1 } }' out.txt ||
+        failures=$((failures + 1))
+fi
 
 [ "$failures" -eq 0 ] && echo "all timeline tests passed"
 [ "$failures" -eq 0 ]

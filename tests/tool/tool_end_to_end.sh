@@ -166,7 +166,7 @@ columns() {
 columns "Date directories" "        "
 run 1 "$@" dates host x.dat 'data\a-rather-long-name-of-a-file.dat' 'data\a-name-longer-than-any-column-should-be.dat'
 columns "On 1918-07-01" "  "
-has "^  data.a-name-longer-than-any-column-should-be.dat$" "^ +its own file \(no dated copy\)$"
+has "^  data.a-name-longer-than-any-column-should-be.dat$" "^ +its own file \(no dated copy on this date\)$"
 
 run 1 "$@" dates host --date 1918-08-15 'data\x.dat' data/x.dat
 has "^ +data.x.dat +date.180801.x.dat$" "^ +data/x.dat +its own file" "'/' is part of the file name"

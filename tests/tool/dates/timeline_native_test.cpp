@@ -195,6 +195,9 @@ TEST(TimelineDays, EveryDayOfARandomTableGetsWhatTheModuleChoosesThatDay) {
                 EXPECT_EQ(range->copy, chosen && !folder ? routed : "") << line.name << " on " << dayText(d);
                 EXPECT_EQ(range->folder, folder ? routed : "") << line.name << " on " << dayText(d);
                 EXPECT_EQ(range->passedOver, passedOver) << line.name << " on " << dayText(d);
+                // The entry the range names as the walk's stop stops it on each of its days.
+                EXPECT_EQ(range->stop, passedOver.empty() ? std::string() : std::string(dateDirs[stop]))
+                    << line.name << " on " << dayText(d);
             }
         }
         for (const CopyReach& copy : timeline.copies) {

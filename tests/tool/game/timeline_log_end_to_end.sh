@@ -2,7 +2,8 @@
 # tamrix dates --timeline on the Tamrix.log the real module writes: the
 # stand-in game, with the module installed and [System] Log=2, opens its
 # data\marker.txt through its import slot under Wine, and the route: line
-# the module logs for it is read back. Run as
+# the module logs for it is read back: markers.txt is a mistyped name only
+# in a directory without marker.txt. Run as
 #   timeline_log_end_to_end.sh STAND_IN_GAME TAMRIX_DLL OTHER_DLL KIND TOOL...
 # in a run directory of its own, with the Wine environment set; KIND is
 # "exe" for tamrix.exe (TOOL is e.g. "wine tamrix.exe") or "native".
@@ -13,14 +14,15 @@ shift 4
 failures=0
 . "$(dirname "$0")/../output_checks.sh"
 rm -rf work
-mkdir -p work/game/data work/game/date/180601 work/game/date/180801
+mkdir -p work/game/data work/game/date/180601 work/game/date/180715 work/game/date/180801
 cd work || exit 1
 cp "$stand_in" game/GAME.exe
 cp "$dll" Tamrix.dll
 echo plain >game/data/marker.txt
 echo dated >game/date/180601/marker.txt
 echo later >game/date/180801/marker.txt
-echo misnamed >game/date/180601/markers.txt
+echo beside >game/date/180601/markers.txt
+echo misnamed >game/date/180715/markers.txt
 printf '[System]\r\nLog=2\r\n' >game/Tamrix.ini
 
 run 0 "$@" install game/GAME.exe --dll Tamrix.dll
@@ -34,7 +36,8 @@ grep -Eq '^route: 1918-07-01 open data.marker.txt -> date.180601.marker.txt$' lo
 run 1 "$@" dates --timeline game
 has '^  marker.txt: its own file until 1918-05-31; date.180601 1918-06-01 to 1918-07-31; date.180801 from 1918-08-01$' \
     '^The game asked for 1 file in game.Tamrix.log\.$' \
-    '^  date.180601.markers.txt: the game never asked for markers.txt; nearest it asked for: data.marker.txt$'
+    '^  date.180715.markers.txt: the game never asked for markers.txt; nearest it asked for: data.marker.txt$' \
+    '^  date.180601.markers.txt: the game never asked for markers.txt$'
 lacks 'date.18....\\marker.txt: the game never asked'
 lacks 'could date'
 

@@ -9,6 +9,7 @@
 
 #include "core/state.h"
 #include "dated/date_directories.h"
+#include "dates/date_names.h"
 #include "dates/timeline_progress.h"
 #include "system/parallel.h"
 #include "system/utf8_paths.h"
@@ -295,6 +296,24 @@ std::vector<std::string> datedFileNames(const fs::path& dateFolder, const std::v
             names.push_back(name);
     std::sort(names.begin(), names.end(), listedBefore);
     return names;
+}
+
+std::string directoryNameNote(const std::string& name, const std::vector<DateFolderEntry>& entries) {
+    std::string note = dateDirectoryNameNote(name);
+    const std::string advice = " name it ";
+    const std::size_t at = note.rfind(advice);
+    if (at == std::string::npos) return note;
+    const std::string meant = note.substr(at + advice.size());
+    const bool there = std::any_of(entries.begin(), entries.end(), [&](const DateFolderEntry& entry) {
+        return entry.directory && sameIgnoringCase(entry.name, meant);
+    });
+    // "for 1918-07-15 name it 180715": "180715, for 1918-07-15, is there too: ..."
+    const std::size_t day = note.rfind("for ", at);
+    if (there && day != std::string::npos)
+        note.replace(day, std::string::npos,
+                     meant + ", for " + note.substr(day + 4, at - day - 4) +
+                         ", is there too: its files go into that one");
+    return note;
 }
 
 std::string routedName(const std::string& request) {

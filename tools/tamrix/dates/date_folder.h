@@ -47,6 +47,10 @@ std::vector<std::string> datedFileNames(const std::filesystem::path& dateFolder,
                                         const std::filesystem::path& storeFolder,
                                         const std::vector<DateFolderEntry>& storeEntries);
 
+// A date directory's name note (dateDirectoryNameNote), where the six-digit
+// name it should have is one of ENTRIES, saying so in place of the rename.
+std::string directoryNameNote(const std::string& name, const std::vector<DateFolderEntry>& entries);
+
 // The name the module routes by: what follows the last backslash.
 std::string routedName(const std::string& request);
 

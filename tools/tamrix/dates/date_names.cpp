@@ -76,6 +76,58 @@ std::string sixDigitName(const CalendarDate& date) {
     return text;
 }
 
+// Letters that are easily typed for the digit they look like.
+const char* digitLookedLike(char c) {
+    switch (c) {
+        case 'O': case 'o': return "0";
+        case 'I': case 'l': return "1";
+        case 'Z': return "2";
+        case 'S': return "5";
+        case 'B': return "8";
+        default: return nullptr;
+    }
+}
+
+// NAME with its look-alike letters as the digits they look like, where it
+// is mostly digits and one or two of its letters look like one; else empty.
+std::string lookAlikeDigits(const std::string& name) {
+    std::string digits;
+    std::size_t letters = 0, numerals = 0;
+    for (const char c : name) {
+        if (const char* digit = digitLookedLike(c)) {
+            digits += digit;
+            ++letters;
+        } else {
+            digits += c;
+            numerals += isDigit(c) ? 1 : 0;
+        }
+    }
+    return letters >= 1 && letters <= 2 && numerals >= 4 ? digits : std::string();
+}
+
+// The date of DIGITS as a six-digit name (YYMMDD) or as a date written
+// another way.
+bool lookAlikeDate(const std::string& digits, CalendarDate& date) {
+    if (digits.size() == 6 && digits.find_first_not_of("0123456789") == std::string::npos) {
+        date = CalendarDate{1900 + number(digits.substr(0, 2)), number(digits.substr(2, 2)),
+                            number(digits.substr(4, 2))};
+        return notACalendarDay(date).empty();
+    }
+    return looseDate(digits, date);
+}
+
+// "the letter O where a 0 goes", of NAME's look-alike letters.
+std::string lettersFor(const std::string& name) {
+    std::string said;
+    for (const char c : name)
+        if (const char* digit = digitLookedLike(c)) {
+            const std::string one =
+                std::string("the letter ") + c + (*digit == '8' ? " where an " : " where a ") + digit + " goes";
+            if (said.find(one) == std::string::npos) said += (said.empty() ? "" : " and ") + one;
+        }
+    return said;
+}
+
 }  // namespace
 
 std::string readCampaignDate(const std::string& text, CalendarDate& date) {
@@ -107,6 +159,10 @@ std::string dateDirectoryNameNote(const std::string& name) {
     }
     std::string note = "not six digits (YYMMDD): takes part by text comparison only";
     CalendarDate date;
-    if (looseDate(name, date)) note += "; for " + isoText(date) + " name it " + sixDigitName(date);
+    if (looseDate(name, date)) {
+        note += "; for " + isoText(date) + " name it " + sixDigitName(date);
+    } else if (const std::string digits = lookAlikeDigits(name); !digits.empty() && lookAlikeDate(digits, date)) {
+        note += "; " + lettersFor(name) + ": for " + isoText(date) + " name it " + sixDigitName(date);
+    }
     return note;
 }

@@ -214,7 +214,7 @@ int runDates(const DatesOptions& options) {
         std::string notes;
         const auto note = [&](const std::string& text) { notes += (notes.empty() ? "" : "; ") + text; };
         if (entry.storeOnly) note("in the VirtualStore alone");
-        const std::string nameNote = dateDirectoryNameNote(name);
+        const std::string nameNote = directoryNameNote(name, entries);
         bool flagged = !nameNote.empty();
         if (flagged) note(nameNote);
         if (!previous.empty() && name < previous) {
@@ -240,7 +240,7 @@ int runDates(const DatesOptions& options) {
     for (const std::string& request : requests) {
         char routed[kRoutedPathSize];
         if (!routedOpenPath(request.c_str(), routed)) {
-            printRow("  ", request, requestWidth, "its own file (no dated copy)");
+            printRow("  ", request, requestWidth, "its own file (no dated copy on this date)");
         } else if (const FoundCopy& copy = copies.at(routed); copy.kind == DatedCopy::Folder) {
             // The open of a folder fails, and the module falls back.
             printRow("  ", request, requestWidth,

@@ -8,6 +8,7 @@
 #include <unordered_map>
 
 #include "dated/date_directories.h"
+#include "dated/error_names.h"
 #include "dates/date_names.h"
 #include "edit_distance.h"
 #include "system/files.h"
@@ -79,22 +80,29 @@ private:
 
 }  // namespace
 
-std::vector<Finding> unreachableCopies(const Timeline& timeline) {
+std::string whyLeftOut(const std::string& directory) {
+    return directory.size() > kLongestDateDirName ? "has a name too long to be used"
+           : directory[0] == '.'                  ? "is skipped by the module: its name begins with '.'"
+                                                  : "is beyond the 1024 the module keeps";
+}
+
+std::vector<Finding> unreachableCopies(const Timeline& timeline, const std::vector<DateFolderEntry>& entries) {
     std::vector<Finding> found;
+    std::unordered_map<std::string, std::string> noteOf;  // by directory, each looked up once
     for (const CopyReach& copy : timeline.copies) {
         if (copy.served != 0) continue;
         std::string why;
         if (copy.found.kind == DatedCopy::Folder) {
             why = "a folder, which the host cannot open: it gets its own file";
         } else if (!copy.inTable) {
-            why = copy.directory.size() > kLongestDateDirName ? "its directory's name is too long to be used"
-                  : copy.directory[0] == '.'                  ? "the module skips a directory whose name begins with '.'"
-                                                              : "its directory is beyond the 1024 the module keeps";
+            why = "its directory " + whyLeftOut(copy.directory);
         } else if (copy.passedOver != 0 && copy.eligible == 0) {
             why = "the walk stops early: " + copy.stoppedBy +
                   ", listed before it, is named later than the day (the listing order)";
         } else if (copy.eligible == 0) {
-            const std::string note = dateDirectoryNameNote(copy.directory);
+            auto at = noteOf.find(copy.directory);
+            if (at == noteOf.end()) at = noteOf.emplace(copy.directory, directoryNameNote(copy.directory, entries)).first;
+            const std::string& note = at->second;
             why = "its directory's name compares later than every day" +
                   (note.empty() ? std::string() : " (" + note + ")");
         } else {
@@ -174,39 +182,81 @@ bool plausiblyMistyped(const std::string& name, const std::string& asked, std::s
     return distance <= 1 + (name.size() - extension.size()) / 8;
 }
 
+std::string withoutDigits(const std::string& name) {
+    std::string kept;
+    for (const char c : name)
+        if (c < '0' || c > '9') kept += c;
+    return kept;
+}
+
+// Names that differ only in their digits are members of one numbered family
+// (plane03.dat, plane33.dat, squad1.ini beside squad01.ini), each a file of
+// its own, not a slip of the hand.
+bool differOnlyInDigits(const std::string& a, const std::string& b) { return withoutDigits(a) == withoutDigits(b); }
+
 }  // namespace
 
-std::vector<Finding> copiesNeverAskedFor(const Timeline& timeline, const std::vector<std::string>& requests) {
-    std::set<std::string> asked;
+const char* const kMayAskLater = " of its own, which it may ask for another time";
+
+std::vector<Finding> copiesNeverAskedFor(const Timeline& timeline, const std::vector<std::string>& requests,
+                                         const fs::path& folder) {
+    std::set<std::string> asked, folders;
     std::vector<std::pair<std::string, std::string>> candidates;  // (name lowered, request), wildcards left out
     for (const std::string& request : requests) {
         const std::string name = lowered(routedName(request));
         asked.insert(name);
+        folders.insert(folderPart(request));
         if (!name.empty() && !hasWildcard(name)) candidates.emplace_back(name, request);
     }
-    std::map<std::string, std::string> nearestOf;  // by name lowered: a request plausibly meant, or empty
+    // Each directory's copies, lowered, to tell whether a name asked for has
+    // a copy of its own beside one that looks like it.
+    std::set<std::string> held;
+    for (const CopyReach& copy : timeline.copies) held.insert(lowered(copy.directory + "\\" + copy.name));
+    // By name lowered: the requests it may be a mistyping of, nearest first;
+    // or the game's own file of that name.
+    std::map<std::string, std::vector<std::string>> meantOf;
+    std::map<std::string, std::string> gameFileOf;
     std::vector<Finding> found;
     for (const CopyReach& copy : timeline.copies) {
         const std::string name = lowered(copy.name);
         if (asked.count(name) != 0) continue;
-        auto nearest = nearestOf.find(name);
-        if (nearest == nearestOf.end()) {
-            std::string best;
-            std::size_t distance = 0;
-            for (const auto& [candidate, request] : candidates) {
-                if (extensionOf(candidate) != extensionOf(name)) continue;
-                const std::size_t d = editDistance(name, candidate);
-                if (best.empty() || d < distance) {
-                    best = request;
-                    distance = d;
+        auto meant = meantOf.find(name);
+        if (meant == meantOf.end()) {
+            std::vector<std::pair<std::size_t, std::string>> near;  // (distance, request)
+            // A file of the game by that name is one it may ask for another time.
+            std::string& gameFile = gameFileOf[name];
+            for (const std::string& part : folders) {
+                std::error_code error;
+                const std::string request = part.empty() ? copy.name : part + "\\" + copy.name;
+                if (fs::is_regular_file(requestedFile(folder, request), error)) {
+                    gameFile = request;
+                    break;
                 }
             }
-            if (!best.empty() && !plausiblyMistyped(name, lowered(routedName(best)), distance)) best.clear();
-            nearest = nearestOf.emplace(name, best).first;
+            for (const auto& [candidate, request] : candidates) {
+                if (!gameFile.empty()) break;
+                if (extensionOf(candidate) != extensionOf(name) || differOnlyInDigits(name, candidate)) continue;
+                const std::size_t distance = editDistance(name, candidate);
+                if (plausiblyMistyped(name, candidate, distance)) near.emplace_back(distance, request);
+            }
+            std::stable_sort(near.begin(), near.end(),
+                             [](const auto& a, const auto& b) { return a.first < b.first; });
+            std::vector<std::string> requestsMeant;
+            for (const auto& [distance, request] : near) requestsMeant.push_back(request);
+            meant = meantOf.emplace(name, std::move(requestsMeant)).first;
         }
+        // The nearest whose own name has no copy in the same directory.
+        std::string nearest;
+        for (const std::string& request : meant->second)
+            if (held.count(lowered(copy.directory + "\\" + routedName(request))) == 0) {
+                nearest = request;
+                break;
+            }
+        const std::string& gameFile = gameFileOf.at(name);
         found.push_back(Finding{copy.copy, "the game never asked for " + copy.name +
-                                               (nearest->second.empty() ? std::string()
-                                                                        : "; nearest it asked for: " + nearest->second)});
+                                               (!nearest.empty()   ? "; nearest it asked for: " + nearest
+                                                : gameFile.empty() ? std::string()
+                                                                   : "; it has " + gameFile + kMayAskLater)});
     }
     return found;
 }
@@ -229,13 +279,52 @@ std::vector<Finding> namesOfSeveralFolders(const Timeline& timeline, const std::
 }
 
 std::vector<std::string> undatedRequests(const Timeline& timeline, const std::vector<std::string>& requests) {
+    std::set<std::string> dated;
+    for (const CopyReach& copy : timeline.copies) dated.insert(lowered(copy.name));
     std::vector<std::string> undated;
     for (const std::string& request : requests) {
         const std::string name = routedName(request);
         if (name.empty() || hasWildcard(name)) continue;
-        const bool dated = std::any_of(timeline.copies.begin(), timeline.copies.end(),
-                                       [&](const CopyReach& copy) { return sameIgnoringCase(copy.name, name); });
-        if (!dated) undated.push_back(request);
+        if (dated.count(lowered(name)) == 0) undated.push_back(request);
     }
     return undated;
+}
+
+namespace {
+
+// The system's errors of a file that is not there: no such file, no such
+// folder, a name no file can have.
+constexpr std::uint32_t kErrorFileNotFound = 2;
+constexpr std::uint32_t kErrorPathNotFound = 3;
+constexpr std::uint32_t kErrorInvalidName = 123;
+
+}  // namespace
+
+std::vector<Finding> missingGameFiles(const RouteLog& log, const fs::path& folder) {
+    // By request lowered: the error of its last failure, or 0 where it was
+    // found once or failed otherwise than as not there.
+    std::map<std::string, std::uint32_t> notFound;
+    std::vector<std::string> order;
+    for (const RouteLine& line : log.lines) {
+        if (hasWildcard(routedName(line.request))) continue;
+        const std::string key = lowered(line.request);
+        const bool missing = line.outcome == RouteLine::Failed &&
+                             (line.error == kErrorFileNotFound || line.error == kErrorPathNotFound ||
+                              line.error == kErrorInvalidName);
+        const auto [at, added] = notFound.try_emplace(key, missing ? line.error : 0);
+        if (added) order.push_back(line.request);
+        else if (at->second != 0) at->second = missing ? line.error : 0;
+    }
+    std::vector<Finding> found;
+    for (const std::string& request : order) {
+        const std::uint32_t error = notFound.at(lowered(request));
+        std::error_code unused;
+        if (error == 0 || fs::exists(requestedFile(folder, request), unused)) continue;
+        char described[64];
+        describeSystemError(error, described, sizeof described);
+        found.push_back(Finding{request, std::string(error == kErrorInvalidName ? "no file can have this name"
+                                                                                : "the game's own file is missing") +
+                                             " (the log: " + described + ")"});
+    }
+    return found;
 }

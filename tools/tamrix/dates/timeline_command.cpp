@@ -184,9 +184,10 @@ constexpr std::size_t kLinesShown = 12;
 constexpr std::size_t kSubjectsShown = 4;
 bool listEveryFinding = false;
 
-// "a, b and c", or the first few and "and N more".
-std::string listed(const std::vector<std::string>& items, std::size_t shown) {
-    const std::size_t count = listEveryFinding ? items.size() : std::min(items.size(), shown);
+// "a, b and c", or the first few and "and N more" (unless EVERY, which is
+// --all's for the lists after the summary; the summary's lines name a few).
+std::string listed(const std::vector<std::string>& items, std::size_t shown, bool every = listEveryFinding) {
+    const std::size_t count = every ? items.size() : std::min(items.size(), shown);
     std::string text;
     for (std::size_t i = 0; i < count; ++i)
         text += (i == 0 ? "" : i + 1 == items.size() ? " and " : ", ") + items[i];
@@ -239,10 +240,8 @@ std::vector<std::string> subjectsOf(const std::vector<Finding>& findings) {
 // One summary line: the count and the first few.
 void summaryLine(const char* what, const std::vector<std::string>& subjects) {
     if (subjects.empty()) return;
-    const bool every = listEveryFinding;
-    listEveryFinding = false;
-    printLine("  " + std::string(what) + ": " + std::to_string(subjects.size()) + " (" + listed(subjects, 3) + ")");
-    listEveryFinding = every;
+    printLine("  " + std::string(what) + ": " + std::to_string(subjects.size()) + " (" + listed(subjects, 3, false) +
+              ")");
 }
 
 // A field of the CSV file, quoted where it must be.
@@ -329,16 +328,26 @@ int runTimeline(const DatesOptions& options, const fs::path& folder, const fs::p
     const bool dateFolderThere = fs::is_directory(dateFolder, error);
     listEveryFinding = options.all;
     terminalWidth = outputTerminalWidth();
-    const std::vector<Finding> unreachable = unreachableCopies(whole);
+    const std::vector<Finding> unreachable = unreachableCopies(whole, entries);
     const std::vector<Finding> identical = identicalCopies(whole, folder, requests);
     const bool logged = !logPath.empty() && !log.lines.empty();
-    std::vector<Finding> neverAsked = logged ? copiesNeverAskedFor(whole, requests) : std::vector<Finding>{};
+    std::vector<Finding> neverAsked = logged ? copiesNeverAskedFor(whole, requests, folder) : std::vector<Finding>{};
     // A name the game asked for, mistyped, matters most: those first.
     std::stable_partition(neverAsked.begin(), neverAsked.end(), [](const Finding& finding) {
         return finding.text.find("; nearest it asked for: ") != std::string::npos;
     });
     const std::vector<Finding> several = logged ? namesOfSeveralFolders(whole, requests) : std::vector<Finding>{};
-    const std::vector<std::string> undated = logged ? undatedRequests(whole, requests) : std::vector<std::string>{};
+    // A file the game asked for and did not find is missing, not one the
+    // campaign could date.
+    const std::vector<Finding> missing = logged ? missingGameFiles(log, folder) : std::vector<Finding>{};
+    std::vector<std::string> undated = logged ? undatedRequests(whole, requests) : std::vector<std::string>{};
+    undated.erase(std::remove_if(undated.begin(), undated.end(),
+                                 [&](const std::string& request) {
+                                     return std::any_of(missing.begin(), missing.end(), [&](const Finding& finding) {
+                                         return sameIgnoringCase(finding.subject, request);
+                                     });
+                                 }),
+                  undated.end());
     // The copies of the VirtualStore, which the game reads in place of the folder's.
     std::vector<Finding> fromStore;
     for (const CopyReach& copy : whole.copies) {
@@ -353,21 +362,28 @@ int runTimeline(const DatesOptions& options, const fs::path& folder, const fs::p
     std::printf("Summary of %s, %s to %s:\n", textOf(dateFolder).c_str(), dayText(theSpan.first).c_str(),
                 dayText(theSpan.last).c_str());
     std::size_t directories = 0;
-    std::map<std::string, std::vector<std::string>> otherwiseNamed;  // by note: the directories
+    // By note: the directories named otherwise than as a date, and those the
+    // module leaves out (whose names take no part at all).
+    std::map<std::string, std::vector<std::string>> otherwiseNamed, leftOut;
+    std::set<std::string> tabled;
+    for (std::uint32_t i = 0; i < dateDirCount; ++i) tabled.insert(dateDirs[i] + kDateDirPrefixLength);
     for (const DateFolderEntry& entry : entries) {
         if (!entry.directory) continue;
         ++directories;
-        const std::string note = dateDirectoryNameNote(entry.name);
+        if (tabled.count(entry.name) == 0) {
+            leftOut[whyLeftOut(entry.name)].push_back(entry.name);
+            continue;
+        }
+        const std::string note = directoryNameNote(entry.name, entries);
         if (!note.empty()) otherwiseNamed[note].push_back(entry.name);
     }
     std::printf("  date directories: %zu read, %u in the module's table\n", directories,
                 static_cast<unsigned>(dateDirCount));
-    for (const auto& [note, names] : otherwiseNamed) {
-        const bool every = listEveryFinding;
-        listEveryFinding = false;
-        printLine("  named otherwise than as a date: " + listed(names, 3) + " (" + note + ")");
-        listEveryFinding = every;
-    }
+    for (const auto& [note, names] : otherwiseNamed)
+        printLine("  named otherwise than as a date: " + listed(names, 3, false) + " (" + note + ")");
+    for (const auto& [why, names] : leftOut)
+        printLine("  left out of the module's table: " + listed(names, 3, false) + " (" +
+                  (names.size() == 1 ? "it " : "each ") + why + ")");
     std::size_t changing = 0;
     for (const NameTimeline& line : timeline.names) {
         std::set<std::string> gets;
@@ -382,17 +398,25 @@ int runTimeline(const DatesOptions& options, const fs::path& folder, const fs::p
         // Those of a name the game asked for mistyped matter most.
         const std::string nearest = "; nearest it asked for: ";
         std::vector<std::string> mistyped;
-        for (const Finding& finding : neverAsked)
+        std::size_t ofGameFiles = 0;
+        for (const Finding& finding : neverAsked) {
             if (const std::size_t at = finding.text.find(nearest); at != std::string::npos)
                 mistyped.push_back(finding.subject + " for " + finding.text.substr(at + nearest.size()));
-        const bool every = listEveryFinding;
-        listEveryFinding = false;
+            const std::string later = kMayAskLater;
+            ofGameFiles += finding.text.size() > later.size() &&
+                                   finding.text.compare(finding.text.size() - later.size(), later.size(), later) == 0
+                               ? 1
+                               : 0;
+        }
         printLine("  dated copies the game never asked for: " + std::to_string(neverAsked.size()) + ", " +
                   std::to_string(mistyped.size()) + " of them a name it asked for mistyped" +
-                  (mistyped.empty() ? std::string() : " (" + listed(mistyped, 3) + ")"));
-        listEveryFinding = every;
+                  (mistyped.empty() ? std::string() : " (" + listed(mistyped, 3, false) + ")") +
+                  (ofGameFiles == 0 ? std::string()
+                                    : ", " + std::to_string(ofGameFiles) +
+                                          " of them names of the game's own files, which it may ask for another time"));
     }
     summaryLine("dated names that replace files of several folders", subjectsOf(several));
+    summaryLine("files the game asked for that are not there", subjectsOf(missing));
     summaryLine("files the game asked for that have no dated copy", undated);
     if (logPath.empty()) std::printf("  no Tamrix.log: the game's requests are not checked\n");
     std::printf("\n");
@@ -435,6 +459,7 @@ int runTimeline(const DatesOptions& options, const fs::path& folder, const fs::p
                   " in " + logPath + (log.capped ? " (more went unlogged: the log took no more)" : "") + ".");
         flagged += printFindings("Dated copies the game never asked for:", neverAsked, ": ");
         flagged += printFindings("Dated names that replace files of more than one folder:", several, " ");
+        flagged += printFindings("Files the game asked for that are not there:", missing, ": ");
         if (!undated.empty()) {
             std::printf("\n");
             printLine("Files the game asked for that have no dated copy (what the campaign could date):");
@@ -463,6 +488,7 @@ int runTimeline(const DatesOptions& options, const fs::path& folder, const fs::p
         addFindings("virtualstore", fromStore);
         addFindings("never asked for", neverAsked);
         addFindings("several folders", several);
+        addFindings("not there", missing);
         for (const std::string& request : undated) csv += csvRow({"no dated copy", request, "", "", "", ""});
         const std::string problem = writeText(options.csv, csv);
         if (!problem.empty()) {

@@ -7,6 +7,7 @@
 #include <map>
 
 #include "dated/calendar.h"
+#include "dates/date_names.h"
 #include "svg_text.h"
 
 namespace {
@@ -17,31 +18,24 @@ constexpr double kBandHeight = 12;
 constexpr double kFont = 11;
 constexpr double kCharWidth = 6.7;  // about, for kFont in monospace
 constexpr double kLabelCharWidth = 6.1;  // about, for the labels' 10 in monospace
-constexpr double kTop = 56;         // the title, then the month labels
+constexpr double kTop = 100;        // the title, the start day's label, the directories' names, the month labels
 constexpr double kRight = 20;
+constexpr double kNameSpacing = 10;  // between directories' names above the chart, upright
 constexpr char kOwnColour[] = "#dddddd";
 constexpr char kStoreMarkColour[] = "#ffffff";  // outlined: the only key drawn in white
-// The first ten colours, then hues a golden angle apart at three
-// lightnesses, so that each of many directories has its own and neighbours
-// differ.
+// Colours far apart, taken in turn in listing order: neighbours always
+// differ, and a colour comes again only nine directories on, where the day
+// of each directory, named above the chart, tells which one a band is.
+// However many directories there are, no two colours come close.
 const char* const kColours[] = {"#4477aa", "#ee6677", "#228833", "#ccbb44", "#66ccee",
-                                "#aa3377", "#bb5500", "#332288", "#117733", "#882255"};
+                                "#aa3377", "#bb5500", "#332288", "#88ccaa"};
+constexpr std::size_t kColourCount = sizeof kColours / sizeof kColours[0];
 
-std::string colourOf(std::size_t index) {
-    if (index < sizeof kColours / sizeof kColours[0]) return kColours[index];
-    const double hue = std::fmod(static_cast<double>(index) * 137.508, 360.0);
-    const double lightness = 0.32 + 0.12 * static_cast<double>(index % 3), saturation = 0.65;
-    const double c = (1 - std::fabs(2 * lightness - 1)) * saturation;
-    const double x = c * (1 - std::fabs(std::fmod(hue / 60.0, 2.0) - 1)), m = lightness - c / 2;
-    const int sector = static_cast<int>(hue / 60.0) % 6;
-    const double r = sector == 0 || sector == 5 ? c : sector == 1 || sector == 4 ? x : 0;
-    const double g = sector == 1 || sector == 2 ? c : sector == 0 || sector == 3 ? x : 0;
-    const double b = sector == 3 || sector == 4 ? c : sector == 2 || sector == 5 ? x : 0;
-    char text[8];
-    std::snprintf(text, sizeof text, "#%02x%02x%02x", static_cast<int>((r + m) * 255 + 0.5),
-                  static_cast<int>((g + m) * 255 + 0.5), static_cast<int>((b + m) * 255 + 0.5));
-    return text;
-}
+std::string colourOf(std::size_t index) { return kColours[index % kColourCount]; }
+
+// A monospace face whose 0 is dotted or slashed first, so that 180715 and
+// 18O715 look apart; the legend also says which names are no date.
+constexpr char kFontFamily[] = "'DejaVu Sans Mono', Consolas, Menlo, 'Cascadia Mono', monospace";
 const char* const kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 
 std::string num(double v) {
@@ -92,7 +86,8 @@ std::string timelineSvg(const Timeline& timeline, std::int32_t defaultStartDay,
     const double height = legendTop + 18 * legendLines + 10;
 
     std::string svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + num(width) + "\" height=\"" + num(height) +
-                      "\" viewBox=\"0 0 " + num(width) + " " + num(height) + "\" font-family=\"monospace\" font-size=\"" +
+                      "\" viewBox=\"0 0 " + num(width) + " " + num(height) + "\" font-family=\"" + kFontFamily +
+                      "\" font-size=\"" +
                       num(kFont) + "\" data-x0=\"" + num(left) + "\" data-day-width=\"" + std::to_string(dayWidth) +
                       "\" data-first-day=\"" + dayText(timeline.first) + "\">\n";
     svg += "<rect width=\"100%\" height=\"100%\" fill=\"white\"/>\n";
@@ -125,7 +120,9 @@ std::string timelineSvg(const Timeline& timeline, std::int32_t defaultStartDay,
     }
 
     // Each directory named as a date of the span: a mark of its colour on the
-    // axis, where its bands start.
+    // axis, where its bands start, and its name above it where the one
+    // before leaves room.
+    std::vector<double> named;  // the marks' x that have a name above
     for (const std::string& directory : directories) {
         const std::string name = directory.substr(directory.find('\\') + 1);
         if (name.size() != 6 || name.find_first_not_of("0123456789") != std::string::npos) continue;
@@ -136,6 +133,12 @@ std::string timelineSvg(const Timeline& timeline, std::int32_t defaultStartDay,
         svg += "<path class=\"directory-day\" d=\"M " + num(x - 3) + " " + num(kTop - 6) + " L " + num(x + 3) + " " +
                num(kTop - 6) + " L " + num(x) + " " + num(kTop - 1) + " Z\" fill=\"" + colours[directory] + "\"><title>" +
                escape(directory) + "</title></path>\n";
+        if (std::any_of(named.begin(), named.end(), [&](double at) { return std::fabs(at - x) < kNameSpacing; }))
+            continue;
+        named.push_back(x);
+        svg += "<text class=\"directory-name\" x=\"" + num(x + 3) + "\" y=\"" + num(kTop - 22) +
+               "\" font-size=\"9\" transform=\"rotate(-90 " + num(x + 3) + " " + num(kTop - 22) + ")\">" + name +
+               "</text>\n";
     }
 
     for (std::size_t row = 0; row < timeline.names.size(); ++row) {
@@ -176,18 +179,21 @@ std::string timelineSvg(const Timeline& timeline, std::int32_t defaultStartDay,
 
     if (startShown) {
         const double x = xOf(defaultStartDay);
-        svg += "<line class=\"start\" x1=\"" + num(x) + "\" y1=\"" + num(kTop - 24) + "\" x2=\"" + num(x) + "\" y2=\"" +
+        svg += "<line class=\"start\" x1=\"" + num(x) + "\" y1=\"" + num(kTop - 66) + "\" x2=\"" + num(x) + "\" y2=\"" +
                num(rowsBottom + 22) + "\" stroke=\"#cc0000\" stroke-width=\"1.5\" stroke-dasharray=\"4,3\"/>\n";
         // Left of the line where the label would pass the right edge.
         const std::string label = "campaign start " + dayText(defaultStartDay);
         const bool left = x + 3 + kLabelCharWidth * static_cast<double>(label.size()) > width - 2;
-        svg += "<text x=\"" + num(left ? x - 3 : x + 3) + "\" y=\"" + num(kTop - 26) + "\" font-size=\"10\" fill=\"#cc0000\"" +
+        svg += "<text x=\"" + num(left ? x - 3 : x + 3) + "\" y=\"" + num(kTop - 68) + "\" font-size=\"10\" fill=\"#cc0000\"" +
                (left ? " text-anchor=\"end\"" : "") + ">" + label + "</text>\n";
     }
 
     // The legend: its own file, each directory's colour, the early stop.
     std::vector<std::pair<std::string, std::string>> keys = {{kOwnColour, "its own file"}};
-    for (const std::string& directory : directories) keys.emplace_back(colours[directory], directory);
+    for (const std::string& directory : directories) {
+        const bool date = dateDirectoryNameNote(directory.substr(directory.find('\\') + 1)).empty();
+        keys.emplace_back(colours[directory], directory + (date ? "" : " (no date)"));
+    }
     keys.emplace_back("#ff8800", "walk stops early");
     keys.emplace_back("#000000", "never asked for");
     keys.emplace_back("#999999", "same bytes (dashed)");

@@ -1,9 +1,10 @@
 // The timeline as a chart: a row per file name, a band per range of days
-// in the colour of the directory whose copy the host gets (each directory its
-// own, in a legend, its day marked on the axis), along a date axis with month
-// ticks, the campaign's default start day marked, copies the text flags
-// marked on their bands. Rows keep their height however
-// many names there are, so 200 files make a tall chart that stays readable.
+// in the colour of the directory whose copy the host gets (colours far apart
+// taken in turn, each directory in a legend, its day marked and its name
+// written above the axis), along a date axis with month ticks, the
+// campaign's default start day marked, copies the text flags marked on their
+// bands. Rows keep their height however many names there are, so 200 files
+// make a tall chart that stays readable.
 #pragma once
 
 #include <cstdint>
