@@ -814,6 +814,43 @@ TEST(Reload, FreeLibraryAfterTheWatchStartedTheGameGoesOn) {
     EXPECT_EQ(rotary, 62u);
 }
 
+// The player's guide shows a reload as a run of the stand-in host writes it:
+// every line of this run's reload is a line of the guide (its time aside),
+// and so is the info line that follows.
+TEST(Reload, ThePlayersGuideShowsWhatARunSays) {
+    std::ifstream guideFile(TAMRIX_PLAYERS_GUIDE);
+    ASSERT_TRUE(guideFile) << TAMRIX_PLAYERS_GUIDE;
+    std::stringstream guideText;
+    guideText << guideFile.rdbuf();
+    const auto trimmed = [](std::string line) { return line.erase(line.find_last_not_of(' ') + 1); };
+    std::vector<std::string> guide;
+    for (std::string line; std::getline(guideText, line);)
+        guide.push_back(trimmed(line.rfind("reload: 2", 0) == 0 ? "reload: " + line.substr(28) : line));
+
+    TamrixLoad load;
+    const std::string settings = "[System]\nReload=1\n[Wind]\nVelocity=15\nAngle=60\n[Engine]\nType=3\n";
+    loadKeepingFile(load, settings);
+    EXPECT_EQ(enterSite(kAircraftSite, 0, 4), 0x0C000000u);
+    step();
+    flyFor(1500);
+    save("[System]\nReload=1\nInfo=0\n[Wind]\nVelocity=15\nAngle=60\n[Engine]\nType=3\nTemperature=5\n");
+    ASSERT_NO_FATAL_FAILURE(waitForLines(kReadAgain, 1));
+    setPlayerAltitude(2000.0f);
+    setPlayerEngineOutput(80.0f);
+    step(2000.0f);
+    std::size_t seen = 0;
+    std::vector<std::string> said = reloadLinesSince(seen);
+    // The info line's degree sign is the host's code page's; the guide's, UTF-8.
+    std::string line = infoLine(load.module);
+    if (const std::size_t degree = line.find('\xB0'); degree != std::string::npos) line.replace(degree, 1, "\u00B0");
+    said.push_back(trimmed(line));
+    for (const std::string& line : said)
+        EXPECT_NE(std::find(guide.begin(), guide.end(), line), guide.end()) << "not in the player's guide: " << line;
+    ASSERT_EQ(logLinesWith(kReadAgain).size(), 1u);
+    std::printf("%s\n", logLinesWith(kReadAgain)[0].c_str());
+    for (std::size_t i = 1; i < said.size(); ++i) std::printf("%s\n", said[i].c_str());
+}
+
 // ---- Reload 0 --------------------------------------------------------------
 
 std::vector<std::uint8_t> imageAfterAFlight(const char* settings, std::uint32_t& threadsAfter) {
