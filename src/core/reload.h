@@ -25,7 +25,7 @@
 constexpr std::uint32_t kReloadStartWatch = 1;  // the first hook starts the watch
 constexpr std::uint32_t kReloadSetWaiting = 2;  // a new set waits to be taken
 constexpr std::uint32_t kReloadTypeWaiting = 4; // a new engine type waits for the next aircraft
-constexpr std::uint32_t kReloadWatching = 8;    // Reload 1: the motion hook notes each step's clock
+constexpr std::uint32_t kReloadWatching = 8;    // Reload 1: the motion hook notes each step's clock (set for good)
 extern std::atomic<std::uint32_t> reloadAttention;
 
 // After start-up has read every setting, Reload last (log: [System] Log as

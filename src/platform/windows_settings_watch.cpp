@@ -1,9 +1,9 @@
 // The watch of Tamrix.ini: a thread of the module's own that looks at the
 // file every kSettingsLookMs, started by the first hook after a start-up
 // with [System] Reload=1, never from DllMain. A look asks the file's size
-// and last-write time by its name (GetFileAttributesExW opens no handle that
-// another program's open, write, rename or delete could meet) rather than
-// waiting for a change notification: it sees every way an editor saves
+// and last-write time by its name (GetFileAttributesExW: the module holds no
+// handle to the file for it, only the system's query for a moment) rather
+// than waiting for a change notification: it sees every way an editor saves
 // (truncate and write, a temporary file renamed over, ReplaceFile, several
 // writes, delete and put back), and it goes through the system's
 // redirection of the game's reads, so where Windows gives the game the copy

@@ -77,6 +77,12 @@ protected:
     }
     // As many looks as a change takes to be handed over.
     static void settle() { look(kReloadLooksToTake); }
+    // The timed "reload:" lines, without their time.
+    static std::vector<std::string> timedReloadLines() {
+        std::vector<std::string> said;
+        for (const std::string& line : linesStarting(reloadLines(), "reload: ")) said.push_back(line.substr(28));
+        return said;
+    }
     static bool setWaiting() { return (reloadAttention.load() & kReloadSetWaiting) != 0; }
     // What a start-up with these settings takes, the state put back after.
     static Taken startUpTaking(const char* settings) {
@@ -257,8 +263,7 @@ TEST_F(Reload, BusyGoneAndUnreadableFiles) {
     step();
     EXPECT_EQ(rotary_constant, 63u);
 
-    std::vector<std::string> said;
-    for (const std::string& line : linesStarting(reloadLines(), "reload: ")) said.push_back(line.substr(28));
+    const std::vector<std::string> said = timedReloadLines();
     EXPECT_EQ(said, (std::vector<std::string>{
                         "Tamrix.ini is held open by another program: it is read again once that lets it go",
                         "Tamrix.ini read again: 1 setting changed",
@@ -385,8 +390,7 @@ TEST_F(Reload, TheFileIsReadOnlyAfterAChangeAndAHugeOneNever) {
     settle();
     step();
     EXPECT_EQ(rotary_constant, 64u);
-    std::vector<std::string> said;
-    for (const std::string& line : linesStarting(reloadLines(), "reload: ")) said.push_back(line.substr(28));
+    const std::vector<std::string> said = timedReloadLines();
     EXPECT_EQ(said, (std::vector<std::string>{
                         "Tamrix.ini read again: 1 setting changed",
                         "Tamrix.ini is 64 KB, far more than a settings file holds: it is not read again while it is "
@@ -418,8 +422,7 @@ TEST_F(Reload, AWatchThatCannotStartIsSaidOnce) {
     for (int i = 0; i < 5; ++i) step();
     EXPECT_EQ(standinSettingsWatchStarts(), 1u);
     EXPECT_EQ(standinSettingsLook(), nullptr);
-    std::vector<std::string> said;
-    for (const std::string& line : linesStarting(reloadLines(), "reload: ")) said.push_back(line.substr(28));
+    const std::vector<std::string> said = timedReloadLines();
     EXPECT_EQ(said, (std::vector<std::string>{"the watch of Tamrix.ini could not be started (error 8): it is not "
                                               "read again until the game starts again"}));
 }

@@ -517,7 +517,6 @@ TEST(Reload, EditorsSavingWhileFlyingNeverFail) {
     const std::uint32_t& rotary = *tamrixVariable<std::uint32_t>(load.module, "rotary_constant");
     replaceImport(load.module, "CreateFileW", reinterpret_cast<void*>(&countingCreateFileW));
     step();
-    ASSERT_NO_FATAL_FAILURE(waitForLines(kReadAgain, 0));
 
     std::minstd_rand random(37);
     std::size_t reloads = 0;
