@@ -40,6 +40,8 @@ std::uint64_t takenFingerprint = 0;
 // A change seen: its size and time, the looks they have stayed so, and the
 // first of the two reads that must agree.
 bool settling = false, readOnce = false;
+// The file taken was written so recently that it is read once more later.
+bool confirmWanted = false;
 SettingsFacts settlingFacts{};
 std::uint32_t quietLooks = 0;
 std::uint64_t readFingerprint = 0;
@@ -324,7 +326,16 @@ void lostSight(const SettingsFacts& facts) {
 // Whether the file has changed and then kept its size and time for the
 // quiet looks; a new change starts the count again.
 bool quietAfterAChange(const SettingsFacts& facts) {
-    if (takenFactsKnown && facts == takenFacts && !settling) return false;
+    if (takenFactsKnown && facts == takenFacts && !settling) {
+        if (!confirmWanted || facts.ageMs < kReloadTimeStepMs) return false;
+        // Read as though the bytes taken were the first read of a change.
+        confirmWanted = false;
+        settling = readOnce = true;
+        settlingFacts = facts;
+        quietLooks = kReloadQuietLooks;
+        readFingerprint = takenFingerprint;
+        return true;
+    }
     if (!settling || !(facts == settlingFacts)) {
         settling = true;
         readOnce = false;
@@ -369,7 +380,7 @@ void lookForReload() {
     }
     if (read.kind != SettingsRead::Read) {
         return lostSight({read.kind == SettingsRead::Missing ? SettingsFacts::Missing : SettingsFacts::Unreadable, 0,
-                          0, read.error});
+                          0, read.error, 0});
     }
     busySaid = false;
     busyLooks = 0;
@@ -384,6 +395,7 @@ void lookForReload() {
     settling = false;
     takenFactsKnown = true;
     takenFacts = facts;
+    confirmWanted = facts.ageMs < kReloadTimeStepMs;
     if (fingerprintKnown && fingerprint == takenFingerprint) return;  // saved again as it was
     fingerprintKnown = true;
     takenFingerprint = fingerprint;
@@ -419,7 +431,7 @@ void forgetReload() {
     noticeShown.store(0);
     wanted = false;
     logLevel = 0;
-    takenFactsKnown = fingerprintKnown = settling = readOnce = baselineSeen = false;
+    takenFactsKnown = fingerprintKnown = settling = readOnce = confirmWanted = baselineSeen = false;
     goneSaid = busySaid = unreadableSaid = tooLargeSaid = stepSeen = false;
     busyLooks = quietLooks = 0;
 }

@@ -50,6 +50,11 @@ void lookForReload();
 constexpr std::uint32_t kReloadQuietLooks = 10;
 constexpr std::uint32_t kReloadLooksToTake = 1 + kReloadQuietLooks + 1;
 
+// A file whose last-write time was this recent when it was taken may have
+// changed since without its time or size moving (FAT32 keeps times in steps
+// of 2 s): it is read once more when its time is that old.
+constexpr std::uint32_t kReloadTimeStepMs = 4000;
+
 // The largest Tamrix.ini read again: far more than any settings file holds
 // (the sample with every comment is under 7 KB). A larger one is left as it
 // is, and said once.

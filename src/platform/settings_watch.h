@@ -17,13 +17,18 @@ constexpr std::uint32_t kSettingsLookMs = 100;
 // Makes the settings file's full path against the current directory.
 void platformResolveSettingsFile();
 
-// The file as its folder shows it.
+// The file as its folder shows it, and how long ago its last-write time is
+// by the system's clock (0 for a time to come).
 struct SettingsFacts {
     enum Kind { Present, Missing, Unreadable } kind;
     std::uint64_t size;
     std::uint64_t lastWrite;  // the system's own units
     std::uint32_t error;      // the system's, when unreadable
-    bool operator==(const SettingsFacts&) const = default;
+    std::uint32_t ageMs;
+    // The same file as far as its folder tells, whenever it is asked.
+    bool operator==(const SettingsFacts& o) const {
+        return kind == o.kind && size == o.size && lastWrite == o.lastWrite && error == o.error;
+    }
 };
 SettingsFacts platformSettingsFacts();
 

@@ -47,12 +47,19 @@ SettingsFacts platformSettingsFacts() {
     WIN32_FILE_ATTRIBUTE_DATA data;
     if (!GetFileAttributesExW(settingsPath, GetFileExInfoStandard, &data)) {
         const DWORD error = GetLastError();
-        return {gone(error) ? SettingsFacts::Missing : SettingsFacts::Unreadable, 0, 0, error};
+        return {gone(error) ? SettingsFacts::Missing : SettingsFacts::Unreadable, 0, 0, error, 0};
     }
     // A folder of that name holds no settings: as good as no file.
-    if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) return {SettingsFacts::Missing, 0, 0, ERROR_FILE_NOT_FOUND};
-    return {SettingsFacts::Present, std::uint64_t{data.nFileSizeHigh} << 32 | data.nFileSizeLow,
-            std::uint64_t{data.ftLastWriteTime.dwHighDateTime} << 32 | data.ftLastWriteTime.dwLowDateTime, 0};
+    if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+        return {SettingsFacts::Missing, 0, 0, ERROR_FILE_NOT_FOUND, 0};
+    FILETIME now;
+    GetSystemTimeAsFileTime(&now);
+    const std::uint64_t lastWrite =
+        std::uint64_t{data.ftLastWriteTime.dwHighDateTime} << 32 | data.ftLastWriteTime.dwLowDateTime;
+    const std::uint64_t nowTime = std::uint64_t{now.dwHighDateTime} << 32 | now.dwLowDateTime;
+    const std::uint64_t ageMs = nowTime > lastWrite ? (nowTime - lastWrite) / 10000 : 0;  // 100 ns units
+    return {SettingsFacts::Present, std::uint64_t{data.nFileSizeHigh} << 32 | data.nFileSizeLow, lastWrite, 0,
+            static_cast<std::uint32_t>(ageMs > 0xFFFFFFFFu ? 0xFFFFFFFFu : ageMs)};
 }
 
 SettingsRead platformReadSettings(unsigned char* buffer, std::uint32_t capacity) {

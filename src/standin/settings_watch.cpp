@@ -13,6 +13,8 @@ std::uint32_t starts = 0, reads = 0;
 void (*givenLook)() = nullptr;
 bool busy = false;
 std::uint32_t error = 0, startError = 0;
+std::uint64_t fixedTime = 0;
+std::uint32_t fileAgeMs = 0xFFFFFFFFu;
 
 std::string hostPath(const char* fileName) {
     std::string path(fileName);
@@ -37,6 +39,10 @@ void (*standinSettingsLook())() { return givenLook; }
 void setStandinSettingsBusy(bool value) { busy = value; }
 void setStandinSettingsError(std::uint32_t value) { error = value; }
 void setStandinWatchStartError(std::uint32_t value) { startError = value; }
+void setStandinSettingsTime(std::uint64_t time, std::uint32_t ageMs) {
+    fixedTime = time;
+    fileAgeMs = ageMs;
+}
 std::uint32_t standinSettingsReads() { return reads; }
 
 void resetStandinSettingsWatch() {
@@ -44,17 +50,19 @@ void resetStandinSettingsWatch() {
     givenLook = nullptr;
     busy = false;
     error = startError = 0;
+    fixedTime = 0;
+    fileAgeMs = 0xFFFFFFFFu;
 }
 
 void platformResolveSettingsFile() {}
 
 SettingsFacts platformSettingsFacts() {
-    if (error != 0) return {SettingsFacts::Unreadable, 0, 0, error};
+    if (error != 0) return {SettingsFacts::Unreadable, 0, 0, error, 0};
     std::string bytes;
-    if (!fileBytes(bytes)) return {SettingsFacts::Missing, 0, 0, 2};
+    if (!fileBytes(bytes)) return {SettingsFacts::Missing, 0, 0, 2, 0};
     std::uint64_t digest = 14695981039346656037ull;
     for (const char c : bytes) digest = (digest ^ static_cast<unsigned char>(c)) * 1099511628211ull;
-    return {SettingsFacts::Present, bytes.size(), digest, 0};
+    return {SettingsFacts::Present, bytes.size(), fixedTime != 0 ? fixedTime : digest, 0, fileAgeMs};
 }
 
 SettingsRead platformReadSettings(unsigned char* buffer, std::uint32_t capacity) {

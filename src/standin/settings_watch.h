@@ -18,6 +18,10 @@ void setStandinSettingsBusy(bool busy);
 void setStandinSettingsError(std::uint32_t error);
 void setStandinWatchStartError(std::uint32_t error);
 
+// The file's last-write time fixed, as a file system whose clock moves in
+// steps shows it, and how long ago it is (time 0: a digest of the bytes, long ago).
+void setStandinSettingsTime(std::uint64_t time, std::uint32_t ageMs);
+
 // How often the file's bytes were read.
 std::uint32_t standinSettingsReads();
 

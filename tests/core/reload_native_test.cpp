@@ -427,4 +427,26 @@ TEST_F(Reload, AWatchThatCannotStartIsSaidOnce) {
                                               "read again until the game starts again"}));
 }
 
+// A file taken within a step of a coarse file clock of its last write is
+// read once more when its time is older than that step: a save of the same
+// size meanwhile, which moved neither the time nor the size, is taken then;
+// a file taken long after its write is not read again.
+TEST_F(Reload, AFileWrittenJustBeforeItWasTakenIsReadOnceMoreLater) {
+    setStandinSettingsTime(7, 500);
+    startFlying("[System]\nReload=1\n[Engine]\nA=61\n");
+    settle();
+    writeSettingsFile("[System]\nReload=1\n[Engine]\nA=62\n");  // the same size and time
+    look(50);
+    step();
+    EXPECT_EQ(rotary_constant, 61u);
+    EXPECT_EQ(standinSettingsReads(), 2u);
+    setStandinSettingsTime(7, kReloadTimeStepMs);
+    look(2);
+    step();
+    EXPECT_EQ(rotary_constant, 62u);
+    EXPECT_EQ(standinSettingsReads(), 4u);
+    look(50);
+    EXPECT_EQ(standinSettingsReads(), 4u);
+}
+
 }  // namespace

@@ -585,25 +585,26 @@ double flyFor(DWORD ms) {
 }
 
 // The watch looks at the size and time; the bytes are read after a change
-// alone (twice, to see them settled), and a file far larger than a settings
-// file is never read, which is said once. The CPU figures are printed, not
-// judged (make bench puts them side by side).
-TEST(Reload, TheFileIsReadOncePerChangeAndAHugeOneNever) {
+// alone (twice, to see them settled, and once more when the file's time is
+// older than a coarse file clock's step), and a file far larger than a
+// settings file is never read, which is said once. The CPU figures are
+// printed, not judged (make bench puts them side by side).
+TEST(Reload, TheFileIsReadOnlyAfterAChangeAndAHugeOneNever) {
     TamrixLoad load;
     loadKeepingFile(load, withA(61));
     const std::uint32_t& rotary = *tamrixVariable<std::uint32_t>(load.module, "rotary_constant");
     replaceImport(load.module, "CreateFileW", reinterpret_cast<void*>(&countingCreateFileW));
     step();
-    const double smallCpu = flyFor(3000);  // the first settled look included
-    const long afterStart = settingsOpens.load();
-    EXPECT_EQ(afterStart, 2);
-    flyFor(1000);
-    EXPECT_EQ(settingsOpens.load(), afterStart);
+    flyFor(5000);  // the first settled look, and the one once its time is old
+    const long perChange = settingsOpens.load();
+    EXPECT_EQ(perChange, 3);
+    const double smallCpu = flyFor(3000);
+    EXPECT_EQ(settingsOpens.load(), perChange);
     save(withA(62));
     ASSERT_NO_FATAL_FAILURE(waitForLines(kReadAgain, 1));
-    flyFor(1000);
+    flyFor(5000);
     EXPECT_EQ(rotary, 62u);
-    EXPECT_EQ(settingsOpens.load(), afterStart + 2);
+    EXPECT_EQ(settingsOpens.load(), 2 * perChange);
 
     // 22 MB: a settings file with a huge comment pasted into it.
     const std::string huge = withA(63) + ";" + std::string(22 * 1024 * 1024, 'x') + "\n";
@@ -613,7 +614,7 @@ TEST(Reload, TheFileIsReadOncePerChangeAndAHugeOneNever) {
     save(huge + ";\n");
     flyFor(2000);
     EXPECT_EQ(rotary, 62u);
-    EXPECT_EQ(settingsOpens.load(), afterStart + 2) << "a huge file read";
+    EXPECT_EQ(settingsOpens.load(), 2 * perChange) << "a huge file read";
     EXPECT_EQ(logLinesWith("far more than a settings file holds"),
               (std::vector<std::string>{logLinesWith("far more than a settings file holds")[0]}));
     // Its size as the look found it, amid the save or after it.
@@ -810,6 +811,32 @@ TEST(Reload, FreeLibraryAfterTheWatchStartedTheGameGoesOn) {
     save(withA(62));
     ASSERT_NO_FATAL_FAILURE(waitForLines(kReadAgain, 1));
     flyFor(300);
+    EXPECT_EQ(rotary, 62u);
+}
+
+// A save that keeps the size and puts the last-write time back where it was,
+// as on a drive whose file times move in steps of 2 s: the file taken just
+// after its write is read once more when its time is older than such a
+// step, and the save is taken then.
+TEST(Reload, ASaveThatKeepsTheSizeAndTheTimeIsTakenOnceTheTimeIsOld) {
+    TamrixLoad load;
+    loadKeepingFile(load, withA(61));
+    const std::uint32_t& rotary = *tamrixVariable<std::uint32_t>(load.module, "rotary_constant");
+    WIN32_FILE_ATTRIBUTE_DATA written{};
+    ASSERT_TRUE(GetFileAttributesExA("Tamrix.ini", GetFileExInfoStandard, &written));
+    step();
+    flyFor(1500);  // taken as start-up read it
+    // Written and its time put back through one handle, in a moment no look is likely to fall in.
+    const HANDLE file = CreateFileA("Tamrix.ini", GENERIC_WRITE | FILE_WRITE_ATTRIBUTES, 0, nullptr, CREATE_ALWAYS,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    const std::string next = withA(62);
+    DWORD done = 0;
+    ASSERT_TRUE(WriteFile(file, next.data(), static_cast<DWORD>(next.size()), &done, nullptr));
+    ASSERT_TRUE(SetFileTime(file, nullptr, nullptr, &written.ftLastWriteTime));
+    CloseHandle(file);
+    ASSERT_NO_FATAL_FAILURE(waitForLines(kReadAgain, 1));
+    step();
     EXPECT_EQ(rotary, 62u);
 }
 
