@@ -97,6 +97,7 @@ bench: bench-build win32 release
 	$(WINE_ENV) wine build/win32/tests/win32/dated_index_timing.exe build/win32/bench-date-tree
 	mkdir -p build/win32/timing-runs/first-chance
 	cd build/win32/timing-runs/first-chance && $(WINE_ENV) wine $(CURDIR)/build/win32/tests/win32/first_chance_timing.exe
+	mkdir -p build/win32/timing-runs/reload-watch && cd build/win32/timing-runs/reload-watch && $(WINE_ENV) wine $(CURDIR)/build/win32/tests/win32/reload_watch_timing.exe
 	$(WINE_ENV) ./scripts/bench-timeline build/release/tools/tamrix/tamrix build/win32/tools/tamrix/tamrix.exe
 
 # The demo sortie: the stand-in host flies dist/Tamrix.dll through the patched

@@ -13,7 +13,7 @@
 
 #include <cstdint>
 
-constexpr std::uint32_t kFunctionTableCapacity = 16 * 1024;
+constexpr std::uint32_t kFunctionTableCapacity = 24 * 1024;
 
 // The reserved table (platform/windows_function_table.cpp in the DLL; an
 // empty one on the fake host).

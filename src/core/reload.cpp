@@ -1,9 +1,11 @@
 #include "core/reload.h"
 
 #include <atomic>
+#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 
+#include "core/profile_scan.h"
 #include "core/report_text.h"
 #include "core/settings_set.h"
 #include "core/startup_notes.h"
@@ -31,16 +33,26 @@ bool wanted = false;
 std::uint32_t logLevel = 0;
 SettingsSet installed;  // what start-up took: what is patched
 SettingsSet lastTaken;  // the file's values as last taken (start-up's at first)
-bool fingerprintKnown = false;
+// The file as last taken: its size and time, and its bytes' fingerprint.
+bool takenFactsKnown = false, fingerprintKnown = false;
+SettingsFacts takenFacts{};
 std::uint64_t takenFingerprint = 0;
-// A change seen once: taken when the next look agrees.
-bool settling = false;
-std::uint64_t settlingFingerprint = 0;
-SettingsSet settlingSet;
-bool goneSaid = false, busySaid = false, unreadableSaid = false;
+// A change seen: its size and time, the looks they have stayed so, and the
+// first of the two reads that must agree.
+bool settling = false, readOnce = false;
+// The file taken was written so recently that it is read once more later.
+bool confirmWanted = false;
+SettingsFacts settlingFacts{};
+std::uint32_t quietLooks = 0;
+std::uint64_t readFingerprint = 0;
+bool goneSaid = false, busySaid = false, unreadableSaid = false, tooLargeSaid = false;
 std::uint32_t busyLooks = 0;
 bool baselineSeen = false;
 char lines[4096];
+// The file's bytes, one more than are taken so that a longer file shows,
+// and its text.
+unsigned char fileBytes[kSettingsFileMost + 1];
+char16_t fileUnits[kSettingsFileMost + 1];
 
 // ---- Handed over: filled by the watch while handoverFull is false, read by
 // the host's thread while it is true.
@@ -50,22 +62,34 @@ std::atomic<bool> handoverFull{false};
 // ---- The host's thread's ----------------------------------------------------
 
 std::uint32_t waitingEngineType = 0;
+// The host's clock at the last motion step: a step at another time begins a frame.
+bool stepSeen = false;
+std::int32_t lastStepClockMs = 0;
 // The notice in two buffers, so that an info line drawn on another thread
 // while the next one is written reads the last whole one.
 char notices[2][kNoticeSize];
 std::atomic<std::uint32_t> noticeShown{0};  // 0 none, else the buffer + 1
 std::atomic<std::int32_t> noticeFromMs{0};
 
-void readSet(SettingsSet& set) {
+// Every setting from the file's text, as start-up reads it.
+void readSet(std::u16string_view text, SettingsSet& set) {
     for (std::uint32_t i = 0; i < kSettingCount; ++i) {
         const SettingKey& key = kSettingKeys[i];
         if (i == kChancesSetting && set.values[kDamageSetting] == 0) {
             set.values[i] = 0;  // not read, as at start-up
             continue;
         }
-        set.values[i] = platformSettingsProfileInt(key.section, key.key, key.defaultValue);
+        const std::optional<std::u16string_view> value = profileValueText(text, key.section, key.key);
+        const std::optional<std::uint32_t> read = value ? profileValueInt(*value) : std::nullopt;
+        set.values[i] = read ? *read : static_cast<std::uint32_t>(key.defaultValue);
     }
     deriveSettings(set);
+}
+
+std::uint64_t fingerprintOf(const unsigned char* bytes, std::uint32_t length) {
+    std::uint64_t fingerprint = 14695981039346656037ull;  // FNV-1a
+    for (std::uint32_t i = 0; i < length; ++i) fingerprint = (fingerprint ^ bytes[i]) * 1099511628211ull;
+    return fingerprint ^ length;
 }
 
 // What start-up read, from its notes.
@@ -129,15 +153,32 @@ void appendNotice(char* notice, const char* part) {
     std::snprintf(notice + length, kNoticeSize - length, "%s", part);
 }
 
-// The log's lines and the info line's notice for a set taken after `before`.
+bool needsRestart(std::uint32_t i) { return kSettingKeys[i].whenChanged == WhenChanged::Restart; }
+
+// Whether the file's value of a setting that needs a restart differs from
+// what start-up installed.
+bool restartPending(const SettingsSet& set, std::uint32_t i) {
+    return needsRestart(i) && changesInstall(static_cast<SettingIndex>(i), installed.values[i], set.values[i]);
+}
+
+// The log's lines and the info line's notice for a set taken after `before`:
+// the count and the lines of what is taken; then, against what start-up
+// installed, each setting that needs a restart for its value in the file
+// (changed now or still waiting), and each one changed back.
 void describe(ReportText& text, const SettingsSet& before, const SettingsSet& after, char* notice) {
-    std::uint32_t changed = 0;
-    for (std::uint32_t i = 0; i < kSettingCount; ++i) changed += differs(before, after, i);
+    std::uint32_t changed = 0, notApplied = 0;
+    for (std::uint32_t i = 0; i < kSettingCount; ++i) {
+        if (!differs(before, after, i)) continue;
+        changed += !needsRestart(i);
+        notApplied += restartPending(after, i);
+    }
     const LocalTime now = platformLocalTime();
-    reportLine(text, "reload: %04u-%02u-%02u %02u:%02u:%02u Tamrix.ini read again: %u setting%s changed", now.year,
-               now.month, now.day, now.hour, now.minute, now.second, changed, changed == 1 ? "" : "s");
+    char notAppliedText[48] = "";
+    if (notApplied != 0) std::snprintf(notAppliedText, sizeof notAppliedText, ", %u not applied until a restart", notApplied);
+    reportLine(text, "reload: %04u-%02u-%02u %02u:%02u:%02u Tamrix.ini read again: %u setting%s changed%s", now.year,
+               now.month, now.day, now.hour, now.minute, now.second, changed, changed == 1 ? "" : "s", notAppliedText);
     for (std::uint32_t i = 0; i < kSettingCount; ++i)
-        if (differs(before, after, i)) settingLine(text, before, after, i);
+        if (!needsRestart(i) && differs(before, after, i)) settingLine(text, before, after, i);
 
     std::snprintf(notice, kNoticeSize, "Tamrix.ini reloaded");
     if (differs(before, after, kTypeSetting)) {
@@ -147,27 +188,38 @@ void describe(ReportText& text, const SettingsSet& before, const SettingsSet& af
     }
     bool restart = false;
     for (std::uint32_t i = 0; i < kSettingCount; ++i) {
-        if (kSettingKeys[i].whenChanged != WhenChanged::Restart) continue;
-        const auto setting = static_cast<SettingIndex>(i);
-        if (!changesInstall(setting, installed.values[i], after.values[i])) continue;
+        if (!needsRestart(i)) continue;
+        const SettingKey& key = kSettingKeys[i];
         char value[16], atStart[16];
         shown(value, i, after.values[i]);
         shown(atStart, i, installed.values[i]);
-        if (differs(before, after, i))
-            reportLine(text, "reload: [%s] %s=%s needs a restart (start-up took %s); not applied",
-                       kSettingKeys[i].section, kSettingKeys[i].key, value, atStart);
+        if (!restartPending(after, i)) {
+            if (!differs(before, after, i)) continue;
+            if (restartPending(before, i))
+                reportLine(text, "reload: [%s] %s=%s is what start-up took again: no restart needed for it",
+                           key.section, key.key, value);
+            else
+                reportLine(text, "reload: [%s] %s=%s installs what start-up's %s did: no restart needed for it",
+                           key.section, key.key, value, atStart);
+            continue;
+        }
+        reportLine(text, "reload: [%s] %s=%s %sneeds a restart (start-up took %s); not applied", key.section, key.key,
+                   value, differs(before, after, i) ? "" : "still ", atStart);
         appendNotice(notice, restart ? ", " : "; restart for ");
-        appendNotice(notice, kSettingKeys[i].key);
+        appendNotice(notice, key.key);
         restart = true;
     }
 }
 
-void say(const char* what, std::uint32_t error = 0) {
+__attribute__((format(printf, 1, 2))) void say(const char* format, ...) {
     if (logLevel == 0) return;
     ReportText text{lines, sizeof lines, 0, false};
     const LocalTime now = platformLocalTime();
     char line[256];
-    std::snprintf(line, sizeof line, what, error);
+    va_list values;
+    va_start(values, format);
+    std::vsnprintf(line, sizeof line, format, values);
+    va_end(values);
     reportLine(text, "reload: %04u-%02u-%02u %02u:%02u:%02u %s", now.year, now.month, now.day, now.hour, now.minute,
                now.second, line);
     platformLogAppend(text.bytes, text.length);
@@ -216,7 +268,7 @@ void prepareReload(std::uint32_t log) {
     startUpSet(installed);
     lastTaken = installed;
     platformResolveSettingsFile();
-    reloadAttention.store(kReloadStartWatch, std::memory_order_release);
+    reloadAttention.store(kReloadStartWatch | kReloadWatching, std::memory_order_release);
 }
 
 bool reloadWanted() { return wanted; }
@@ -225,9 +277,23 @@ void takeReloadedSettings(bool aircraftCreated) {
     const std::uint32_t attention = reloadAttention.load(std::memory_order_acquire);
     if (attention & kReloadStartWatch) {
         reloadAttention.fetch_and(~kReloadStartWatch);
-        platformStartSettingsWatch(lookForReload);
+        std::uint32_t error = 0;
+        if (!platformStartSettingsWatch(lookForReload, error))
+            say("the watch of Tamrix.ini could not be started (error %u): it is not read again until the game "
+                "starts again",
+                error);
     }
-    if (attention & kReloadSetWaiting) {
+    // A motion step at another time of the host's clock than the last one
+    // begins a frame: only there is a set taken, so that every body of a
+    // frame is stepped with the same one.
+    bool frameBegins = aircraftCreated;
+    if (!aircraftCreated) {
+        const std::int32_t now = hostClockMs();
+        frameBegins = !stepSeen || now != lastStepClockMs;
+        stepSeen = true;
+        lastStepClockMs = now;
+    }
+    if ((attention & kReloadSetWaiting) && frameBegins) {
         reloadAttention.fetch_and(~kReloadSetWaiting);
         if (handoverFull.load(std::memory_order_acquire)) {
             apply(handover);
@@ -240,60 +306,113 @@ void takeReloadedSettings(bool aircraftCreated) {
     }
 }
 
-void lookForReload() {
-    // A set not yet taken (the game in its menus, no step): nothing is read
-    // until it is, so that the file is not held for the writers' test at
-    // every look meanwhile.
-    if (handoverFull.load(std::memory_order_acquire)) return;
-    const SettingsLook look = platformLookAtSettings(settling);
-    if (look.kind == SettingsLook::Missing) {
-        settling = false;
-        fingerprintKnown = false;  // a file put back is read again, whatever it holds
-        if (!goneSaid) say("Tamrix.ini is gone (deleted or renamed away): the settings stay as they are until it is back");
+namespace {
+
+// The file is gone, or cannot be seen: what was taken stays.
+void lostSight(const SettingsFacts& facts) {
+    settling = false;
+    if (facts.kind == SettingsFacts::Missing) {
+        // A file put back is read again, whatever it holds.
+        takenFactsKnown = fingerprintKnown = false;
+        if (!goneSaid)
+            say("Tamrix.ini is gone (deleted or renamed away): the settings stay as they are until it is back");
         goneSaid = true;
         return;
     }
-    if (look.kind == SettingsLook::Busy) {
-        // An editor amid its writes, or one that keeps the file locked.
+    if (!unreadableSaid) say("Tamrix.ini cannot be read (error %u): it is tried again", facts.error);
+    unreadableSaid = true;
+}
+
+// Whether the file has changed and then kept its size and time for the
+// quiet looks; a new change starts the count again.
+bool quietAfterAChange(const SettingsFacts& facts) {
+    if (takenFactsKnown && facts == takenFacts && !settling) {
+        if (!confirmWanted || facts.ageMs < kReloadTimeStepMs) return false;
+        // Read as though the bytes taken were the first read of a change.
+        confirmWanted = false;
+        settling = readOnce = true;
+        settlingFacts = facts;
+        quietLooks = kReloadQuietLooks;
+        readFingerprint = takenFingerprint;
+        return true;
+    }
+    if (!settling || !(facts == settlingFacts)) {
+        settling = true;
+        readOnce = false;
+        settlingFacts = facts;
+        quietLooks = 0;
+        return false;
+    }
+    if (quietLooks < kReloadQuietLooks) ++quietLooks;
+    return quietLooks >= kReloadQuietLooks;
+}
+
+void tooLarge(std::uint64_t size) {
+    settling = false;
+    takenFactsKnown = false;  // looked at again once it changes back
+    if (tooLargeSaid) return;
+    tooLargeSaid = true;
+    const std::uint64_t kilobytes = size / 1024;
+    say("Tamrix.ini is %u KB, far more than a settings file holds: it is not read again while it is over %u KB",
+        static_cast<std::uint32_t>(kilobytes > 0xFFFFFFFFu ? 0xFFFFFFFFu : kilobytes), kSettingsFileMost / 1024);
+}
+
+}  // namespace
+
+void lookForReload() {
+    // A set not yet taken (the game in its menus, no step): nothing is read
+    // until it is.
+    if (handoverFull.load(std::memory_order_acquire)) return;
+    const SettingsFacts facts = platformSettingsFacts();
+    if (facts.kind != SettingsFacts::Present) return lostSight(facts);
+    goneSaid = unreadableSaid = false;
+    if (facts.size > kSettingsFileMost) return tooLarge(facts.size);
+    tooLargeSaid = false;
+    if (!quietAfterAChange(facts)) return;
+
+    const SettingsRead read = platformReadSettings(fileBytes, sizeof fileBytes);
+    if (read.kind == SettingsRead::Busy) {
+        // Held by another program that lets no one read it meanwhile.
         if (++busyLooks * kSettingsLookMs >= 1000 && !busySaid)
             say("Tamrix.ini is held open by another program: it is read again once that lets it go");
         busySaid = busySaid || busyLooks * kSettingsLookMs >= 1000;
         return;
     }
-    if (look.kind == SettingsLook::Unreadable) {
-        settling = false;
-        if (!unreadableSaid) say("Tamrix.ini cannot be read (error %u): it is tried again", look.error);
-        unreadableSaid = true;
-        return;
+    if (read.kind != SettingsRead::Read) {
+        return lostSight({read.kind == SettingsRead::Missing ? SettingsFacts::Missing : SettingsFacts::Unreadable, 0,
+                          0, read.error, 0});
     }
-    goneSaid = busySaid = unreadableSaid = false;
+    busySaid = false;
     busyLooks = 0;
-    if (fingerprintKnown && look.fingerprint == takenFingerprint) {
-        settling = false;
+    if (read.length > kSettingsFileMost) return tooLarge(read.length);  // grown since its size was seen
+    const std::uint64_t fingerprint = fingerprintOf(fileBytes, read.length);
+    if (!readOnce || fingerprint != readFingerprint) {
+        readOnce = true;
+        readFingerprint = fingerprint;
         return;
     }
-    SettingsSet read;
-    readSet(read);
-    if (!settling || look.fingerprint != settlingFingerprint || !sameSettings(read, settlingSet)) {
-        settling = true;
-        settlingFingerprint = look.fingerprint;
-        settlingSet = read;
-        return;
-    }
-    // Two looks agree, and no other program held the file open for writing.
+    // Two reads a look apart agree, the size and time unchanged all along.
     settling = false;
+    takenFactsKnown = true;
+    takenFacts = facts;
+    confirmWanted = facts.ageMs < kReloadTimeStepMs;
+    if (fingerprintKnown && fingerprint == takenFingerprint) return;  // saved again as it was
     fingerprintKnown = true;
-    takenFingerprint = look.fingerprint;
+    takenFingerprint = fingerprint;
+    const std::size_t units = decodeProfileUnits(
+        std::string_view(reinterpret_cast<const char*>(fileBytes), read.length), fileUnits, kSettingsFileMost + 1);
+    SettingsSet set;
+    readSet(std::u16string_view(fileUnits, units), set);
     // The watch's first settled look at a file as start-up read it is no reload.
     const bool baseline = !baselineSeen;
     baselineSeen = true;
-    if (baseline && sameSettings(read, lastTaken)) return;
+    if (baseline && sameSettings(set, lastTaken)) return;
     const SettingsSet before = lastTaken;
-    lastTaken = read;
+    lastTaken = set;
 
     ReportText text{lines, sizeof lines, 0, false};
-    handover.set = read;
-    describe(text, before, read, handover.notice);
+    handover.set = set;
+    describe(text, before, set, handover.notice);
     handoverFull.store(true, std::memory_order_release);
     reloadAttention.fetch_or(kReloadSetWaiting, std::memory_order_release);
     if (logLevel != 0) platformLogAppend(text.bytes, text.length);
@@ -312,6 +431,7 @@ void forgetReload() {
     noticeShown.store(0);
     wanted = false;
     logLevel = 0;
-    fingerprintKnown = settling = baselineSeen = goneSaid = busySaid = unreadableSaid = false;
-    busyLooks = 0;
+    takenFactsKnown = fingerprintKnown = settling = readOnce = confirmWanted = baselineSeen = false;
+    goneSaid = busySaid = unreadableSaid = tooLargeSaid = stepSeen = false;
+    busyLooks = quietLooks = 0;
 }

@@ -1,12 +1,18 @@
 // [System] Reload=1: Tamrix.ini read again while the game runs. A watch of
-// the module's own (platform/settings_watch.h) looks at the file; once a
-// change has settled it reads every setting again as start-up does
-// (core/settings_set.h) into a whole new set with its derived values, writes
-// what changed to Tamrix.log, and hands the set over in one store. The host's
-// own thread takes it between two steps: the motion hook (or the creation of
-// the player's aircraft) applies the whole set at once, so no step sees part
-// of it; a new engine type waits for the next creation of the player's
-// aircraft. Settings that decide what is patched are not applied, and said.
+// the module's own (platform/settings_watch.h) looks at the file's size and
+// last-write time; once they have stayed the same for kReloadQuietLooks
+// looks after a change, it reads the bytes, and when two reads a look apart
+// agree it takes every setting from them with start-up's rules
+// (core/profile_scan.h, core/settings_set.h) into a whole new set with its
+// derived values, writes what changed to Tamrix.log, and hands the set over
+// in one store. The watch never holds the file but for the moment of a read,
+// shared for reading, writing and deleting, and reads a file no larger than
+// kSettingsFileMost. The host's own thread takes the set at the first motion
+// step of a frame (the host's clock tells a new one), so that every body of
+// a frame is stepped with one set, or at the creation of the player's
+// aircraft; a new engine type waits for the next creation of the player's
+// aircraft. Settings that decide what is patched are not applied, and said,
+// against what start-up installed, at every reload while they differ.
 //
 // With Reload 0 nothing here runs: no watch, no thread, and each hook pays
 // one load of reloadAttention, which stays 0.
@@ -19,6 +25,7 @@
 constexpr std::uint32_t kReloadStartWatch = 1;  // the first hook starts the watch
 constexpr std::uint32_t kReloadSetWaiting = 2;  // a new set waits to be taken
 constexpr std::uint32_t kReloadTypeWaiting = 4; // a new engine type waits for the next aircraft
+constexpr std::uint32_t kReloadWatching = 8;    // Reload 1: the motion hook notes each step's clock (set for good)
 extern std::atomic<std::uint32_t> reloadAttention;
 
 // After start-up has read every setting, Reload last (log: [System] Log as
@@ -36,6 +43,22 @@ inline void reloadCheckpoint(bool aircraftCreated) {
 
 // One look of the watch at the file (on the watch's thread, or a test's).
 void lookForReload();
+
+// Looks with the size and last-write time unchanged before the file is read,
+// and the looks from a change to the set handed over: the quiet ones, then
+// two reads that agree.
+constexpr std::uint32_t kReloadQuietLooks = 10;
+constexpr std::uint32_t kReloadLooksToTake = 1 + kReloadQuietLooks + 1;
+
+// A file whose last-write time was this recent when it was taken may have
+// changed since without its time or size moving (FAT32 keeps times in steps
+// of 2 s): it is read once more when its time is that old.
+constexpr std::uint32_t kReloadTimeStepMs = 4000;
+
+// The largest Tamrix.ini read again: far more than any settings file holds
+// (the sample with every comment is under 7 KB). A larger one is left as it
+// is, and said once.
+constexpr std::uint32_t kSettingsFileMost = 64 * 1024;
 
 // What the info line says before its own text for a few seconds after a set
 // was taken ("Tamrix.ini reloaded", or with the settings that need a

@@ -4,12 +4,12 @@
 // which would see a table of zeros, reads what the file holds.
 #include "core/function_table.h"
 
-static_assert(kFunctionTableCapacity == 16384);
+static_assert(kFunctionTableCapacity == 24576);
 __asm__(".section .tmxfn,\"dr\"\n"
         ".globl _tamrixFunctionTable\n"
         ".p2align 4\n"
         "_tamrixFunctionTable:\n"
-        ".space 16384\n"
+        ".space 24576\n"
         ".text\n");
 
 FunctionAt moduleFunctionAt(std::uint32_t rva) { return functionAt(tamrixFunctionTable, kFunctionTableCapacity, rva); }

@@ -13,6 +13,7 @@
 #include "core/reload.h"
 #include "core/startup.h"
 #include "core/state.h"
+#include "host/records.h"
 #include "standin/recorder.h"
 #include "standin/report.h"
 #include "standin/settings_watch.h"
@@ -66,10 +67,23 @@ protected:
         inPlayersAircraftCtor();
         step();
     }
-    static void step() { updateLinearMotion(kMotionContext, kMotionFrame); }
+    // A motion step of a frame of its own: the host's clock moves on.
+    static void step() {
+        setHostClockMs(hostClockMs() + 10);
+        updateLinearMotion(kMotionContext, kMotionFrame);
+    }
     static void look(int times = 1) {
         for (int i = 0; i < times; ++i) lookForReload();
     }
+    // As many looks as a change takes to be handed over.
+    static void settle() { look(kReloadLooksToTake); }
+    // The timed "reload:" lines, without their time.
+    static std::vector<std::string> timedReloadLines() {
+        std::vector<std::string> said;
+        for (const std::string& line : linesStarting(reloadLines(), "reload: ")) said.push_back(line.substr(28));
+        return said;
+    }
+    static bool setWaiting() { return (reloadAttention.load() & kReloadSetWaiting) != 0; }
     // What a start-up with these settings takes, the state put back after.
     static Taken startUpTaking(const char* settings) {
         writeSettingsFile(settings);
@@ -119,18 +133,18 @@ TEST_P(ReloadChange, TheNextStepTakesWhatAStartUpWithTheNewFileTakes) {
     restoreLoadState();
 
     startFlying(before.c_str());
-    look(2);  // the watch's first settled look: the file as start-up read it
-    EXPECT_EQ(reloadAttention.load(), 0u);
+    settle();  // the watch's first settled look: the file as start-up read it
+    EXPECT_FALSE(setWaiting());
     writeSettingsFile(after.c_str());
-    look();  // seen once: not yet settled
+    look(kReloadLooksToTake - 1);  // not yet settled
     step();
     EXPECT_TRUE(same(taken(), expectedBefore));
     look();
     EXPECT_TRUE(same(taken(), expectedBefore)) << "taken before the next step";
     step();
     EXPECT_TRUE(same(taken(), expectedAfter));
-    look(3);  // nothing more to take
-    EXPECT_EQ(reloadAttention.load(), 0u);
+    look(3 * kReloadLooksToTake);  // nothing more to take
+    EXPECT_FALSE(setWaiting());
 }
 
 INSTANTIATE_TEST_SUITE_P(Changes, ReloadChange, testing::ValuesIn(kChanges),
@@ -138,24 +152,23 @@ INSTANTIATE_TEST_SUITE_P(Changes, ReloadChange, testing::ValuesIn(kChanges),
 
 TEST_F(Reload, TheLogSaysWhatChangedAndWhatNeedsARestartAndNothingIsPatched) {
     startFlying("[System]\nReload=1\n");
-    look(2);
+    settle();
     clearPlatformEvents();
     writeSettingsFile("[System]\nReload=1\nInfo=0\nExtraSQs=5\n[Gun]\nTamrixDT=11\n[Wind]\nVelocity=20\n"
                       "[Engine]\nType=3\nChances=250\n");
-    look(2);
+    settle();
     step();
     EXPECT_EQ(reloadLines(),
               (std::vector<std::string>{
-                  "reload: 1918-07-01 09:05:03 Tamrix.ini read again: 6 settings changed",
-                  "setting: [System] Info=0 (was 1)",
-                  "setting: [Gun] TamrixDT=11 (was 10)",
+                  "reload: 1918-07-01 09:05:03 Tamrix.ini read again: 3 settings changed, 2 not applied until a "
+                  "restart",
                   "setting: [Wind] Velocity=20 (was 0)",
                   "setting: [Engine] Type=3 (was 0)",
-                  "setting: [System] ExtraSQs=5 (was 1)",
                   "setting: [Engine] Chances=100 (file: 250, taken as 100; was 20)",
                   "reload: [Engine] Type=3 is taken at the next creation of the player's aircraft",
                   "reload: [System] Info=0 needs a restart (start-up took 1); not applied",
                   "reload: [Gun] TamrixDT=11 needs a restart (start-up took 10); not applied",
+                  "reload: [System] ExtraSQs=5 installs what start-up's 1 did: no restart needed for it",
               }));
     // Nothing is patched or unpatched; reads of the file are all there is.
     for (const PlatformEvent& event : platformEvents()) EXPECT_EQ(event.kind, PlatformEvent::ProfileRead);
@@ -171,9 +184,9 @@ TEST_F(Reload, TheLogSaysWhatChangedAndWhatNeedsARestartAndNothingIsPatched) {
 
 TEST_F(Reload, ANewEngineTypeWaitsForTheNextAircraft) {
     startFlying("[System]\nReload=1\n[Engine]\nType=2\n");
-    look(2);
+    settle();
     writeSettingsFile("[System]\nReload=1\n[Engine]\nType=4\n");
-    look(2);
+    settle();
     step();
     EXPECT_EQ(engine_type, 2u);
     step();
@@ -182,10 +195,10 @@ TEST_F(Reload, ANewEngineTypeWaitsForTheNextAircraft) {
     EXPECT_EQ(engine_type, 4u);
     // Saved back before the next aircraft: the type in effect stays.
     writeSettingsFile("[System]\nReload=1\n[Engine]\nType=5\n");
-    look(2);
+    settle();
     step();
     writeSettingsFile("[System]\nReload=1\n[Engine]\nType=4\n");
-    look(2);
+    settle();
     step();
     inPlayersAircraftCtor();
     EXPECT_EQ(engine_type, 4u);
@@ -201,7 +214,7 @@ TEST_F(Reload, ANewChanceWorksOutTheMaxPowerRampAgain) {
     step();
     EXPECT_EQ(maxPowerBaseline, 300.0 - 0.2 * 240.0);
     writeSettingsFile("[System]\nReload=1\n[Engine]\nChances=100\n");
-    look(3);
+    settle();
     setHostClockMs(2000);
     step();
     EXPECT_EQ(maxPowerBaseline, 60.0);
@@ -209,9 +222,9 @@ TEST_F(Reload, ANewChanceWorksOutTheMaxPowerRampAgain) {
 
 TEST_F(Reload, WithLogZeroNothingIsWrittenAndTheSetIsStillTaken) {
     startFlying("[System]\nReload=1\nLog=0\n");
-    look(2);
+    settle();
     writeSettingsFile("[System]\nReload=1\nLog=0\n[Engine]\nA=77\n");
-    look(2);
+    settle();
     step();
     EXPECT_EQ(rotary_constant, 77u);
     EXPECT_EQ(standinLogText(), "");
@@ -222,7 +235,7 @@ TEST_F(Reload, WithLogZeroNothingIsWrittenAndTheSetIsStillTaken) {
 // that cannot be read is said once and tried again.
 TEST_F(Reload, BusyGoneAndUnreadableFiles) {
     startFlying("[System]\nReload=1\n[Engine]\nA=61\n");
-    look(2);
+    settle();
 
     writeSettingsFile("[System]\nReload=1\n[Engine]\nA=6\n");  // the first half of A=62
     setStandinSettingsBusy(true);
@@ -231,7 +244,7 @@ TEST_F(Reload, BusyGoneAndUnreadableFiles) {
     EXPECT_EQ(rotary_constant, 61u);
     writeSettingsFile("[System]\nReload=1\n[Engine]\nA=62\n");
     setStandinSettingsBusy(false);
-    look(2);
+    settle();
     step();
     EXPECT_EQ(rotary_constant, 62u);
 
@@ -240,18 +253,17 @@ TEST_F(Reload, BusyGoneAndUnreadableFiles) {
     step();
     EXPECT_EQ(rotary_constant, 62u);
     writeSettingsFile("[System]\nReload=1\n[Engine]\nA=62\n");  // back as it was
-    look(2);
+    settle();
     step();
     setStandinSettingsError(5);
     look(5);
     setStandinSettingsError(0);
     writeSettingsFile("[System]\nReload=1\n[Engine]\nA=63\n");
-    look(2);
+    settle();
     step();
     EXPECT_EQ(rotary_constant, 63u);
 
-    std::vector<std::string> said;
-    for (const std::string& line : linesStarting(reloadLines(), "reload: ")) said.push_back(line.substr(28));
+    const std::vector<std::string> said = timedReloadLines();
     EXPECT_EQ(said, (std::vector<std::string>{
                         "Tamrix.ini is held open by another program: it is read again once that lets it go",
                         "Tamrix.ini read again: 1 setting changed",
@@ -265,14 +277,14 @@ TEST_F(Reload, BusyGoneAndUnreadableFiles) {
 // A file that changes between two looks is taken only once two looks agree.
 TEST_F(Reload, OnlyASettledFileIsTaken) {
     startFlying("[System]\nReload=1\n[Engine]\nA=61\n");
-    look(2);
+    settle();
     for (int a = 70; a < 80; ++a) {
         writeSettingsFile(("[System]\nReload=1\n[Engine]\nA=" + std::to_string(a) + "\n").c_str());
         look();
         step();
         EXPECT_EQ(rotary_constant, 61u);
     }
-    look();
+    settle();
     step();
     EXPECT_EQ(rotary_constant, 79u);
 }
@@ -307,6 +319,134 @@ TEST_F(Reload, OffChangesNothingAndOnStartsTheWatchOnlyAtTheFirstHook) {
             EXPECT_EQ(trace[i].bytes, traces[0][i].bytes);
         }
     }
+}
+
+// The count names what was taken; each setting that needs a restart is said
+// against what start-up installed at every reload while the file differs
+// from it (a later save of something else keeps it said), and once more when
+// it is put back; the info line says the same.
+TEST_F(Reload, RestartNotesFollowTheFileAgainstWhatStartUpInstalled) {
+    startFlying("[System]\nReload=1\n");
+    settle();
+    const auto saveAndSay = [&](const char* settings) {
+        const std::size_t before = reloadLines().size();
+        writeSettingsFile(settings);
+        settle();
+        step();
+        displayInfo(0);
+        const std::vector<std::string> all = reloadLines();
+        std::vector<std::string> said(all.begin() + static_cast<std::ptrdiff_t>(before), all.end());
+        said.push_back(std::string(info_display).substr(0, std::string(info_display).find(" | ")));
+        return said;
+    };
+    EXPECT_EQ(saveAndSay("[System]\nReload=1\nInfo=0\n[Engine]\nTemperature=5\n"),
+              (std::vector<std::string>{
+                  "reload: 1918-07-01 09:05:03 Tamrix.ini read again: 1 setting changed, 1 not applied until a restart",
+                  "setting: [Engine] Temperature=5 (was 15)",
+                  "reload: [System] Info=0 needs a restart (start-up took 1); not applied",
+                  "Tamrix.ini reloaded; restart for Info",
+              }));
+    EXPECT_EQ(saveAndSay("[System]\nReload=1\nInfo=0\n[Engine]\nTemperature=5\nA=70\n"),
+              (std::vector<std::string>{
+                  "reload: 1918-07-01 09:05:03 Tamrix.ini read again: 1 setting changed",
+                  "setting: [Engine] A=70 (was 60)",
+                  "reload: [System] Info=0 still needs a restart (start-up took 1); not applied",
+                  "Tamrix.ini reloaded; restart for Info",
+              }));
+    EXPECT_EQ(saveAndSay("[System]\nReload=1\nInfo=1\n[Engine]\nTemperature=5\nA=70\n"),
+              (std::vector<std::string>{
+                  "reload: 1918-07-01 09:05:03 Tamrix.ini read again: 0 settings changed",
+                  "reload: [System] Info=1 is what start-up took again: no restart needed for it",
+                  "Tamrix.ini reloaded",
+              }));
+    EXPECT_EQ(seaLevelTemperature, 5.0f);
+    EXPECT_EQ(rotary_constant, 70u);
+}
+
+// The size and time are looked at; the bytes are read only after a change,
+// twice, and a file far larger than a settings file not at all, said once.
+TEST_F(Reload, TheFileIsReadOnlyAfterAChangeAndAHugeOneNever) {
+    startFlying("[System]\nReload=1\n[Engine]\nA=61\n");
+    settle();
+    EXPECT_EQ(standinSettingsReads(), 2u);
+    look(50);
+    EXPECT_EQ(standinSettingsReads(), 2u);
+    writeSettingsFile("[System]\nReload=1\n[Engine]\nA=62\n");
+    settle();
+    look(50);
+    step();
+    EXPECT_EQ(rotary_constant, 62u);
+    EXPECT_EQ(standinSettingsReads(), 4u);
+
+    const std::string huge = "[System]\nReload=1\n[Engine]\nA=63\n;" + std::string(kSettingsFileMost, 'x') + "\n";
+    writeSettingsFile(huge.c_str());
+    look(100);
+    writeSettingsFile((huge + ";\n").c_str());
+    look(100);
+    step();
+    EXPECT_EQ(rotary_constant, 62u);
+    EXPECT_EQ(standinSettingsReads(), 4u);
+    writeSettingsFile("[System]\nReload=1\n[Engine]\nA=64\n");
+    settle();
+    step();
+    EXPECT_EQ(rotary_constant, 64u);
+    const std::vector<std::string> said = timedReloadLines();
+    EXPECT_EQ(said, (std::vector<std::string>{
+                        "Tamrix.ini read again: 1 setting changed",
+                        "Tamrix.ini is 64 KB, far more than a settings file holds: it is not read again while it is "
+                        "over 64 KB",
+                        "Tamrix.ini read again: 1 setting changed",
+                    }));
+}
+
+// A set handed over while the host is amid a frame waits for the first step
+// of the next one: every body of a frame is stepped with one set.
+TEST_F(Reload, ASetIsTakenAtTheFirstStepOfAFrame) {
+    startFlying("[System]\nReload=1\n[Engine]\nA=61\n");
+    settle();
+    writeSettingsFile("[System]\nReload=1\n[Engine]\nA=62\n");
+    settle();
+    for (int body = 0; body < 3; ++body) {
+        updateLinearMotion(kMotionContext, kMotionFrame);  // the same frame: the clock stands
+        EXPECT_EQ(rotary_constant, 61u);
+    }
+    step();
+    EXPECT_EQ(rotary_constant, 62u);
+}
+
+// A watch that cannot be started is said once, and the game goes on with
+// the settings of its start.
+TEST_F(Reload, AWatchThatCannotStartIsSaidOnce) {
+    setStandinWatchStartError(8);
+    startFlying("[System]\nReload=1\n[Engine]\nA=61\n");
+    for (int i = 0; i < 5; ++i) step();
+    EXPECT_EQ(standinSettingsWatchStarts(), 1u);
+    EXPECT_EQ(standinSettingsLook(), nullptr);
+    const std::vector<std::string> said = timedReloadLines();
+    EXPECT_EQ(said, (std::vector<std::string>{"the watch of Tamrix.ini could not be started (error 8): it is not "
+                                              "read again until the game starts again"}));
+}
+
+// A file taken within a step of a coarse file clock of its last write is
+// read once more when its time is older than that step: a save of the same
+// size meanwhile, which moved neither the time nor the size, is taken then;
+// a file taken long after its write is not read again.
+TEST_F(Reload, AFileWrittenJustBeforeItWasTakenIsReadOnceMoreLater) {
+    setStandinSettingsTime(7, 500);
+    startFlying("[System]\nReload=1\n[Engine]\nA=61\n");
+    settle();
+    writeSettingsFile("[System]\nReload=1\n[Engine]\nA=62\n");  // the same size and time
+    look(50);
+    step();
+    EXPECT_EQ(rotary_constant, 61u);
+    EXPECT_EQ(standinSettingsReads(), 2u);
+    setStandinSettingsTime(7, kReloadTimeStepMs);
+    look(2);
+    step();
+    EXPECT_EQ(rotary_constant, 62u);
+    EXPECT_EQ(standinSettingsReads(), 4u);
+    look(50);
+    EXPECT_EQ(standinSettingsReads(), 4u);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "core/reload.h"
 #include "engine/atmosphere.h"
 #include "system/files.h"
 #include "system/virtual_store.h"
@@ -178,6 +179,11 @@ std::vector<std::string> warningsFor(const std::string& bytes, const StartUp& ru
     std::vector<std::string> warnings;
     lintSettingsText(bytes, run, warnings);
     valueWarnings(run, defaults, warnings);
+    if (bytes.size() > kSettingsFileMost)
+        warnings.push_back("the file is " + std::to_string(bytes.size() / 1024) +
+                           " KB, far more than a settings file holds: with [System] Reload=1 the game does not read "
+                           "it again while it runs (it reads a file of up to " +
+                           std::to_string(kSettingsFileMost / 1024) + " KB again); start-up reads it whole");
     return warnings;
 }
 

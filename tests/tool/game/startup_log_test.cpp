@@ -335,9 +335,8 @@ TEST(StartupLog, ReloadLinesAfterTheReportAreReadAsReloads) {
         "reload: 2026-12-24 16:31:00 Tamrix.ini read again: 1 setting changed",
         "setting: [Engine] Chances=100 (file: 250, taken as 100; was 20)",
         "route: 1918-07-01 open data\\x.dat -> its own file",
-        "reload: 2026-12-24 16:32:10 Tamrix.ini read again: 2 settings changed",
+        "reload: 2026-12-24 16:32:10 Tamrix.ini read again: 1 setting changed, 1 not applied until a restart",
         "setting: [Wind] Velocity=25 (was 20)",
-        "setting: [System] Info=0 (was 1)",
         "reload: [System] Info=0 needs a restart (start-up took 1); not applied",
     }));
     EXPECT_TRUE(r.whole);
@@ -346,9 +345,8 @@ TEST(StartupLog, ReloadLinesAfterTheReportAreReadAsReloads) {
     EXPECT_EQ(r.reloads, 2u);
     EXPECT_EQ(r.lastReload.date, "2026-12-24");
     EXPECT_EQ(r.lastReload.time, "16:32:10");
-    EXPECT_EQ(r.lastReload.what, "Tamrix.ini read again: 2 settings changed");
-    EXPECT_EQ(r.lastReload.changes,
-              (std::vector<std::string>{"[Wind] Velocity=25 (was 20)", "[System] Info=0 (was 1)"}));
+    EXPECT_EQ(r.lastReload.what, "Tamrix.ini read again: 1 setting changed, 1 not applied until a restart");
+    EXPECT_EQ(r.lastReload.changes, (std::vector<std::string>{"[Wind] Velocity=25 (was 20)"}));
     EXPECT_EQ(r.lastReload.notes,
               (std::vector<std::string>{"[System] Info=0 needs a restart (start-up took 1); not applied"}));
 

@@ -196,8 +196,15 @@ reload_log() {
 }
 case_reload_taken() { reload_log '1 setting changed' 'setting: [Wind] Velocity=25 (was 20)' ''; }
 case_reload_restart() {
-    reload_log '1 setting changed' 'setting: [System] Info=0 (was 1)' \
+    reload_log '1 setting changed, 1 not applied until a restart' 'setting: [Wind] Velocity=25 (was 20)' \
         'reload: [System] Info=0 needs a restart (start-up took 1); not applied'
+}
+case_reload_still() {
+    reload_log '1 setting changed' 'setting: [Wind] Velocity=25 (was 20)' \
+        'reload: [System] Info=0 still needs a restart (start-up took 1); not applied'
+}
+case_reload_back() {
+    reload_log '0 settings changed' 'reload: [System] Info=1 is what start-up took again: no restart needed for it' ''
 }
 
 while read -r name status pattern; do
@@ -238,7 +245,10 @@ log_no_sse2 1 ! the processor it ran on has no SSE2, which the module needs \(a 
 log_failed 1 ! a write failed: info line: write at 0x4C0010 \(error 998\); that part of the module does not work
 log_plugin 1 ! another plug-in on a slot: CreateFileA held SlotHook.dll\+0x1040
 reload_taken 0 ^  Tamrix.ini was read again 2 times while the game ran; the last, on 2026-12-24 at 16:32:10: 1 setting changed
+reload_restart 1 ^  Tamrix.ini was read again 2 times while the game ran; the last, on 2026-12-24 at 16:32:10: 1 setting changed, 1 not applied until a restart
 reload_restart 1 ! \[System\] Info=0 needs a restart \(start-up took 1\); not applied: start the game again to take it
+reload_still 1 ! \[System\] Info=0 still needs a restart \(start-up took 1\); not applied: start the game again to take it
+reload_back 0 ^    \[System\] Info=1 is what start-up took again: no restart needed for it
 log_replaced 1 ! a setting replaced: \[Engine\] Chances=100 \(file: 250, taken as 100\); tamrix check says why
 log_no_settings 1 ! it found no Tamrix.ini \(it looked at C:.Users.me.Tamrix.ini\) though there is one here
 log_cut 1 ! the report ends before it says whether the game fit

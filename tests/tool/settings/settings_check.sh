@@ -110,6 +110,11 @@ for words in check 'check TAMRIX.INI' 'fly --seed 1' 'fly --ini Tamrix.ini --see
 done
 cd ..
 
+# A file far larger than a settings file: start-up reads it, a reload does not.
+{ printf '[Engine]\r\nA=70\r\n;'; head -c 70000 /dev/zero | tr '\0' x; printf '\r\n'; } >huge.ini
+run 1 "$@" check huge.ini
+has "^ +A +70 +file " "^  warning: the file is 68 KB, far more than a settings file holds: with \[System\] Reload=1 the game does not read it again while it runs \(it reads a file of up to 64 KB again\); start-up reads it whole"
+
 # Settings that break or do nothing.
 printf '[Engine]\nPressure=76\n' >pressure76.ini
 run 1 "$@" check pressure76.ini
