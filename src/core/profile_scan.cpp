@@ -2,6 +2,16 @@
 
 namespace {
 
+// A part of a view, clamped to it. The views' own substr throws where the
+// start lies past the end, and the module is built without exceptions: one
+// throw would bring the runtime's exception support into Tamrix.dll.
+template <class View>
+View part(View view, std::size_t start, std::size_t count = View::npos) {
+    if (start > view.size()) start = view.size();
+    const std::size_t left = view.size() - start;
+    return View(view.data() + start, count < left ? count : left);
+}
+
 constexpr char16_t kReplacement = 0xFFFD;
 
 // Units written into a buffer that may be full.
@@ -57,8 +67,8 @@ std::u16string_view nameOf(std::u16string_view text) {
     std::size_t b = 0, e = text.size();
     while (b < e && blank(text[b])) ++b;
     while (e > b && blank(text[e - 1])) --e;
-    text = text.substr(b, e - b);
-    return text.substr(0, text.find(u'\0'));
+    text = part(text, b, e - b);
+    return part(text, 0, text.find(u'\0'));
 }
 
 char16_t asciiLower(char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c; }
@@ -74,7 +84,7 @@ int digitValue(char16_t c) {
 
 std::size_t decodeProfileUnits(std::string_view bytes, char16_t* out, std::size_t capacity) {
     UnitSink sink{out, capacity};
-    const auto starts = [&](std::string_view mark) { return bytes.substr(0, mark.size()) == mark; };
+    const auto starts = [&](std::string_view mark) { return part(bytes, 0, mark.size()) == mark; };
     if (starts("\xEF\xBB\xBF")) {
         for (std::size_t i = 3; i < bytes.size();) decodeUtf8(bytes, i, sink);
     } else if (starts("\xFF\xFE") || starts("\xFE\xFF")) {
@@ -98,7 +108,7 @@ bool nextProfileLine(ProfileLineCursor& cursor, std::u16string_view& line) {
     if (cursor.start > text.size()) return false;
     std::size_t end = cursor.start;
     while (end < text.size() && text[end] != u'\r' && text[end] != u'\n') ++end;
-    line = text.substr(cursor.start, end - cursor.start);
+    line = part(text, cursor.start, end - cursor.start);
     cursor.start = end + 1;
     if (end + 1 < text.size() && text[end] == u'\r' && text[end + 1] == u'\n') ++cursor.start;
     ++cursor.number;
@@ -114,9 +124,9 @@ ProfileLineParts profileLineParts(std::u16string_view line) {
     if (first == line.size()) return {ProfileLineParts::Blank, {}, {}};
     if (line[first] == u';') return {ProfileLineParts::Comment, {}, {}};
     if (line[first] == u'[' && close != std::u16string_view::npos && close > first)
-        return {ProfileLineParts::Section, nameOf(line.substr(first + 1, close - first - 1)), {}};
+        return {ProfileLineParts::Section, nameOf(part(line, first + 1, close - first - 1)), {}};
     if (equals != std::u16string_view::npos)
-        return {ProfileLineParts::Key, nameOf(line.substr(0, equals)), nameOf(line.substr(equals + 1))};
+        return {ProfileLineParts::Key, nameOf(part(line, 0, equals)), nameOf(part(line, equals + 1))};
     return {ProfileLineParts::Bare, nameOf(line), {}};
 }
 
@@ -124,7 +134,7 @@ bool sameProfileName(std::u16string_view name, std::string_view asked) {
     std::size_t b = 0, e = asked.size();
     while (b < e && blank(static_cast<unsigned char>(asked[b]))) ++b;
     while (e > b && blank(static_cast<unsigned char>(asked[e - 1]))) --e;
-    asked = asked.substr(b, e - b);
+    asked = part(asked, b, e - b);
     if (name.size() != asked.size()) return false;
     for (std::size_t i = 0; i < name.size(); ++i) {
         if (asciiLower(name[i]) != asciiLower(static_cast<char16_t>(static_cast<unsigned char>(asked[i]))))
@@ -157,12 +167,12 @@ std::optional<std::u16string_view> profileValueText(std::u16string_view text, st
 
 std::optional<std::uint32_t> profileValueInt(std::u16string_view value) {
     constexpr std::size_t kRead = 29;
-    std::u16string_view text = value.substr(0, kRead);
+    std::u16string_view text = part(value, 0, kRead);
     if (value.size() >= 2 && (value[0] == u'"' || value[0] == u'\'') && value.back() == value[0]) {
         // The closing quote is dropped only when the text after the opening
         // one fits in 30 units; a longer one loses the units past 29.
-        const std::u16string_view quoted = value.substr(1);
-        text = quoted.substr(0, kRead);
+        const std::u16string_view quoted = part(value, 1);
+        text = part(quoted, 0, kRead);
         if (quoted.size() <= kRead + 1) text.remove_suffix(1);
     }
     if (text.empty()) return std::nullopt;

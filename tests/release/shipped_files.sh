@@ -101,6 +101,15 @@ else
   fail "no $debug beside the build"
 fi
 
+# Built without exceptions, the DLL links none of the runtime's throwing or
+# unwinding: a library call that can throw (a view's substr, a container's
+# at) would bring them in, with the threads library behind them and its
+# imports Windows XP lacks.
+if [ -f "$debug" ]; then
+  thrown=$($objdump -t "$debug" | grep -oE '(__cxa_throw|__cxa_allocate_exception|__throw_[a-z_]+|_Unwind_[A-Za-z]+)' | sort -u | tr '\n' ' ')
+  [ -z "$thrown" ] || fail "Tamrix.dll links the runtime's exceptions: $thrown"
+fi
+
 # The stripped DLL still names its own functions for the crash report: in
 # the table it carries (.tmxfn), each function export's address is the start
 # of the function of that name.
