@@ -8,8 +8,8 @@
 // against the other through the same stub (motion_stub_timing), and a test
 // holds the module's results to these, to the bit (literal_motion_test).
 // It covers the step as the host makes it in flight: the host's mode flag
-// 0, no new aircraft, and the wear check not due (a due one only takes the
-// time). Header only, for the tests of the real DLL too.
+// 0, no new aircraft, and the wear check not due (a due one only notes its
+// time here: no roll). Header only, for the tests of the real DLL too.
 #pragma once
 
 #include <cmath>

@@ -171,7 +171,7 @@ void timeTree(const std::string& root, int directories, std::vector<double>* sum
         const PairTiming walk = timePairs(literalPairs, [&] { literalOpenAndClose(table, request); },
                                           [&] { openAndClose(routed, request); });
         std::printf("     file in %-6s: plain %6.1f us, routed %6.1f us (medians), ratio %.3f (median of %d pairs); "
-                    "literal walk %8.1f us, routed/literal %.3f (median of %d pairs)\n",
+                    "literal walk %8.1f us, routed/literal %.3g (median of %d pairs)\n",
                     c.label, t.plain, t.routed, t.ratio, kPairs, walk.plain, walk.ratio, literalPairs);
         summary->push_back(t.ratio);
         summary->push_back(walk.ratio);
@@ -213,11 +213,11 @@ int main(int argc, char** argv) {
     for (int i = 0; i < 3; ++i) timeTree(root, counts[i], &ratios[i]);
     std::printf("Routed against plain CreateFileA + CloseHandle and against the literal walk, medians of "
                 "back-to-back pairs:\n");
-    std::printf("  directories   hit (newest)     hit (oldest)     miss\n");
-    std::printf("                plain  literal   plain  literal   plain  literal\n");
+    std::printf("  directories   hit (newest)      hit (oldest)      miss\n");
+    std::printf("                plain  literal    plain  literal    plain  literal\n");
     for (int i = 0; i < 3; ++i) {
         if (ratios[i].size() != 6) continue;
-        std::printf("  %11d   %5.3f  %7.3f   %5.3f  %7.3f   %5.3f  %7.3f\n", counts[i], ratios[i][0], ratios[i][1],
+        std::printf("  %11d   %5.3f  %7.2g    %5.3f  %7.2g    %5.3f  %7.2g\n", counts[i], ratios[i][0], ratios[i][1],
                     ratios[i][2], ratios[i][3], ratios[i][4], ratios[i][5]);
     }
     return 0;
