@@ -54,9 +54,11 @@ test: all fuzz bench-build
 	$(MAKE) --no-print-directory test-release
 
 # The release as make leaves it (run after make): what dist/ ships, a second
-# make that does nothing, and a second build elsewhere giving the same bytes.
+# make that does nothing, and a second build elsewhere giving the same bytes;
+# and the developer's guide on make bench against the bench's scripts.
 test-release:
 	./tests/release/tracked_files.sh
+	./tests/release/bench_page.sh
 	SOURCE_DATE_EPOCH=$(SOURCE_DATE_EPOCH) ./tests/release/shipped_files.sh
 	./tests/release/second_make.sh
 	SOURCE_DATE_EPOCH=$(SOURCE_DATE_EPOCH) ./tests/release/reproducible.sh
