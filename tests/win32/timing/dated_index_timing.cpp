@@ -125,6 +125,35 @@ void timeFirstOpens(const std::vector<std::string>& table, const char* request, 
                 request, median(routedTimes), median(literalTimes), median(ratios), rounds);
 }
 
+DWORD WINAPI signalRunning(void* event) {
+    SetEvent(static_cast<HANDLE>(event));
+    return 0;
+}
+
+// What the first routed open spends on starting the index's watcher: a
+// thread created and waited for until it runs, with the module loaded (it
+// too is told of the new thread), the median of rounds.
+void timeThreadStart(int rounds) {
+    HMODULE module = loadModule();
+    if (!module) return;
+    std::vector<double> taken;
+    for (int round = 0; round < rounds; ++round) {
+        HANDLE running = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+        const double start = secondsNow();
+        HANDLE thread = CreateThread(nullptr, 64 * 1024, signalRunning, running, STACK_SIZE_PARAM_IS_A_RESERVATION,
+                                     nullptr);
+        WaitForSingleObject(running, 5000);
+        taken.push_back((secondsNow() - start) * 1e6);
+        WaitForSingleObject(thread, 5000);
+        CloseHandle(thread);
+        CloseHandle(running);
+    }
+    FreeLibrary(module);
+    std::printf("     a thread started and waited for until it runs, as the first routed open starts the watcher: "
+                "%.0f us (median of %d)\n",
+                median(taken), rounds);
+}
+
 // Appends the ratios of the newest, older and none cases to *summary.
 void timeTree(const std::string& root, int directories, std::vector<double>* summary) {
     const std::string tree = root + "\\t" + std::to_string(directories);
@@ -197,6 +226,7 @@ void timeTree(const std::string& root, int directories, std::vector<double>* sum
     FreeLibrary(module);
 
     for (const auto& c : cases) timeFirstOpens(table, c.request.c_str(), directories > 30 ? 5 : kFirstOpenRounds);
+    timeThreadStart(kFirstOpenRounds);
 }
 
 }  // namespace
