@@ -61,44 +61,37 @@ test: all fuzz bench-build
 	$(MAKE) --no-print-directory test-release
 
 # The release as make leaves it (run after make): what dist/ ships, a second
-# make that does nothing, and a second build elsewhere giving the same bytes.
+# make that does nothing, and a second build elsewhere giving the same bytes;
+# and the developer's guide on make bench against the bench's scripts.
 test-release:
 	./tests/release/tracked_files.sh
+	./tests/release/bench_page.sh
 	SOURCE_DATE_EPOCH=$(SOURCE_DATE_EPOCH) ./tests/release/shipped_files.sh
 	./tests/release/second_make.sh
 	SOURCE_DATE_EPOCH=$(SOURCE_DATE_EPOCH) ./tests/release/reproducible.sh
 
 # The optimised native benchmark program alone (the bench preset's one
-# target), built and not run: make test builds it too, so that make bench
-# keeps building; the Wine timing programs are part of the win32 build.
+# target), built and not run: make test builds it too, so that it keeps
+# building; the timing programs of make bench are part of the win32 build.
 bench-build: deps
 	cmake --preset bench >/dev/null
 	cmake --build --preset bench
 
-# Native Google Benchmarks, then the Wine timing loops: the motion stub,
-# routed against plain CreateFileA, and the same with the index in view,
-# over a tree of 1024 directories of 200 files made natively, a fault the
-# game catches in its own code with and without the crash handlers, and
-# dates --timeline on campaigns of a real size, against the tool of before
-# its days of change. Each runs in a folder of its own under build/ (they
-# write Tamrix.ini and Tamrix.log where they run). With EARLIER=COMMIT the
-# motion step and the routed open are also timed against that commit's
-# Tamrix.dll, built under build/earlier/ by scripts/earlier-build;
-# EARLIER_DLL=PATH names an earlier build instead.
-bench: bench-build win32 release
-	./build/bench/bench/tamrix_bench
-	mkdir -p build/win32/timing-runs/motion build/win32/timing-runs/dated
-	set -e; earlier="$(EARLIER_DLL)"; \
-	  if [ -n "$(EARLIER)" ]; then earlier=$$(./scripts/earlier-build "$(EARLIER)"); fi; \
-	  if [ -n "$$earlier" ]; then earlier=$$(realpath "$$earlier"); fi; \
-	  cd build/win32/timing-runs/motion && $(WINE_ENV) wine $(CURDIR)/build/win32/tests/win32/motion_stub_timing.exe $${earlier:+"$$earlier"}; \
-	  cd ../dated && $(WINE_ENV) wine $(CURDIR)/build/win32/tests/win32/dated_open_timing.exe $${earlier:+"$$earlier"}
-	./scripts/bench-date-tree build/win32/bench-date-tree
-	$(WINE_ENV) wine build/win32/tests/win32/dated_index_timing.exe build/win32/bench-date-tree
-	mkdir -p build/win32/timing-runs/first-chance
-	cd build/win32/timing-runs/first-chance && $(WINE_ENV) wine $(CURDIR)/build/win32/tests/win32/first_chance_timing.exe
-	mkdir -p build/win32/timing-runs/reload-watch && cd build/win32/timing-runs/reload-watch && $(WINE_ENV) wine $(CURDIR)/build/win32/tests/win32/reload_watch_timing.exe
-	$(WINE_ENV) ./scripts/bench-timeline build/release/tools/tamrix/tamrix build/win32/tools/tamrix/tamrix.exe
+# The timings of scripts/bench under Wine and natively, each figure beside
+# its reference as a ratio of the same run, and the time the bench took
+# (from here, so that the builds it waits for count). With EARLIER=COMMIT
+# the motion step, the routed open and the timeline are also timed against
+# that commit's builds (scripts/earlier-build, under build/earlier/);
+# EARLIER_DLL=PATH names an earlier Tamrix.dll instead (the timeline then
+# has nothing to compare with). The optimised native benchmark program of
+# bench/ is not run here: run build/bench/bench/tamrix_bench by hand.
+ifneq ($(filter bench,$(MAKECMDGOALS)),)
+BENCH_START := $(shell date +%s.%N)
+endif
+bench: win32 release
+	set -e; dll="$(EARLIER_DLL)"; builds=; \
+	  if [ -n "$(EARLIER)" ]; then builds=$$(./scripts/earlier-build "$(EARLIER)"); dll=$$builds/win32/Tamrix.dll; fi; \
+	  TAMRIX_BENCH_START=$(BENCH_START) ./scripts/bench "$$dll" "$$builds"
 
 # The demo sortie: the stand-in host flies dist/Tamrix.dll through the patched
 # code under Wine, in a run directory of its own (it lays out date\ there).

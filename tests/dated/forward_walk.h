@@ -2,7 +2,8 @@
 // table: stop at the first directory name greater than the date string; of
 // the entries passed, the last whose directory holds a readable copy wins.
 // The module finds the same choice backwards from the stop; the tests and
-// the fuzz target hold its answers against this one.
+// the fuzz target hold its answers against this one, and make bench times
+// the module's routed open against it on disk (the literal walk).
 #pragma once
 
 #include <cstdio>
@@ -22,10 +23,12 @@ inline std::string dateStringOf(std::int32_t month, std::int32_t day, std::int32
 }
 
 // The routed path for a request at a date string, "(none)" when nothing is
-// routed. The name limit is the module's: a file name of more than 2051
-// characters is not routed.
-inline std::string forwardWalkAt(const std::string& date, const std::vector<std::string>& table,
-                                 const std::set<std::string>& readable, const std::string& request) {
+// routed, with readable(candidate) the test of each directory's copy (the
+// module's is the runtime's _access with mode 4). The name limit is the
+// module's: a file name of more than 2051 characters is not routed.
+template <class Readable>
+std::string forwardWalkTesting(const std::string& date, const std::vector<std::string>& table, Readable&& readable,
+                               const std::string& request) {
     if (date.size() != 6) return "(none)";
     const std::size_t slash = request.rfind('\\');
     const std::string name = slash == std::string::npos ? request : request.substr(slash + 1);
@@ -34,9 +37,16 @@ inline std::string forwardWalkAt(const std::string& date, const std::vector<std:
     for (const std::string& entry : table) {
         if (std::strcmp(entry.c_str() + 5, date.c_str()) > 0) break;
         const std::string candidate = entry + "\\" + name;
-        if (readable.count(candidate)) chosen = candidate;
+        if (readable(candidate)) chosen = candidate;
     }
     return chosen;
+}
+
+// The same with the readable copies named.
+inline std::string forwardWalkAt(const std::string& date, const std::vector<std::string>& table,
+                                 const std::set<std::string>& readable, const std::string& request) {
+    return forwardWalkTesting(date, table, [&](const std::string& candidate) { return readable.count(candidate) != 0; },
+                              request);
 }
 
 // The same at the current campaign date.

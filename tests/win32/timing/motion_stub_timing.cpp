@@ -17,11 +17,13 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <vector>
 
+#include "support/literal_motion.h"
 #include "win32/stand_in_host.h"
 
 namespace {
@@ -101,6 +103,29 @@ void reportPairs(const char* what, bool altitudeChanges) {
                 *std::max_element(ratio.begin(), ratio.end()));
 }
 
+// The step as its rules read (support/literal_motion.h), behind the same
+// stub, with the settings and levers of the module loaded last.
+LiteralMotion literal;
+
+extern "C" __attribute__((stdcall, noinline)) void literalHandler(std::uint32_t context, std::uint32_t frame) {
+    literalMotionStep(literal, context, frame);
+}
+
+void takeLiteralSettings(HMODULE module, int windKnots, int windDegrees) {
+    literal.engineType = *tamrixVariable<std::uint32_t>(module, "engine_type");
+    literal.rotaryConstant = *tamrixVariable<std::uint32_t>(module, "rotary_constant");
+    literal.stationaryConstant = *tamrixVariable<std::uint32_t>(module, "stationary_constant");
+    literal.seaLevelTemperature = *tamrixVariable<float>(module, "seaLevelTemperature");
+    literal.seaLevelPressure = *tamrixVariable<float>(module, "seaLevelPressure");
+    literal.fuelMix = *tamrixVariable<float>(module, "fuel_mix");
+    literal.airMix = *tamrixVariable<float>(module, "air_mix");
+    literal.throttle = *tamrixVariable<float>(module, "THR");
+    const double angle = 2.0 * 3.1415926535 * windDegrees / 360.0;
+    literal.windFpsSin = static_cast<float>(std::sin(angle) * windKnots * kFeetPerSecondPerKnot);
+    literal.windFpsCos = static_cast<float>(std::cos(angle) * windKnots * kFeetPerSecondPerKnot);
+    literal.lastDamageCheckMs = 0;
+}
+
 // The handler that the motion site calls: the address its stub loads.
 constexpr HostAddr kMotionSiteHandler = kMotionSite + 3;
 
@@ -148,6 +173,9 @@ void reportAgainstEarlier(const char* what, bool altitudeChanges, HostAddr curre
                 *std::max_element(ratio.begin(), ratio.end()));
 }
 
+constexpr int kWindKnots = 20, kWindDegrees = 30;
+constexpr const char* kAgainstLiteral = "motion step / the literal reading (support/literal_motion.h)";
+
 // Loads the DLL with the settings (and the earlier build first, where one
 // is named), creates the player's aircraft at 8000 feet and times its step
 // at a constant and at a changing altitude.
@@ -158,6 +186,8 @@ bool reportEngine(const char* settings, const char* what, float airLever, const 
     if (earlierPath && earlier == 0) return false;
     const HostAddr current = loadBuild(TAMRIX_DLL_PATH, settings, airLever, &module);
     if (current == 0) return false;
+    takeLiteralSettings(module, kWindKnots, kWindDegrees);
+    const auto literalStep = static_cast<HostAddr>(reinterpret_cast<std::uintptr_t>(&literalHandler));
     setPlayerAltitude(8000.0f);
     setHostClockMs(500);  // the wear check is not due: the usual step
     writeEmptyStub();
@@ -165,9 +195,11 @@ bool reportEngine(const char* settings, const char* what, float airLever, const 
     char label[160];
     std::snprintf(label, sizeof label, "%s, the player's altitude constant", what);
     reportPairs(label, false);
+    reportAgainstEarlier("altitude constant", false, current, literalStep, kAgainstLiteral);
     if (earlier != 0) reportAgainstEarlier("altitude constant", false, current, earlier);
     std::snprintf(label, sizeof label, "%s, the player's altitude changing at every step", what);
     reportPairs(label, true);
+    reportAgainstEarlier("altitude changing", true, current, literalStep, kAgainstLiteral);
     if (earlier != 0) reportAgainstEarlier("altitude changing", true, current, earlier);
     FreeLibrary(module);
     if (earlierModule) FreeLibrary(earlierModule);
@@ -257,7 +289,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "cannot copy %s\n", argv[1]);
         return 1;
     }
-    const char* const wind = "[Wind]\nVelocity=20\nAngle=30\n";
+    char wind[64];
+    std::snprintf(wind, sizeof wind, "[Wind]\nVelocity=%d\nAngle=%d\n", kWindKnots, kWindDegrees);
     const struct {
         const char* engine;
         const char* what;
