@@ -344,9 +344,15 @@ struct Figures {
 
 Figures figuresNow() {
     Figures f{};
-    const HANDLE probe = CreateEventA(nullptr, TRUE, FALSE, nullptr);
-    f.nextHandle = reinterpret_cast<std::uintptr_t>(probe);
-    CloseHandle(probe);
+    // The next handle is the lowest free one, which the openers' handles of
+    // the moment push up by chance: the least of a few looks is what stays.
+    f.nextHandle = ~std::uintptr_t{0};
+    for (int look = 0; look < 16; ++look) {
+        const HANDLE probe = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+        f.nextHandle = std::min(f.nextHandle, reinterpret_cast<std::uintptr_t>(probe));
+        CloseHandle(probe);
+        Sleep(1);
+    }
     MEMORY_BASIC_INFORMATION region{};
     for (auto* at = static_cast<const char*>(nullptr);
          VirtualQuery(at, &region, sizeof region) == sizeof region && region.RegionSize != 0;
