@@ -106,7 +106,7 @@ fi
 # at) would bring them in, with the threads library behind them and its
 # imports Windows XP lacks.
 if [ -f "$debug" ]; then
-  thrown=$($objdump -t "$debug" | grep -oE '(__cxa_throw|__cxa_allocate_exception|__throw_[a-z_]+|_Unwind_[A-Za-z]+)' | sort -u | tr '\n' ' ')
+  thrown=$($objdump -t "$debug" | grep -oE '(__cxa_throw|__cxa_allocate_exception|__throw_[a-z_]+|_Unwind_[A-Za-z]+)' | sort -u | tr '\n' ' ' || true)
   [ -z "$thrown" ] || fail "Tamrix.dll links the runtime's exceptions: $thrown"
 fi
 
