@@ -16,6 +16,8 @@
 #include "platform/settings_watch.h"
 
 std::atomic<std::uint32_t> reloadAttention{0};
+bool reloadNotesSteps = false;
+std::int32_t lastStepClockMs = kNoStepYet;
 
 namespace {
 
@@ -62,9 +64,6 @@ std::atomic<bool> handoverFull{false};
 // ---- The host's thread's ----------------------------------------------------
 
 std::uint32_t waitingEngineType = 0;
-// The host's clock at the last motion step: a step at another time begins a frame.
-bool stepSeen = false;
-std::int32_t lastStepClockMs = 0;
 // The notice in two buffers, so that an info line drawn on another thread
 // while the next one is written reads the last whole one.
 char notices[2][kNoticeSize];
@@ -268,12 +267,14 @@ void prepareReload(std::uint32_t log) {
     startUpSet(installed);
     lastTaken = installed;
     platformResolveSettingsFile();
-    reloadAttention.store(kReloadStartWatch | kReloadWatching, std::memory_order_release);
+    lastStepClockMs = kNoStepYet;
+    reloadNotesSteps = true;
+    reloadAttention.store(kReloadStartWatch, std::memory_order_release);
 }
 
 bool reloadWanted() { return wanted; }
 
-void takeReloadedSettings(bool aircraftCreated) {
+void takeReloadedSettings(bool aircraftCreated, bool frameBegins) {
     const std::uint32_t attention = reloadAttention.load(std::memory_order_acquire);
     if (attention & kReloadStartWatch) {
         reloadAttention.fetch_and(~kReloadStartWatch);
@@ -283,16 +284,8 @@ void takeReloadedSettings(bool aircraftCreated) {
                 "starts again",
                 error);
     }
-    // A motion step at another time of the host's clock than the last one
-    // begins a frame: only there is a set taken, so that every body of a
-    // frame is stepped with the same one.
-    bool frameBegins = aircraftCreated;
-    if (!aircraftCreated) {
-        const std::int32_t now = hostClockMs();
-        frameBegins = !stepSeen || now != lastStepClockMs;
-        stepSeen = true;
-        lastStepClockMs = now;
-    }
+    // Only at the first step of a frame is a set taken, so that every body
+    // of a frame is stepped with the same one.
     if ((attention & kReloadSetWaiting) && frameBegins) {
         reloadAttention.fetch_and(~kReloadSetWaiting);
         if (handoverFull.load(std::memory_order_acquire)) {
@@ -432,6 +425,7 @@ void forgetReload() {
     wanted = false;
     logLevel = 0;
     takenFactsKnown = fingerprintKnown = settling = readOnce = confirmWanted = baselineSeen = false;
-    goneSaid = busySaid = unreadableSaid = tooLargeSaid = stepSeen = false;
+    goneSaid = busySaid = unreadableSaid = tooLargeSaid = reloadNotesSteps = false;
+    lastStepClockMs = kNoStepYet;
     busyLooks = quietLooks = 0;
 }

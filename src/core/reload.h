@@ -15,17 +15,20 @@
 // against what start-up installed, at every reload while they differ.
 //
 // With Reload 0 nothing here runs: no watch, no thread, and each hook pays
-// one load of reloadAttention, which stays 0.
+// a load of reloadNotesSteps and of reloadAttention, which stay false and 0.
+// With Reload 1 and nothing pending, the motion hook also notes the clock.
 #pragma once
 
 #include <atomic>
+#include <climits>
 #include <cstdint>
+
+#include "host/records.h"
 
 // What a hook on the host's thread has to do for a reload, in bits.
 constexpr std::uint32_t kReloadStartWatch = 1;  // the first hook starts the watch
 constexpr std::uint32_t kReloadSetWaiting = 2;  // a new set waits to be taken
 constexpr std::uint32_t kReloadTypeWaiting = 4; // a new engine type waits for the next aircraft
-constexpr std::uint32_t kReloadWatching = 8;    // Reload 1: the motion hook notes each step's clock (set for good)
 extern std::atomic<std::uint32_t> reloadAttention;
 
 // After start-up has read every setting, Reload last (log: [System] Log as
@@ -35,10 +38,23 @@ void prepareReload(std::uint32_t log);
 // Whether start-up asked for reloads (Tamrix.log then stays open for them).
 bool reloadWanted();
 
+// Reload 1: the motion hook notes the host's clock at each step, in place,
+// so that a set waiting is taken at the first step of a frame (a step at
+// another time than the last one). Both are the host's thread's alone.
+extern bool reloadNotesSteps;
+extern std::int32_t lastStepClockMs;
+constexpr std::int32_t kNoStepYet = INT32_MIN;
+
 // The hooks' one test: the motion hook and the aircraft hook (aircraftCreated).
-void takeReloadedSettings(bool aircraftCreated);
+void takeReloadedSettings(bool aircraftCreated, bool frameBegins);
 inline void reloadCheckpoint(bool aircraftCreated) {
-    if (reloadAttention.load(std::memory_order_relaxed) != 0) takeReloadedSettings(aircraftCreated);
+    bool frameBegins = aircraftCreated;
+    if (!aircraftCreated && reloadNotesSteps) {
+        const std::int32_t now = hostClockMs();
+        frameBegins = now != lastStepClockMs;
+        lastStepClockMs = now;
+    }
+    if (reloadAttention.load(std::memory_order_relaxed) != 0) takeReloadedSettings(aircraftCreated, frameBegins);
 }
 
 // One look of the watch at the file (on the watch's thread, or a test's).

@@ -262,8 +262,11 @@ bool reportReload(const char* earlierPath) {
         const double saved = now();
         writeTamrixIni(text);
         HostSiteEntry entry = siteEntry(kMotionSite, kMotionContext, 0, 1.0f / 30.0f, 8000.0f);
+        // Each step a frame of its own, a millisecond on: a set is taken at
+        // the first step of a frame.
         while (rotary != a) {
             Sleep(1);
+            setHostClockMs(hostRead<std::int32_t>(kHostClockMs) + 1);
             enterHostSite(&entry);
         }
         taken.push_back((now() - saved) * 1000.0);
