@@ -38,7 +38,9 @@ bool lastStartLog(const std::string& folder, GameFile& log, StartupReport& start
         std::string otherProblem;
         bool otherUnreadable = false;
         if (!readLastStart(other, report, otherProblem, otherUnreadable)) continue;
-        if (started && report.date + report.time <= start.date + start.time) continue;
+        // Within the same second the later name is the later start: a start
+        // writes Tamrix2.log ... only where the names before it were taken.
+        if (started && report.date + report.time < start.date + start.time) continue;
         log = other;
         start = report;
         started = true;

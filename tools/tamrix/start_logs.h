@@ -16,7 +16,8 @@
 bool readLastStart(const GameFile& log, StartupReport& start, std::string& problem, bool& unreadable);
 
 // The log the last start in FOLDER wrote, and its report in START: of the
-// folder's logs, the one whose report's date and time are the latest;
+// folder's logs, the one whose report's date and time are the latest (of
+// two in the same second, the later name, as the module counts them);
 // Tamrix.log where none holds a report (false then, PROBLEM and UNREADABLE
 // as readLastStart says of Tamrix.log).
 bool lastStartLog(const std::string& folder, GameFile& log, StartupReport& start, std::string& problem,
