@@ -48,14 +48,24 @@ void noteEarlier(const char* file, std::uint32_t startsAgo) {
     if (startsAgo != 0 && earlierCount < sizeof earlier / sizeof *earlier) earlier[earlierCount++] = Earlier{file, startsAgo};
 }
 
-// The last start's log: of those read, the one whose first line is the latest.
+// Whether the log in slot A was written by a later start than the one in
+// B: its first line's time is later, or, within the same second (two games
+// started at once, a start right after a crash at start-up), its name is
+// later: a start writes Tamrix2.log ... only where the names before it were
+// taken as it started, by a game running or a crash kept there.
+bool startedLater(std::uint32_t a, std::uint32_t b) {
+    return slots[a].scan.startedAt > slots[b].scan.startedAt ||
+           (slots[a].scan.startedAt == slots[b].scan.startedAt && a > b);
+}
+
+// The last start's log: of those read, the one whose start is the latest.
 const Slot* lastStartsLog() {
-    const Slot* last = nullptr;
-    for (const Slot& slot : slots)
-        if (slot.state == EarlierRead::Read && slot.scan.startedAt != 0 &&
-            (last == nullptr || slot.scan.startedAt > last->scan.startedAt))
-            last = &slot;
-    return last;
+    std::uint32_t last = kLogNameCount;
+    for (std::uint32_t i = 0; i < kLogNameCount; ++i)
+        if (slots[i].state == EarlierRead::Read && slots[i].scan.startedAt != 0 &&
+            (last == kLogNameCount || startedLater(i, last)))
+            last = i;
+    return last == kLogNameCount ? nullptr : &slots[last];
 }
 
 // How many starts ago a log was written: as the last start's report said
@@ -64,8 +74,8 @@ std::uint32_t startsAgoOf(std::uint32_t index, const Slot* last) {
     const std::uint32_t said = last == nullptr ? 0 : earlierStartsAgo(last->scan, kLogNames[index]);
     if (said != 0 && last != &slots[index]) return said + 1;
     std::uint32_t newer = 0;
-    for (const Slot& slot : slots)
-        newer += slot.state == EarlierRead::Read && slot.scan.startedAt > slots[index].scan.startedAt;
+    for (std::uint32_t i = 0; i < kLogNameCount; ++i)
+        newer += slots[i].state == EarlierRead::Read && startedLater(i, index);
     return newer + 1;
 }
 

@@ -181,6 +181,19 @@ TEST_F(KeptCrash, AViewerOfTheCrashedLogKeepsItWhereItIs) {
     }
 }
 
+// A crash at start-up, and the next start within the same second while a
+// viewer holds the log: that start is the later one (it wrote Tamrix2.log
+// because Tamrix.log was taken), and the start after both counts from it.
+TEST_F(KeptCrash, TwoStartsInOneSecondAreCountedInTheOrderTheyCame) {
+    startAndCrash(1, kFatal);
+    setStandinFileHold("Tamrix.log", StandinHold::SharingReadWrite);
+    start(1);
+    EXPECT_EQ(standinLogName(), "Tamrix2.log");
+    setStandinFileHold("Tamrix.log", StandinHold::None);
+    EXPECT_EQ(kept(start(2)), Lines{"earlier crash: TamrixCrash.log, 2 starts ago"});
+    EXPECT_EQ(kept(start(3)), Lines{"earlier crash: TamrixCrash.log, 3 starts ago"});
+}
+
 // A viewer holds TamrixCrash.log at a second crash: the newer crash stays
 // in its log, and replaces the older one at the start after.
 TEST_F(KeptCrash, AViewerOfTheKeptCrashKeepsTheNewerOneInItsLog) {

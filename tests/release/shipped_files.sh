@@ -106,7 +106,9 @@ fi
 # at) would bring them in, with the threads library behind them and its
 # imports Windows XP lacks.
 if [ -f "$debug" ]; then
-  thrown=$($objdump -t "$debug" | grep -oE '(__cxa_throw|__cxa_allocate_exception|__throw_[a-z_]+|_Unwind_[A-Za-z]+)' | sort -u | tr '\n' ' ' || true)
+  # No match is the good case: grep then exits 1, which must not end the script.
+  thrown=$($objdump -t "$debug" | { grep -oE '(__cxa_throw|__cxa_allocate_exception|__throw_[a-z_]+|_Unwind_[A-Za-z]+)' || true; } |
+           sort -u | tr '\n' ' ')
   [ -z "$thrown" ] || fail "Tamrix.dll links the runtime's exceptions: $thrown"
 fi
 

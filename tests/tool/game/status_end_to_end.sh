@@ -346,6 +346,12 @@ run 1 "$@" status game
 has "^Tamrix.log: game.Tamrix.log$" \
     "^  also here: game.Tamrix2.log, the log of an earlier start or of another game in this folder \(GAME.exe on 2026-12-24 at 16:29:05, pid 1234\)$" \
     "^  ! a fault on 2026-12-25 at 12:55:30, which the game caught and went on: .*: send Tamrix2.log, $send"
+# Started in the same second as the first game (two started at once): the
+# second is the later start all the same, as it found Tamrix.log taken.
+sed -i 's/16:29:05/16:30:05/' game/Tamrix2.log
+run 1 "$@" status game
+has "^Tamrix2.log: game.Tamrix2.log$" "^  the last start wrote Tamrix2.log, not Tamrix.log" \
+    "^  also here: game.Tamrix.log, the log of an earlier start or of another game in this folder \(GAME.exe on 2026-12-24 at 16:30:05, pid 1234\)$"
 
 # The player's guide's example of a kept crash is what status says of it.
 fresh "$@"

@@ -41,5 +41,29 @@ has '^  marker.txt: its own file until 1918-05-31; date.180601 1918-06-01 to 191
 lacks 'date.18....\\marker.txt: the game never asked'
 lacks 'could date'
 
+# A second game in the folder while the first runs: the first holds
+# Tamrix.log, so the second, started a second later, writes Tamrix2.log,
+# and asks for markers.txt too. The timeline reads the log of that last
+# start, as tamrix status does, and says which it read.
+rm -f game/stop game/stop.running
+(cd game && wine GAME.exe --wait stop) >first.raw 2>&1 &
+first=$!
+tries=0
+until [ -e game/stop.running ] || [ $tries -ge 600 ]; do sleep 0.1; tries=$((tries + 1)); done
+sleep 1.2
+(cd game && wine GAME.exe --open 'data\markers.txt') >second.raw 2>&1
+touch game/stop
+wait $first
+if [ -e game/Tamrix2.log ]; then
+    run 0 "$@" status game/GAME.exe
+    has '^Tamrix2.log: game.Tamrix2.log$'
+    run 0 "$@" dates --timeline game
+    has '^The game asked for 2 files in game.Tamrix2.log\.$'
+    lacks 'the game never asked for markers.txt'
+else
+    echo "FAIL: the second game in the folder wrote no Tamrix2.log"; ls game
+    failures=$((failures + 1))
+fi
+
 [ "$failures" -eq 0 ] && echo "all timeline log tests passed"
 [ "$failures" -eq 0 ]

@@ -1,7 +1,8 @@
 # Sourced by tests/tool/page_examples.sh: the folders the pages' examples
 # run in, each laid out by fixture_NAME in the current folder, with
 # $stand_in (the stand-in game), $dll (this build's Tamrix.dll), $tool (the
-# tool, as a command) and $root (the source tree) set.
+# tool, as a command), $root (the source tree) and TAMRIX_CRASH_HOST (the
+# crash host of the Wine tests, tests/win32/crash) set.
 
 # The stand-in game of the tests, under the name the player's guide shows.
 fixture_stand_in_game() {
@@ -53,4 +54,18 @@ fixture_logged_game() {
     echo plain >data/plane.dat
     echo dated >date/180601/plane.dat
     start_installed --open 'data\plane.dat' --open 'data\missing.dat'
+}
+
+# The crash block the module writes for a fault in its motion hook, in the
+# crash host of the Wine tests started as GAME.exe with Log 1 (the fault
+# ends the process): crash_block.txt holds the block's lines of Tamrix.log,
+# its time and thread made those of the player's guide.
+fixture_crashed_game() {
+    [ -n "${TAMRIX_CRASH_HOST:-}" ] || return 1
+    cp "$TAMRIX_CRASH_HOST" GAME.exe
+    cp "$dll" Tamrix.dll
+    wine GAME.exe hook 1 >/dev/null 2>&1
+    [ -f Tamrix.log ] || return 1
+    tr -d '\r' <Tamrix.log | grep '^crash: ' |
+        sed -e '1s/^crash: [0-9-]* [0-9:]* /crash: 2026-12-25 12:55:30 /' -e 's/thread [0-9]*/thread 276/g' >crash_block.txt
 }

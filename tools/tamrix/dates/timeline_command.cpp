@@ -23,6 +23,7 @@
 #include "system/output_file.h"
 #include "system/virtual_store.h"
 #include "system/windows_names.h"
+#include "start_logs.h"
 
 namespace fs = std::filesystem;
 
@@ -131,15 +132,21 @@ bool readDay(const char* option, const std::string& text, std::int32_t& day) {
     return true;
 }
 
-// The log named, or FOLDER's Tamrix.log (the VirtualStore's where the game
-// wrote it there): false when a log named cannot be read or a log holds a
-// line cut short or malformed. PATH stays empty without a log.
+// The log named, or the log FOLDER's last start wrote (Tamrix.log, or
+// Tamrix2.log ... where that start could not take it; the VirtualStore's
+// where the game wrote it there), as tamrix status picks it: false when a
+// log named cannot be read or a log holds a line cut short or malformed.
+// PATH stays empty without a log.
 bool readLog(const DatesOptions& options, const fs::path& folder, std::string& path, RouteLog& log) {
     std::error_code error;
     path = options.log;
     if (path.empty()) {
-        // The game writes it to Windows' VirtualStore where it cannot write the folder.
-        const fs::path found = pathOf(findGameFile(textOf(folder), "Tamrix.log").used());
+        GameFile last;
+        StartupReport start;
+        std::string problem;
+        bool unreadable = false;
+        if (!lastStartLog(textOf(folder), last, start, problem, unreadable)) last = findGameFile(textOf(folder), "Tamrix.log");
+        const fs::path found = pathOf(last.used());
         if (found.empty() || !fs::is_regular_file(found, error)) return true;
         path = textOf(found);
     }

@@ -30,7 +30,8 @@ void addTimelineOptions(CLI::App& dates, DatesOptions& options) {
         ->needs(timeline);
     dates.add_option("--log", options.log,
                      "the Tamrix.log whose route: lines ([System] Log=2) tell which files the game asked for "
-                     "(default: FOLDER's Tamrix.log, when there is one)")
+                     "(default: the log FOLDER's last start wrote, Tamrix.log or Tamrix2.log ... where that start could not "
+                     "take it, when there is one)")
         ->needs(timeline);
     timeline->excludes("--date")->excludes("files");
 }

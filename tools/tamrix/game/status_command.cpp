@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <system_error>
 
 #include "commands.h"
@@ -19,6 +18,7 @@
 #include "system/shell_words.h"
 #include "system/utf8_paths.h"
 #include "settings_warnings.h"
+#include "start_logs.h"
 #include "system/windows_names.h"
 
 namespace fs = std::filesystem;
@@ -242,27 +242,6 @@ void datesStatus(const std::string& folder, Report& report) {
     else
         report.problem("tamrix dates flags the entries above; " + toolCommand({"dates", folder}) +
                        " shows which copy the host gets of each file");
-}
-
-// The last start-up report, read as far as the report goes; false when
-// there is none.
-bool readLastStart(const GameFile& log, StartupReport& start, std::string& problem, bool& unreadable) {
-    const std::string& path = log.used();
-    std::error_code error;
-    if (!fs::exists(pathOf(path), error)) return false;
-    unreadable = true;
-    if (fs::is_directory(pathOf(path), error))
-        return problem = "it is a folder, not a file: the module cannot write its report there; move that folder away",
-               false;
-    std::ifstream in(pathOf(path), std::ios::binary);
-    std::string bytes(kTamrixLogLimit + 1, '\0');
-    if (!in) return problem = "it cannot be opened", false;
-    in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    if (in.bad()) return problem = "it cannot be read", false;
-    bytes.resize(static_cast<std::size_t>(in.gcount()));
-    unreadable = false;
-    if (!readStartupReport(bytes, start, problem)) return false;
-    return true;
 }
 
 // A crash block in a player's words: when, whose code, what to do (send
@@ -612,24 +591,11 @@ GameStatus showStatus(const std::string& target) {
     }
     status.game = game;
     const std::string folder = folderOf(game);
-    GameFile log = findGameFile(folder, kLogNames[0]);
+    GameFile log;
     std::string logProblem;
     StartupReport lastStart;
     bool logUnreadable = false;
-    bool started = readLastStart(log, lastStart, logProblem, logUnreadable);
-    // Where Tamrix.log was taken (another game's, a crash a viewer held), a
-    // start wrote Tamrix2.log ... : the last start is the latest report.
-    for (std::size_t i = 1; i < std::size(kLogNames); ++i) {
-        const GameFile other = findGameFile(folder, kLogNames[i]);
-        StartupReport report;
-        std::string problem;
-        bool unreadable = false;
-        if (!readLastStart(other, report, problem, unreadable)) continue;
-        if (started && report.date + report.time <= lastStart.date + lastStart.time) continue;
-        log = other;
-        lastStart = report;
-        started = true;
-    }
+    const bool started = lastStartLog(folder, log, lastStart, logProblem, logUnreadable);
     const bool beforeExecutable = started && writtenBefore(log.used(), game);
 
     executableStatus(game, bytes, status, report, started ? &lastStart : nullptr, beforeExecutable);
