@@ -22,6 +22,7 @@
 #include <thread>
 #include <vector>
 
+#include "win32/reload/flight_cpu.h"
 #include "win32/stand_in_host.h"
 
 namespace {
@@ -571,23 +572,9 @@ TEST(Reload, EditorsSavingWhileFlyingNeverFail) {
 
 // ---- What a look costs -------------------------------------------------------
 
-double processCpuSeconds() {
-    FILETIME created, exited, kernel, user;
-    GetProcessTimes(GetCurrentProcess(), &created, &exited, &kernel, &user);
-    const auto seconds = [](const FILETIME& t) {
-        return static_cast<double>(std::uint64_t{t.dwHighDateTime} << 32 | t.dwLowDateTime) / 1e7;
-    };
-    return seconds(kernel) + seconds(user);
-}
-
 // Flies for the time given, a step every 5 ms; the process's CPU seconds meanwhile.
 double flyFor(DWORD ms) {
-    const double before = processCpuSeconds();
-    for (const DWORD start = GetTickCount(); GetTickCount() - start < ms;) {
-        step();
-        Sleep(5);
-    }
-    return processCpuSeconds() - before;
+    return cpuOfFlight(ms, [] { step(); });
 }
 
 // The watch looks at the size and time; the bytes are read after a change

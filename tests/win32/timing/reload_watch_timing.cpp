@@ -13,20 +13,12 @@
 #include <cstdio>
 #include <string>
 
+#include "win32/reload/flight_cpu.h"
 #include "win32/stand_in_host.h"
 
 namespace {
 
 constexpr DWORD kFlightMs = 6000;
-
-double cpuSeconds() {
-    FILETIME created, exited, kernel, user;
-    GetProcessTimes(GetCurrentProcess(), &created, &exited, &kernel, &user);
-    const auto seconds = [](const FILETIME& t) {
-        return static_cast<double>(std::uint64_t{t.dwHighDateTime} << 32 | t.dwLowDateTime) / 1e7;
-    };
-    return seconds(kernel) + seconds(user);
-}
 
 void step() {
     setHostClockMs(hostRead<std::int32_t>(kHostClockMs) + 5);
@@ -34,14 +26,7 @@ void step() {
 }
 
 // The CPU seconds of a flight of the given length.
-double fly(DWORD ms) {
-    const double before = cpuSeconds();
-    for (const DWORD start = GetTickCount(); GetTickCount() - start < ms;) {
-        step();
-        Sleep(5);
-    }
-    return cpuSeconds() - before;
-}
+double fly(DWORD ms) { return cpuOfFlight(ms, step); }
 
 bool writeFile(const std::string& text) {
     const HANDLE file =
